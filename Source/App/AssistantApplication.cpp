@@ -1,0 +1,115 @@
+#include "App/AssistantApplication.h"
+#include "App/AppTexts.h"
+#include "App/ArtWork.h"
+#include "App/DisplayScale.h"
+#include "App/ProgramFolder.h"
+#include "App/UI/MainWindow.h"
+#include "App/UI/MyFlashWindow.h"
+#include "App/UI/MyTray.h"
+#include "Platform/InstanceSocket.h"
+#include "Platform/TrayHost.h"
+
+AssistantApplication::AssistantApplication()
+{
+    AppTexts::fill();
+}
+
+AssistantApplication::~AssistantApplication()
+{
+    trayHost = nullptr;
+    mainWindow = nullptr;
+    tray = nullptr;
+    appProperties = nullptr;   // saves pending settings
+    splash = nullptr;
+    instanceSocket = nullptr;
+}
+
+AssistantApplication& AssistantApplication::getApp()
+{
+    auto* app = dynamic_cast<AssistantApplication*> (juce::JUCEApplication::getInstance());
+    jassert (app != nullptr);
+    return *app;
+}
+
+juce::ApplicationProperties& AssistantApplication::getAppProperties()
+{
+    return *getApp().appProperties;
+}
+
+juce::ApplicationCommandManager& AssistantApplication::getCommandManager()
+{
+    return getApp().commandManager;
+}
+
+// JUCE's own single-instance check never fires on Linux; InstanceSocket does the work.
+bool AssistantApplication::moreThanOneInstanceAllowed()
+{
+    return true;
+}
+
+void AssistantApplication::initialise (const juce::String& commandLine)
+{
+    instanceSocket = std::make_unique<InstanceSocket> (getApplicationName(), getProgramFolder());
+    if (! instanceSocket->claim ([this] (const juce::String& line) { anotherInstanceStarted (line); }))
+    {
+        instanceSocket->handOver (commandLine);
+        instanceSocket = nullptr;
+        setApplicationReturnValue (0);
+        quit();
+        return;
+    }
+
+    computeDisplayScale();
+    createDataFolders();
+    ArtWork::installMissing (getProgramFile ("images"));
+
+    splash = std::make_unique<MyFlashWindow>();
+
+    juce::PropertiesFile::Options options;
+    options.applicationName = "zuvtonic2022";
+    options.filenameSuffix = "settings";
+    options.osxLibrarySubFolder = "Preferences";
+    options.folderName = {};
+    appProperties = std::make_unique<juce::ApplicationProperties>();
+    appProperties->setStorageParameters (options);
+
+    mainWindow = std::make_unique<MainWindow>();
+
+    splash = nullptr;
+
+    trayHost = std::make_unique<TrayHost> ([this] (bool present) { updateTray (present); });
+    updateTray (TrayHost::isPresent());
+
+    commandManager.registerAllCommandsForTarget (this);
+}
+
+void AssistantApplication::updateTray (bool trayHostPresent)
+{
+    // Without a system tray the icon would be a stray window, and a hidden main window
+    // could not be brought back: then closing the window minimises it instead.
+    if (mainWindow != nullptr)
+        mainWindow->setHideOnClose (trayHostPresent);
+
+    if (! trayHostPresent)
+    {
+        tray = nullptr;
+        return;
+    }
+
+    if (tray == nullptr)
+        tray = std::make_unique<MyTray> (mainWindow.get());
+    else
+        tray->redock();
+}
+
+void AssistantApplication::shutdown()
+{
+    trayHost = nullptr;
+    mainWindow = nullptr;
+}
+
+void AssistantApplication::anotherInstanceStarted (const juce::String&)
+{
+    if (mainWindow != nullptr)
+        mainWindow->bringBack();
+}

@@ -1,0 +1,91 @@
+#include "App/ServiceConfig.h"
+#include "App/AtomicWrite.h"
+#include "App/CipherDocument.h"
+#include "App/CipherKeys.h"
+#include "App/ProgramFolder.h"
+
+namespace
+{
+    struct Addresses
+    {
+        juce::String site, news, account;
+    };
+
+    Addresses& addresses()
+    {
+        static Addresses values;
+        return values;
+    }
+}
+
+const juce::String& serviceAddress() { return addresses().site; }
+const juce::String& newsAddress()    { return addresses().news; }
+const juce::String& accountAddress() { return addresses().account; }
+
+juce::File ServiceConfig::getDefaultFile()
+{
+    return juce::File (getProgramFolder() + "/" + CipherKeys::serviceConfigFileName());
+}
+
+bool ServiceConfig::load()
+{
+    return loadFrom (getDefaultFile());
+}
+
+bool ServiceConfig::loadFrom (const juce::File& file)
+{
+    if (! file.existsAsFile())
+        return false;
+
+    juce::MemoryBlock data;
+    if (! file.loadFileAsData (data))
+        return false;
+
+    const auto text = CipherDocument::decipher (data, CipherKeys::serviceConfigKey());
+    if (! text)
+        return false;
+
+    const auto root = juce::XmlDocument::parse (*text);
+    if (root == nullptr)
+        return false;
+
+    auto* site = root->getChildByName (siteElement);
+    if (site == nullptr)
+        return false;
+
+    auto& stored = addresses();
+    stored.site = site->getAllSubText();
+
+    // Each later element is stored only when it exists; a missing one fails the load.
+    auto* news = root->getChildByName (newsElement);
+    if (news == nullptr)
+        return false;
+    stored.news = news->getAllSubText();
+
+    auto* account = root->getChildByName (accountElement);
+    if (account == nullptr)
+        return false;
+    stored.account = account->getAllSubText();
+
+    return true;
+}
+
+juce::String ServiceConfig::createDocumentText (const juce::String& site, const juce::String& news, const juce::String& account)
+{
+    juce::XmlElement root (rootElement);
+    root.createNewChildElement (siteElement)->addTextElement (site);
+    root.createNewChildElement (newsElement)->addTextElement (news);
+    root.createNewChildElement (accountElement)->addTextElement (account);
+    return root.toString();
+}
+
+bool ServiceConfig::write (const juce::File& file, const juce::String& site, const juce::String& news, const juce::String& account)
+{
+    return writeFileAtomically (file, CipherDocument::encipher (createDocumentText (site, news, account),
+                                                                CipherKeys::serviceConfigKey()));
+}
+
+void ServiceConfig::reset()
+{
+    addresses() = {};
+}

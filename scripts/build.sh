@@ -1,0 +1,21 @@
+#!/usr/bin/env bash
+# Configures and builds Zuvtone (Ninja, ccache). Arguments are Ninja targets;
+# none builds everything. The build folder is $ZUV_BUILD_DIR or ./build.
+set -euo pipefail
+top=$(cd "$(dirname "$0")/.." && pwd)
+build=${ZUV_BUILD_DIR:-$top/build}
+
+# juce_core uses __DATE__; without this ccache never hits.
+export CCACHE_SLOPPINESS=time_macros CCACHE_BASEDIR=$top CCACHE_NOHASHDIR=1
+
+if [ ! -f "$build/build.ninja" ]; then
+    cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+fi
+echo "Building in $build ..."
+set +e
+ninja -C "$build" "$@" >"$build/last-build.log" 2>&1
+status=$?
+set -e
+# Compiler messages and errors only; the progress lines stay in the log.
+grep -vE '^\[[0-9]+/[0-9]+\] (Building|Linking|Generating|Re-checking)|^ninja: (Entering|no work)' "$build/last-build.log" || true
+exit $status

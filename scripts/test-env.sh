@@ -1,0 +1,76 @@
+#!/usr/bin/env bash
+# Runs a command inside the test environment: a private X display (Xvfb with
+# openbox), a D-Bus session, a private PulseAudio server with fake hardware
+# (a null sink as speakers, a sine source as microphone) and a JACK server on
+# the dummy backend. Everything is started fresh, on private sockets, and
+# stopped by PID afterwards.
+#
+#   scripts/test-env.sh <command> [args...]
+#
+# Exported to the command: DISPLAY, PULSE_SERVER, XDG_RUNTIME_DIR, ZUV_TEST_ENV=1,
+# ZUV_FAKE_SPEAKERS=fake_speakers, ZUV_FAKE_MIC=fake_mic, JACK_DEFAULT_SERVER.
+set -uo pipefail
+
+work=$(mktemp -d /tmp/zuv-env.XXXXXX)
+pids=()
+
+stop_all() {
+    for (( i=${#pids[@]}-1; i>=0; i-- )); do
+        kill -TERM "${pids[$i]}" 2>/dev/null || true
+    done
+    for pid in "${pids[@]}"; do
+        for _ in $(seq 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+        kill -KILL "$pid" 2>/dev/null || true
+    done
+    rm -rf "$work"
+}
+trap stop_all EXIT
+trap 'exit 130' INT TERM
+
+# --- X display -------------------------------------------------------------
+exec 7<> "$work/displayfd"
+Xvfb -displayfd 7 -screen 0 1280x1024x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+pids+=($!)
+for _ in $(seq 100); do
+    display=$(head -n1 "$work/displayfd" 2>/dev/null || true)
+    [ -n "$display" ] && break
+    sleep 0.05
+done
+if [ -z "${display:-}" ] || ! kill -0 "${pids[0]}" 2>/dev/null; then
+    echo "test-env: Xvfb did not start" >&2; cat "$work/xvfb.log" >&2; exit 1
+fi
+export DISPLAY=":$display"
+
+openbox --sm-disable >"$work/openbox.log" 2>&1 &
+pids+=($!)
+
+# --- PulseAudio with fake hardware -------------------------------------------
+export XDG_RUNTIME_DIR="$work/runtime"
+mkdir -p "$XDG_RUNTIME_DIR/pulse" "$work/home"
+chmod 700 "$XDG_RUNTIME_DIR"
+export PULSE_SERVER="unix:$XDG_RUNTIME_DIR/pulse/native"
+cat >"$work/fake.pa" <<PA
+load-module module-native-protocol-unix auth-anonymous=1 socket=$XDG_RUNTIME_DIR/pulse/native
+load-module module-null-sink sink_name=fake_speakers sink_properties='device.description="Fake Speakers"'
+load-module module-sine-source source_name=fake_mic rate=48000 frequency=1000
+set-default-sink fake_speakers
+set-default-source fake_mic
+PA
+HOME="$work/home" pulseaudio -n -F "$work/fake.pa" --daemonize=no --exit-idle-time=-1 --disallow-exit \
+    --use-pid-file=no --enable-memfd=no --log-target=file:"$work/pulse.log" >/dev/null 2>&1 &
+pids+=($!)
+for _ in $(seq 100); do pactl info >/dev/null 2>&1 && break; sleep 0.05; done
+if ! pactl info >/dev/null 2>&1; then
+    echo "test-env: PulseAudio did not start (tests that need it will fail)" >&2
+fi
+export ZUV_FAKE_SPEAKERS=fake_speakers ZUV_FAKE_MIC=fake_mic
+
+# --- JACK on the dummy backend -------------------------------------------------
+export JACK_DEFAULT_SERVER="zuv-test-$$"
+if command -v jackd >/dev/null; then
+    jackd -n "$JACK_DEFAULT_SERVER" -d dummy -r 48000 -p 512 >"$work/jackd.log" 2>&1 &
+    pids+=($!)
+fi
+
+export ZUV_TEST_ENV=1
+dbus-run-session -- "$@"
