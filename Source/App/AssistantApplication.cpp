@@ -7,6 +7,7 @@
 #include "App/UI/MyFlashWindow.h"
 #include "App/UI/MyTray.h"
 #include "Platform/InstanceSocket.h"
+#include "Platform/QuitSignals.h"
 #include "Platform/TrayHost.h"
 
 AssistantApplication::AssistantApplication()
@@ -16,6 +17,7 @@ AssistantApplication::AssistantApplication()
 
 AssistantApplication::~AssistantApplication()
 {
+    quitSignals = nullptr;
     trayHost = nullptr;
     mainWindow = nullptr;
     tray = nullptr;
@@ -59,6 +61,7 @@ void AssistantApplication::initialise (const juce::String& commandLine)
         return;
     }
 
+    quitSignals = std::make_unique<QuitSignals> ([this] { systemRequestedQuit(); });
     computeDisplayScale();
     createDataFolders();
     ArtWork::installMissing (getProgramFile ("images"));

@@ -7,6 +7,7 @@ class MyFlashWindow;
 class MyTray;
 class InstanceSocket;
 class TrayHost;
+class QuitSignals;
 
 /** The application object: builds the splash, the main window and the tray,
     keeps one instance per user and program folder, and tears everything down
@@ -44,4 +45,5 @@ private:
 
     std::unique_ptr<InstanceSocket> instanceSocket;
     std::unique_ptr<TrayHost> trayHost;
+    std::unique_ptr<QuitSignals> quitSignals;
 };

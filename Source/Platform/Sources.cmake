@@ -2,5 +2,6 @@ target_sources(zuv_core PRIVATE
     Platform/InstanceSocket.cpp
     Platform/UiTypeface.cpp
     Platform/TrayHost.cpp
-    Platform/XDisplay.cpp)
+    Platform/XDisplay.cpp
+    Platform/QuitSignals.cpp)
 target_link_libraries(zuv_core PUBLIC X11)

@@ -1,0 +1,121 @@
+// The application shell with real windows under Xvfb: the program itself for
+// single-instance and quit behaviour, the window classes in-process for the
+// close button and the tray menu.
+
+#include "App/AppTexts.h"
+#include "App/ServiceConfig.h"
+#include "App/UI/MainWindow.h"
+#include "App/UI/MyTray.h"
+#include "App/SoundCache.h"
+#include "support/MessageLoop.h"
+#include "support/ProgramProcess.h"
+#include "support/TempProgramFolder.h"
+
+#include <gtest/gtest.h>
+#include <csignal>
+
+namespace
+{
+    const juce::String title = AssistantApplication::MainWindow::displayTitle();
+
+    bool waitFor (std::function<bool()> condition, int timeoutMs = 15000)
+    {
+        const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
+        while (! condition())
+        {
+            if (juce::Time::getMillisecondCounter() > end)
+                return false;
+            juce::Thread::sleep (50);
+        }
+        return true;
+    }
+
+    juce::StringPairArray programEnvironment (const TempProgramFolder& home)
+    {
+        juce::StringPairArray env;
+        env.set ("ZUV_HOME", home.folder().getFullPathName());
+        return env;
+    }
+
+    void writeServiceConfig()
+    {
+        ASSERT_TRUE (ServiceConfig::write (ServiceConfig::getDefaultFile(), "http://127.0.0.1:9/", "http://127.0.0.1:9/news",
+                                           "http://127.0.0.1:9/account"));
+    }
+}
+
+TEST (Application, WithoutServiceConfigurationItExitsWithAnErrorAndNoWindow)
+{
+    TempProgramFolder home;
+    ProgramProcess program ({ ZUV_PROGRAM }, programEnvironment (home));
+    EXPECT_EQ (program.waitForExit (10000), 1);
+    EXPECT_TRUE (findWindows (title, false).isEmpty());
+}
+
+TEST (Application, SecondStartBringsTheFirstWindowBackAndExits)
+{
+    TempProgramFolder home;
+    writeServiceConfig();
+
+    ProgramProcess first ({ ZUV_PROGRAM }, programEnvironment (home));
+    ASSERT_TRUE (waitFor ([] { return findWindows (title, true).size() == 1; })) << "main window did not appear";
+    EXPECT_TRUE (home.file ("images/init-dlg.jpg").existsAsFile());
+    EXPECT_TRUE (home.file ("images/tray-icon.png").existsAsFile());
+
+    const auto windowId = findWindows (title, true)[0];
+    runCommand ({ "xdotool", "windowminimize", "--sync", windowId });
+    ASSERT_TRUE (waitFor ([] { return findWindows (title, true).isEmpty(); })) << "window did not minimise";
+
+    ProgramProcess second ({ ZUV_PROGRAM }, programEnvironment (home));
+    EXPECT_EQ (second.waitForExit (10000), 0);
+    EXPECT_TRUE (waitFor ([] { return findWindows (title, true).size() == 1; })) << "first window not brought back";
+    EXPECT_EQ (findWindows (title, false).size(), 1);
+    EXPECT_TRUE (first.isRunning());
+
+    // A quit request (as from the tray's menu) ends the first instance cleanly.
+    first.sendSignal (SIGTERM);
+    EXPECT_EQ (first.waitForExit (10000), 0);
+}
+
+TEST (MainWindow, CloseButtonHidesAndTheTrayMenuBringsItBack)
+{
+    TempProgramFolder home;
+    auto window = std::make_unique<AssistantApplication::MainWindow>();
+    ASSERT_TRUE (window->isVisible());
+    EXPECT_EQ (window->getMainComponent()->getWidth(), 820);
+    EXPECT_EQ (window->getMainComponent()->getHeight(), 700);
+    EXPECT_EQ (window->getName(), title);
+    EXPECT_EQ (title.length(), 23);
+
+    window->closeButtonPressed();
+    EXPECT_FALSE (window->isVisible());
+
+    MyTray tray (window.get());
+    tray.handleMenuResult (0);   // dismissed
+    EXPECT_FALSE (window->isVisible());
+    tray.handleMenuResult (MyTray::showMainWindow);
+    EXPECT_TRUE (window->isVisible());
+
+    const auto menu = MyTray::createMenu();
+    juce::PopupMenu::MenuItemIterator items (menu);
+    ASSERT_TRUE (items.next());
+    EXPECT_EQ (items.getItem().itemID, 3);
+    EXPECT_EQ (items.getItem().text, juce::String::fromUTF8 ("显示主界面"));
+    ASSERT_TRUE (items.next());
+    EXPECT_EQ (items.getItem().itemID, 2);
+    EXPECT_EQ (items.getItem().text, juce::String::fromUTF8 ("退出"));
+    EXPECT_FALSE (items.next());
+
+    window.reset();
+    pumpMessages (50);
+}
+
+TEST (MainWindow, RemembersTheSignedInAccountFromTheStartUpThread)
+{
+    TempProgramFolder home;
+    SoundCache::write (1, juce::String::fromUTF8 ("小明"), {}, true);
+
+    AssistantApplication::MainWindow window;
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return window.getMainComponent()->getSignedInAccount().isNotEmpty(); }, 5000));
+    EXPECT_EQ (window.getMainComponent()->getSignedInAccount(), juce::String::fromUTF8 ("小明"));
+}
