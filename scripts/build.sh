@@ -11,6 +11,10 @@ export CCACHE_SLOPPINESS=time_macros CCACHE_BASEDIR=$top CCACHE_NOHASHDIR=1
 if [ ! -f "$build/build.ninja" ]; then
     cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 fi
+# One build at a time on this machine (2 cores): other builds wait their turn.
+exec 9>/tmp/zuv-build.lock
+flock 9
+
 echo "Building in $build ..."
 set +e
 ninja -C "$build" "$@" >"$build/last-build.log" 2>&1
