@@ -12,10 +12,11 @@ namespace AppSettings
             return (value < lowest || value > highest) ? fallback : value;
         }
 
-        // Purification values larger than 25 read as 25; the Part keeps small values as they are.
+        // Purification values above 25 read as 25, compared as unsigned numbers, so negative ones too.
         int readCappedAt25 (const char* key)
         {
-            return juce::jmin (25, readInt (key, 25));
+            const auto value = readInt (key, 25);
+            return (unsigned int) value > 25u ? 25 : value;
         }
 
         void writeInt (const char* key, int value) { write (key, juce::String (value)); }

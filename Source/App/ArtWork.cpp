@@ -68,6 +68,21 @@ namespace
             { "init-dlg.jpg",  [] { return ArtWork::drawSplash(); } },
             { "win-icon.png",  [] { return ArtWork::drawAppIcon (64); } },
             { "tray-icon.png", [] { return ArtWork::drawAppIcon (32); } },
+            { "portrait.png",  [] { return ArtWork::drawPortrait(); } },
+            { "win-icon-20x20.png",  [] { return ArtWork::drawModeIcon (false); } },
+            { "asio-icon-20x20.png", [] { return ArtWork::drawModeIcon (true); } },
+            { "yunjijia.png",        [] { return ArtWork::drawNavIcon (ArtWork::NavIcon::effectRack, true); } },
+            { "yunjijia-grey.png",   [] { return ArtWork::drawNavIcon (ArtWork::NavIcon::effectRack, false); } },
+            { "hecaisheng.png",      [] { return ArtWork::drawNavIcon (ArtWork::NavIcon::cheerSounds, true); } },
+            { "hecaisheng-grey.png", [] { return ArtWork::drawNavIcon (ArtWork::NavIcon::cheerSounds, false); } },
+            { "jiaocheng.png",       [] { return ArtWork::drawNavIcon (ArtWork::NavIcon::news, true); } },
+            { "jiaocheng-grey.png",  [] { return ArtWork::drawNavIcon (ArtWork::NavIcon::news, false); } },
+            { "xiazaixiang.png",     [] { return ArtWork::drawNavIcon (ArtWork::NavIcon::downloads, true); } },
+            { "xiazaixiang-grey.png",[] { return ArtWork::drawNavIcon (ArtWork::NavIcon::downloads, false); } },
+            { "record-studio-left-icon.png",      [] { return ArtWork::drawNavIcon (ArtWork::NavIcon::recordStudio, true); } },
+            { "record-studio-left-icon-grey.png", [] { return ArtWork::drawNavIcon (ArtWork::NavIcon::recordStudio, false); } },
+            { "setting-icon.png",      [] { return ArtWork::drawNavIcon (ArtWork::NavIcon::settings, true); } },
+            { "setting-icon-grey.png", [] { return ArtWork::drawNavIcon (ArtWork::NavIcon::settings, false); } },
         };
     }
 
@@ -132,6 +147,139 @@ namespace ArtWork
         g.setGradientFill (juce::ColourGradient (brandDeep, 0.0f, 0.0f, brandMid, s, s, false));
         g.fillRoundedRectangle (0.0f, 0.0f, s, s, s * 0.22f);
         drawMicrophone (g, { s * 0.18f, s * 0.12f, s * 0.64f, s * 0.76f }, juce::Colours::white);
+        return image;
+    }
+
+    juce::Image drawNavIcon (NavIcon which, bool coloured)
+    {
+        // Drawn at 4x and scaled down, for smooth edges at 30 × 30.
+        constexpr int size = 120;
+        juce::Image big (juce::Image::ARGB, size, size, true);
+        {
+            juce::Graphics g (big);
+            const float s = (float) size;
+            const auto colour = coloured ? juce::Colour (0xffffb347) : juce::Colour (0xff9a9a9a);
+            const juce::PathStrokeType stroke (s * 0.075f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded);
+            g.setColour (colour);
+
+            switch (which)
+            {
+                case NavIcon::effectRack:
+                {
+                    // Three faders.
+                    for (int i = 0; i < 3; ++i)
+                    {
+                        const float x = s * (0.25f + 0.25f * (float) i);
+                        juce::Path track;
+                        track.startNewSubPath (x, s * 0.14f);
+                        track.lineTo (x, s * 0.86f);
+                        g.strokePath (track, stroke);
+                        const float knobY = s * (i == 0 ? 0.62f : i == 1 ? 0.32f : 0.52f);
+                        g.fillRoundedRectangle (x - s * 0.1f, knobY - s * 0.07f, s * 0.2f, s * 0.14f, s * 0.04f);
+                    }
+                    break;
+                }
+
+                case NavIcon::cheerSounds:
+                {
+                    // A party horn with confetti.
+                    juce::Path horn;
+                    horn.startNewSubPath (s * 0.14f, s * 0.86f);
+                    horn.lineTo (s * 0.34f, s * 0.36f);
+                    horn.lineTo (s * 0.64f, s * 0.66f);
+                    horn.closeSubPath();
+                    g.fillPath (horn.createPathWithRoundedCorners (s * 0.04f));
+                    for (auto [x, y, r] : { std::tuple { 0.62f, 0.22f, 0.06f }, { 0.82f, 0.38f, 0.05f },
+                                            { 0.78f, 0.14f, 0.04f }, { 0.46f, 0.16f, 0.04f }, { 0.86f, 0.62f, 0.045f } })
+                        g.fillEllipse (s * (x - r), s * (y - r), s * r * 2.0f, s * r * 2.0f);
+                    break;
+                }
+
+                case NavIcon::news:
+                {
+                    // An open book.
+                    juce::Path book;
+                    book.startNewSubPath (s * 0.5f, s * 0.3f);
+                    book.quadraticTo (s * 0.3f, s * 0.18f, s * 0.1f, s * 0.24f);
+                    book.lineTo (s * 0.1f, s * 0.8f);
+                    book.quadraticTo (s * 0.3f, s * 0.74f, s * 0.5f, s * 0.86f);
+                    book.quadraticTo (s * 0.7f, s * 0.74f, s * 0.9f, s * 0.8f);
+                    book.lineTo (s * 0.9f, s * 0.24f);
+                    book.quadraticTo (s * 0.7f, s * 0.18f, s * 0.5f, s * 0.3f);
+                    book.lineTo (s * 0.5f, s * 0.86f);
+                    g.strokePath (book, stroke);
+                    break;
+                }
+
+                case NavIcon::downloads:
+                {
+                    juce::Path arrow;
+                    arrow.startNewSubPath (s * 0.5f, s * 0.12f);
+                    arrow.lineTo (s * 0.5f, s * 0.62f);
+                    arrow.startNewSubPath (s * 0.28f, s * 0.42f);
+                    arrow.lineTo (s * 0.5f, s * 0.64f);
+                    arrow.lineTo (s * 0.72f, s * 0.42f);
+                    arrow.startNewSubPath (s * 0.14f, s * 0.66f);
+                    arrow.lineTo (s * 0.14f, s * 0.86f);
+                    arrow.lineTo (s * 0.86f, s * 0.86f);
+                    arrow.lineTo (s * 0.86f, s * 0.66f);
+                    g.strokePath (arrow, stroke);
+                    break;
+                }
+
+                case NavIcon::recordStudio:
+                {
+                    g.drawEllipse (s * 0.1f, s * 0.1f, s * 0.8f, s * 0.8f, s * 0.075f);
+                    g.setColour (coloured ? juce::Colour (0xffff5a5a) : colour);
+                    g.fillEllipse (s * 0.3f, s * 0.3f, s * 0.4f, s * 0.4f);
+                    break;
+                }
+
+                case NavIcon::settings:
+                {
+                    // A gear: eight teeth around a ring.
+                    juce::Path gear;
+                    for (int i = 0; i < 8; ++i)
+                    {
+                        juce::Path tooth;
+                        tooth.addRoundedRectangle (-s * 0.08f, -s * 0.44f, s * 0.16f, s * 0.2f, s * 0.03f);
+                        tooth.applyTransform (juce::AffineTransform::rotation ((float) i * juce::MathConstants<float>::twoPi / 8.0f)
+                                                  .translated (s * 0.5f, s * 0.5f));
+                        gear.addPath (tooth);
+                    }
+                    g.fillPath (gear);
+                    g.drawEllipse (s * 0.24f, s * 0.24f, s * 0.52f, s * 0.52f, s * 0.12f);
+                    break;
+                }
+            }
+        }
+        return big.rescaled (30, 30, juce::Graphics::highResamplingQuality);
+    }
+
+    juce::Image drawPortrait()
+    {
+        juce::Image image (juce::Image::ARGB, 40, 40, true);
+        juce::Graphics g (image);
+        g.setColour (juce::Colour (0xff6b6f76));
+        g.fillEllipse (0.0f, 0.0f, 40.0f, 40.0f);
+        g.setColour (juce::Colour (0xffd9dce1));
+        g.fillEllipse (13.0f, 7.0f, 14.0f, 14.0f);
+        juce::Path shoulders;
+        shoulders.addCentredArc (20.0f, 36.0f, 13.0f, 11.0f, 0.0f, -juce::MathConstants<float>::halfPi,
+                                 juce::MathConstants<float>::halfPi, true);
+        g.fillPath (shoulders);
+        return image;
+    }
+
+    juce::Image drawModeIcon (bool asio)
+    {
+        juce::Image image (juce::Image::ARGB, asio ? 40 : 20, 20, true);
+        juce::Graphics g (image);
+        g.setColour (asio ? juce::Colour (0xffe2574c) : juce::Colour (0xff3b7dd8));
+        g.fillRoundedRectangle (image.getBounds().toFloat().reduced (1.0f), 3.0f);
+        g.setColour (juce::Colours::white);
+        g.setFont (uiFont (asio ? 11.0f : 12.0f, juce::Font::bold));
+        g.drawText (asio ? "JACK" : "P", image.getBounds(), juce::Justification::centred);
         return image;
     }
 

@@ -10,6 +10,13 @@ namespace ArtWork
     juce::Image drawSplash();       // 300 × 100, "init-dlg.jpg"
     juce::Image drawAppIcon (int size);   // "win-icon.png" (64) and "tray-icon.png" (32)
 
+    /** The navigation strip's pictures, 30 × 30: coloured (active) or grey. */
+    enum class NavIcon { effectRack, cheerSounds, news, downloads, recordStudio, settings };
+    juce::Image drawNavIcon (NavIcon, bool coloured);
+
+    juce::Image drawPortrait();           // "portrait.png", 40 × 40, the default user picture
+    juce::Image drawModeIcon (bool asio); // "win-icon-20x20.png" (20 × 20), "asio-icon-20x20.png" (40 × 20)
+
     /** Writes every picture that is not in the folder yet; returns the number written. */
     int installMissing (const juce::File& imagesFolder);
 

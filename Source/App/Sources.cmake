@@ -21,7 +21,11 @@ target_sources(zuv_core PRIVATE
     App/UI/MainComponent.cpp
     App/UI/ZuvLookAndFeel.cpp
     App/UI/MainWinLook.cpp
-    App/UI/MyToolTipLook.cpp)
+    App/UI/MyToolTipLook.cpp
+    App/UI/LeftPanel.cpp
+    App/UI/RightPanel.cpp
+    App/UI/SettingPanel.cpp
+    App/UI/SettingContent.cpp)
 
 # The keys are build settings; only this one file sees them.
 set_source_files_properties(App/CipherKeys.cpp PROPERTIES COMPILE_DEFINITIONS

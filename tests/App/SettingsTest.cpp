@@ -43,13 +43,13 @@ TEST (Settings, OutOfRangeValuesReadAsTheirFallbacks)
 {
     TempProgramFolder home;
     writeSettings (home, "[set]\r\nMusicVol=150\r\nMicVol=-1\r\nBufferSize=7\r\nMicClearValue=40\r\n"
-                         "MicClearThreshold=3\r\nMonitorVol=abc\r\nRecVol= 12 dB\r\nNotMixVol=\r\n");
+                         "MicClearThreshold=-3\r\nMonitorVol=abc\r\nRecVol= 12 dB\r\nNotMixVol=\r\n");
 
     EXPECT_EQ (AppSettings::getMusicVol(), 70);
     EXPECT_EQ (AppSettings::getMicVol(), 100);
     EXPECT_EQ (AppSettings::getBufferSize(), 2);
     EXPECT_EQ (AppSettings::getMicClearValue(), 25);
-    EXPECT_EQ (AppSettings::getMicClearThreshold(), 3);
+    EXPECT_EQ (AppSettings::getMicClearThreshold(), 25);   // negative counts as above 25
     EXPECT_EQ (AppSettings::getMonitorVol(), 0);    // no digits parse as 0, which is in range
     EXPECT_EQ (AppSettings::getRecVol(), 12);       // leading number, the rest ignored
     EXPECT_EQ (AppSettings::getNotMixVol(), 70);    // empty value counts as absent

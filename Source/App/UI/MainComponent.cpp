@@ -1,18 +1,33 @@
 #include "App/UI/MainComponent.h"
+#include "App/MessageCodes.h"
+#include "App/MyMessage.h"
 
 MainComponent::MainComponent()
 {
+    addAndMakeVisible (leftPanel);
+    addAndMakeVisible (rightPanel);
     setSize (820, 700);
 }
 
-void MainComponent::paint (juce::Graphics& g)
+MainComponent::~MainComponent() = default;
+
+void MainComponent::resized()
 {
-    g.fillAll (juce::Colour (0xfff4f5f7));
+    leftPanel.setBounds (0, 0, 60, getHeight());
+    rightPanel.setBounds (60, 0, getWidth() - 60, getHeight());
+}
+
+void MainComponent::handleMessage (const juce::Message& message)
+{
+    if (const auto* m = MyMessage::from (message))
+        if (m->getType() == msgShowNotice)
+            leftPanel.showNotice (m->getText());
 }
 
 void MainComponent::accountSignedIn (int, const juce::String& accountName)
 {
     signedInAccount = accountName;
+    leftPanel.startUserInfo (accountName);
 }
 
 void MainComponent::downloadRequested (int, const juce::String&, const juce::String&)

@@ -1,15 +1,19 @@
 #pragma once
 
-#include <juce_gui_basics/juce_gui_basics.h>
+#include "App/UI/LeftPanel.h"
+#include "App/UI/RightPanel.h"
 
 /** The main window's content, 820 × 700: the navigation strip on the left and
-    the pages on the right. */
-class MainComponent : public juce::Component
+    the page area on the right. */
+class MainComponent : public juce::Component,
+                      public juce::MessageListener
 {
 public:
     MainComponent();
+    ~MainComponent() override;
 
-    void paint (juce::Graphics&) override;
+    void resized() override;
+    void handleMessage (const juce::Message&) override;
 
     /** Message 31 from the main window: the account name for the account view. */
     void accountSignedIn (int flag, const juce::String& accountName);
@@ -18,8 +22,12 @@ public:
     void downloadRequested (int kind, const juce::String& first, const juce::String& second);
 
     const juce::String& getSignedInAccount() const noexcept { return signedInAccount; }
+    LeftPanel& getLeftPanel() noexcept   { return leftPanel; }
+    RightPanel& getRightPanel() noexcept { return rightPanel; }
 
 private:
+    RightPanel rightPanel { this };
+    LeftPanel leftPanel { &rightPanel, this };
     juce::String signedInAccount;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MainComponent)

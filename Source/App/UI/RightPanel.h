@@ -1,0 +1,47 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include "App/UI/SettingPanel.h"
+#include "Downloads/UI/DownloadPanel.h"
+#include "Engine/UI/VSTHostPanel.h"
+#include "RecordStudio/UI/RecordStudioPanel.h"
+#include "Web/UI/NewsPanel.h"
+
+/** The page area of the main window: owns the pages, shows one at a time and
+    relays page and engine messages to the page concerned, always as new messages. */
+class RightPanel : public juce::Component,
+                   public juce::MessageListener
+{
+public:
+    explicit RightPanel (juce::MessageListener* mainComponent);
+    ~RightPanel() override;
+
+    void paint (juce::Graphics&) override;
+    void resized() override;
+    void handleMessage (const juce::Message&) override;
+
+    void hideAllPages();
+
+    /** The page a navigation code shows, or nullptr. */
+    juce::Component* pageForCode (int code);
+
+    VSTHostPanel& getVSTHostPanel() noexcept           { return vstHostPanel; }
+    juce::Component& getAssistSoundPanel() noexcept    { return assistSoundPanel; }
+    RecordStudioPanel& getRecordStudioPanel() noexcept { return recordStudioPanel; }
+    NewsPanel& getNewsPanel() noexcept                 { return newsPanel; }
+    DownloadPanel& getDownloadPanel() noexcept         { return downloadPanel; }
+    SettingPanel& getSettingPanel() noexcept           { return settingPanel; }
+
+private:
+    std::array<juce::Component*, 6> pages() noexcept;
+
+    VSTHostPanel vstHostPanel { this };
+    juce::Component assistSoundPanel;
+    RecordStudioPanel recordStudioPanel;
+    NewsPanel newsPanel;
+    DownloadPanel downloadPanel;
+    SettingPanel settingPanel { this };
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (RightPanel)
+};

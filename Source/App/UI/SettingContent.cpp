@@ -1,0 +1,21 @@
+#include "App/UI/SettingContent.h"
+#include "App/UI/SettingRelay.h"
+
+SettingContent::SettingContent (juce::MessageListener* owner)
+    : ownerListener (owner), vstSettingPanel (this)
+{
+    addAndMakeVisible (soundSettingPanel);
+    addAndMakeVisible (vstSettingPanel);
+    setSize (500, 1000);
+}
+
+void SettingContent::resized()
+{
+    soundSettingPanel.setBounds (0, 0, getWidth(), 100);
+    vstSettingPanel.setBounds (0, soundSettingPanel.getBottom(), getWidth(), 900);
+}
+
+void SettingContent::handleMessage (const juce::Message& message)
+{
+    relaySettingMessage (ownerListener, message);
+}

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include "Engine/UI/VSTSettingPanel.h"
+
+/** The settings page's scrolled content: the cheer-sound settings above the
+    engine settings. Relays their messages up to the settings page. */
+class SettingContent : public juce::Component,
+                       public juce::MessageListener
+{
+public:
+    explicit SettingContent (juce::MessageListener* owner);
+
+    void resized() override;
+    void handleMessage (const juce::Message&) override;
+
+    VSTSettingPanel& getVSTSettingPanel() noexcept { return vstSettingPanel; }
+
+private:
+    juce::MessageListener* ownerListener;
+    juce::Component soundSettingPanel;
+    VSTSettingPanel vstSettingPanel;
+};

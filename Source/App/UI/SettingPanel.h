@@ -1,0 +1,23 @@
+#pragma once
+
+#include "App/UI/SettingContent.h"
+
+/** The settings page: a vertically scrolled SettingContent. */
+class SettingPanel : public juce::Component,
+                     public juce::MessageListener
+{
+public:
+    explicit SettingPanel (juce::MessageListener* owner);
+
+    void paint (juce::Graphics&) override;
+    void resized() override;
+    void handleMessage (const juce::Message&) override;
+
+    SettingContent& getContent() noexcept { return content; }
+    juce::Viewport& getViewport() noexcept { return viewport; }
+
+private:
+    juce::MessageListener* ownerListener;
+    SettingContent content { this };
+    juce::Viewport viewport;
+};

@@ -1,0 +1,1 @@
+target_sources(zuv_core PRIVATE Web/UI/Portrait.cpp)
