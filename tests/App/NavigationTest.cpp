@@ -1,0 +1,150 @@
+// The main component's navigation and relays with real components under Xvfb.
+
+#include "App/ArtWork.h"
+#include "App/MessageCodes.h"
+#include "App/MyMessage.h"
+#include "App/ProgramFolder.h"
+#include "App/UI/MainComponent.h"
+#include "support/MessageLoop.h"
+#include "support/TempProgramFolder.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+    struct NavigationFixture : ::testing::Test
+    {
+        NavigationFixture()
+        {
+            ArtWork::installMissing (getProgramFile ("images"));
+            juce::ImageCache::releaseUnusedImages();
+            main = std::make_unique<MainComponent>();
+            main->setBounds (0, 0, 820, 700);
+            main->addToDesktop (0);
+            main->setVisible (true);
+        }
+
+        ~NavigationFixture() override
+        {
+            main = nullptr;
+            pumpMessages (20);
+        }
+
+        juce::Component* visiblePage()
+        {
+            juce::Component* shown = nullptr;
+            for (auto* child : main->getRightPanel().getChildren())
+                if (child->isVisible())
+                {
+                    EXPECT_EQ (shown, nullptr) << "more than one page visible";
+                    shown = child;
+                }
+            return shown;
+        }
+
+        TempProgramFolder home;
+        std::unique_ptr<MainComponent> main;
+    };
+
+    bool showsColouredImage (juce::ImageButton& button, LeftPanel::Item item)
+    {
+        static const char* const coloured[] = { "yunjijia.png", "hecaisheng.png", "jiaocheng.png", "xiazaixiang.png",
+                                                "record-studio-left-icon.png", "setting-icon.png" };
+        const auto image = juce::ImageCache::getFromFile (getProgramFile (juce::String ("images/") + coloured[item]));
+        return image.isValid() && button.getNormalImage() == image && button.getOverImage() == image;
+    }
+}
+
+TEST_F (NavigationFixture, StartsOnTheEnginePageWithItsButtonActive)
+{
+    EXPECT_EQ (visiblePage(), &main->getRightPanel().getVSTHostPanel());
+    EXPECT_EQ (main->getLeftPanel().getActiveItem(), LeftPanel::effectRack);
+    EXPECT_EQ (main->getLeftPanel().getWidth(), 60);
+    EXPECT_EQ (main->getLeftPanel().getButton (LeftPanel::effectRack).getBounds(), juce::Rectangle<int> (15, 100, 30, 30));
+    EXPECT_EQ (main->getLeftPanel().getButton (LeftPanel::settings).getBounds(), juce::Rectangle<int> (15, 400, 30, 30));
+    EXPECT_EQ (main->getLeftPanel().getButton (LeftPanel::recordStudio).getY(), 220);
+}
+
+TEST_F (NavigationFixture, EachButtonShowsItsPageAndBecomesTheOnlyActiveOne)
+{
+    auto& right = main->getRightPanel();
+    const std::pair<LeftPanel::Item, juce::Component*> table[] = {
+        { LeftPanel::cheerSounds,  &right.getAssistSoundPanel() },
+        { LeftPanel::news,         &right.getNewsPanel() },
+        { LeftPanel::downloads,    &right.getDownloadPanel() },
+        { LeftPanel::recordStudio, &right.getRecordStudioPanel() },
+        { LeftPanel::settings,     &right.getSettingPanel() },
+        { LeftPanel::settings,     &right.getSettingPanel() },   // clicking the active one again
+        { LeftPanel::effectRack,   &right.getVSTHostPanel() },
+    };
+
+    for (auto [item, page] : table)
+    {
+        main->getLeftPanel().getButton (item).triggerClick();
+        ASSERT_TRUE (runMessageLoopUntil ([&] { return page->isVisible(); })) << item;
+        EXPECT_EQ (visiblePage(), page);
+
+        for (int other = 0; other < LeftPanel::numItems; ++other)
+            EXPECT_EQ (showsColouredImage (main->getLeftPanel().getButton ((LeftPanel::Item) other), (LeftPanel::Item) other),
+                       other == item) << "button " << other << " after clicking " << item;
+    }
+}
+
+TEST_F (NavigationFixture, NavigationMessagesFromElsewhereSwitchPagesButNotButtons)
+{
+    post (&main->getRightPanel(), msgShowDownloads);
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return main->getRightPanel().getDownloadPanel().isVisible(); }));
+    EXPECT_EQ (main->getLeftPanel().getActiveItem(), LeftPanel::effectRack);
+}
+
+TEST_F (NavigationFixture, ResizingKeepsTheStripAndTheSettingsContentFollowsTheViewport)
+{
+    main->setSize (1100, 760);
+    EXPECT_EQ (main->getLeftPanel().getBounds(), juce::Rectangle<int> (0, 0, 60, 760));
+    EXPECT_EQ (main->getRightPanel().getBounds(), juce::Rectangle<int> (60, 0, 1040, 760));
+    EXPECT_EQ (main->getRightPanel().getNewsPanel().getBounds(), juce::Rectangle<int> (0, 0, 1040, 760));
+
+    auto& settings = main->getRightPanel().getSettingPanel();
+    EXPECT_EQ (settings.getContent().getWidth(), settings.getViewport().getWidth() - 10);
+    EXPECT_EQ (settings.getContent().getHeight(), 1000);
+    EXPECT_EQ (settings.getContent().getVSTSettingPanel().getBounds(), juce::Rectangle<int> (0, 100, 1030, 900));
+}
+
+TEST_F (NavigationFixture, NoticeBubbleShowsEvenWhenTheDownloadsPageIsHidden)
+{
+    post (main.get(), msgShowNotice, 0, juce::String::fromUTF8 ("下载完成:音效包"));
+    auto& bubble = main->getLeftPanel().getNoticeBubble();
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return bubble.isVisible(); }, 2000));
+    EXPECT_FALSE (main->getRightPanel().getDownloadPanel().isVisible());
+    EXPECT_TRUE (runMessageLoopUntil ([&] { return ! bubble.isVisible(); }, 4000)) << "bubble did not go away";
+}
+
+namespace
+{
+    struct CodeRecorder : juce::MessageListener
+    {
+        void handleMessage (const juce::Message& m) override
+        {
+            if (auto* my = MyMessage::from (m))
+                received.push_back ({ my->getType(), my->getValue() });
+        }
+        std::vector<std::pair<int, int>> received;
+    };
+}
+
+TEST (SettingRelay, PassesSettingMessagesUpAndDropsOthers)
+{
+    CodeRecorder owner;
+    SettingPanel panel (&owner);
+
+    for (int code : { 25, 26, 27, 28, 40, 41, 42, 49, 50, 3, 8, 36, 43 })
+        post (&panel.getContent(), code, code == 28 ? 0 : 7);
+
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return owner.received.size() >= 9; }));
+    pumpMessages (50);
+
+    const std::vector<std::pair<int, int>> expected = {
+        { 25, 7 }, { 26, 7 }, { 27, 0 }, { 28, 0 }, { 40, 7 }, { 41, 0 }, { 42, 0 }, { 49, 7 }, { 50, 7 },
+    };
+    EXPECT_EQ (owner.received, expected);
+}
