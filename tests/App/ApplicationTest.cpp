@@ -119,3 +119,17 @@ TEST (MainWindow, RemembersTheSignedInAccountFromTheStartUpThread)
     ASSERT_TRUE (runMessageLoopUntil ([&] { return window.getMainComponent()->getSignedInAccount().isNotEmpty(); }, 5000));
     EXPECT_EQ (window.getMainComponent()->getSignedInAccount(), juce::String::fromUTF8 ("小明"));
 }
+
+TEST (MyTray, QuitItemAsksTheApplicationToQuit)
+{
+    TempProgramFolder home;
+    AssistantApplication app;   // the application instance the tray talks to (not started)
+    auto window = std::make_unique<AssistantApplication::MainWindow>();
+    MyTray tray (window.get());
+
+    EXPECT_FALSE (juce::MessageManager::getInstance()->hasStopMessageBeenSent());
+    tray.handleMenuResult (MyTray::quitApplication);
+    pumpMessages (50);
+    EXPECT_TRUE (juce::MessageManager::getInstance()->hasStopMessageBeenSent());
+    window.reset();
+}

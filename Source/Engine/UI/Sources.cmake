@@ -1,0 +1,5 @@
+target_sources(zuv_core PRIVATE
+    Engine/UI/EngineToggle.cpp
+    Engine/UI/LevelMeter.cpp
+    Engine/UI/MyToggle.cpp
+    Engine/UI/VolColorBar.cpp)
