@@ -10,7 +10,7 @@ target_compile_definitions(zuv_juce_options INTERFACE
     JUCE_ALSA=1
     JUCE_PLUGINHOST_VST3=1
     JUCE_PLUGINHOST_LV2=1
-    JUCE_PLUGINHOST_VST=0
+    JUCE_PLUGINHOST_VST=1
     JUCE_MODAL_LOOPS_PERMITTED=1
     JUCE_STANDALONE_APPLICATION=1
     JUCE_DISPLAY_SPLASH_SCREEN=0
@@ -44,6 +44,11 @@ target_link_libraries(zuv_juce
         zuv_juce_options
         juce::juce_recommended_config_flags
         PkgConfig::ZUV_CODECS)
+
+# The project's own VST 2.4 compatibility headers (pluginterfaces/vst2.x/),
+# which JUCE's VST 2 host includes; plug-ins built in Plugins/ use them too.
+set(ZUV_VST2_HEADERS ${PROJECT_SOURCE_DIR}/Source/ThirdPartyCompat CACHE INTERNAL "")
+target_include_directories(zuv_juce PRIVATE ${ZUV_VST2_HEADERS})
 
 # Hand the modules' include paths and definitions on to everything that links zuv_juce.
 target_include_directories(zuv_juce INTERFACE $<TARGET_PROPERTY:zuv_juce,INCLUDE_DIRECTORIES>)

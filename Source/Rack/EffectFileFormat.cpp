@@ -1,0 +1,39 @@
+#include "Rack/EffectFileFormat.h"
+#include "App/CipherDocument.h"
+#include "App/CipherKeys.h"
+
+namespace EffectFileFormat
+{
+    juce::String toDocumentText (const juce::XmlElement& root)
+    {
+        juce::XmlElement::TextFormat format;
+        format.customEncoding = "UTF-8";
+        format.lineWrapLength = 60;
+        return root.toString (format);
+    }
+
+    juce::MemoryBlock encode (const juce::XmlElement& root)
+    {
+        return CipherDocument::encipher (toDocumentText (root), CipherKeys::effectKey());
+    }
+
+    std::optional<juce::String> decipherText (const juce::MemoryBlock& data)
+    {
+        return CipherDocument::decipher (data, CipherKeys::effectKey());
+    }
+
+    bool isEffectRoot (const juce::XmlElement* root)
+    {
+        return root != nullptr && root->getTagName().equalsIgnoreCase (rootTag);
+    }
+
+    std::unique_ptr<juce::XmlElement> decode (const juce::MemoryBlock& data)
+    {
+        const auto text = decipherText (data);
+        if (! text.has_value())
+            return {};
+
+        auto root = juce::XmlDocument::parse (*text);
+        return isEffectRoot (root.get()) ? std::move (root) : nullptr;
+    }
+}

@@ -1,0 +1,518 @@
+#include "Rack/FilterGraph.h"
+#include "Rack/EffectFileFormat.h"
+#include "Rack/InternalPluginFormat.h"
+#include "Rack/DefaultEffect.h"
+#include "Rack/UI/PluginWindow.h"
+#include "App/AssistantApplication.h"
+#include "App/AtomicWrite.h"
+#include "App/ProgramFolder.h"
+
+namespace
+{
+    constexpr int graphChannels = 2;
+    constexpr double graphSampleRate = 48000.0;
+    constexpr int graphBlockSize = 512;
+
+    const PluginWindowType windowTypes[] = { PluginWindowType::normal, PluginWindowType::generic,
+                                             PluginWindowType::programs, PluginWindowType::audioIO };
+
+    /** The last part of a stored path, whichever system wrote it. */
+    juce::String fileNameOfStoredPath (const juce::String& path)
+    {
+        return path.fromLastOccurrenceOf ("/", false, false).fromLastOccurrenceOf ("\\", false, false);
+    }
+
+    /** Stored VST paths always resolve to the program's own "vst" folder: only
+        the file name of the stored path counts. A Windows effect naming X.dll
+        finds X.so when there is no X.dll. Gives none for a name that is no
+        file name. */
+    std::optional<juce::File> vstFileFor (const juce::String& storedPath)
+    {
+        const auto name = fileNameOfStoredPath (storedPath);
+        if (name.isEmpty() || name == "." || name == "..")
+            return std::nullopt;
+
+        const auto folder = getProgramFile ("vst");
+        auto file = folder.getChildFile (name);
+        if (! file.existsAsFile() && file.hasFileExtension ("dll"))
+        {
+            const auto linuxFile = file.withFileExtension ("so");
+            if (linuxFile.existsAsFile())
+                return linuxFile;
+        }
+        return file;
+    }
+
+    /** Plug-ins of formats other than VST and Internal (VST3, LV2) are only
+        loaded from where that format installs them or from the "vst" folder,
+        never from a path an effect file made up. */
+    bool isTrustedLocation (juce::AudioPluginFormatManager& formats, const juce::PluginDescription& d)
+    {
+        for (auto* format : formats.getFormats())
+        {
+            if (format->getName() != d.pluginFormatName)
+                continue;
+
+            const juce::File file (juce::File::isAbsolutePath (d.fileOrIdentifier) ? d.fileOrIdentifier : juce::String());
+            if (file == juce::File())
+                return true;   // an identifier the format looks up itself (LV2 URI)
+
+            if (file.isAChildOf (getProgramFile ("vst")))
+                return true;
+
+            const auto paths = format->getDefaultLocationsToSearch();
+            for (int i = 0; i < paths.getNumPaths(); ++i)
+                if (file.isAChildOf (paths[i]))
+                    return true;
+        }
+        return false;
+    }
+
+    /** Applies one "INPUTS" or "OUTPUTS" list of a "LAYOUT" element to the
+        layout and the instance's bus count. */
+    void applyBusList (juce::AudioProcessor::BusesLayout& layout, juce::AudioProcessor& instance,
+                       const juce::XmlElement& layoutXml, bool isInput)
+    {
+        auto& sets = isInput ? layout.inputBuses : layout.outputBuses;
+        int busesSeen = 0;
+
+        if (auto* list = layoutXml.getChildByName (isInput ? "INPUTS" : "OUTPUTS"))
+        {
+            for (auto* bus : list->getChildWithTagNameIterator ("BUS"))
+            {
+                const auto index = bus->getIntAttribute ("index");
+                if (index < 0)
+                    continue;
+
+                busesSeen = juce::jmax (busesSeen, index + 1);
+
+                // Adding a bus in one direction may add one in the other, so
+                // count the instance's buses afresh each time.
+                while (instance.getBusCount (isInput) < index + 1)
+                    if (! instance.addBus (isInput))
+                        return;
+
+                while (sets.size() < index + 1)
+                    sets.add (instance.getChannelLayoutOfBus (isInput, sets.size()));
+
+                const auto text = bus->getStringAttribute ("layout");
+                if (text.isNotEmpty())
+                    sets.getReference (index) = juce::AudioChannelSet::fromAbbreviatedString (text);
+            }
+        }
+
+        while (sets.size() > busesSeen)
+        {
+            if (! instance.removeBus (isInput))
+                return;
+            sets.removeLast();
+        }
+    }
+
+    juce::XmlElement* busListXml (const juce::AudioProcessor::BusesLayout& layout, bool isInput)
+    {
+        auto* list = new juce::XmlElement (isInput ? "INPUTS" : "OUTPUTS");
+        const auto& sets = isInput ? layout.inputBuses : layout.outputBuses;
+
+        for (int i = 0; i < sets.size(); ++i)
+        {
+            auto* bus = list->createNewChildElement ("BUS");
+            bus->setAttribute ("index", i);
+            const auto& set = sets.getReference (i);
+            bus->setAttribute ("layout", set.isDisabled() ? juce::String ("disabled") : set.getSpeakerArrangementAsString());
+        }
+        return list;
+    }
+}
+
+//==============================================================================
+FilterGraph::FilterGraph (juce::AudioPluginFormatManager& fm)
+    : FileBasedDocument (".efx", "*.efx", juce::String::fromUTF8 ("加载效果"), juce::String::fromUTF8 ("保存效果")),
+      formatManager (fm)
+{
+    graph.setPlayConfigDetails (graphChannels, graphChannels, graphSampleRate, graphBlockSize);
+    resetDocument();
+    graph.addListener (this);
+}
+
+FilterGraph::~FilterGraph()
+{
+    resumer.cancelPendingUpdate();
+    graph.removeListener (this);
+    graph.removeChangeListener (this);
+    closePluginWindows();
+    graph.clear();
+}
+
+//==============================================================================
+void FilterGraph::pauseChangeListening()
+{
+    graph.removeChangeListener (this);
+    resumer.cancelPendingUpdate();
+}
+
+void FilterGraph::ListeningResumer::handleAsyncUpdate()
+{
+    owner.setChangedFlag (false);
+    owner.graph.addChangeListener (&owner);
+}
+
+void FilterGraph::resetDocument()
+{
+    closePluginWindows();
+    graph.clear();
+    changed();
+    setFile ({});
+
+    pauseChangeListening();
+    resumer.triggerAsyncUpdate();
+}
+
+void FilterGraph::createBlankEffect()
+{
+    closePluginWindows();
+    graph.clear();
+
+    InternalPluginFormat internalFormat;
+    addPlugin (internalFormat.audioInDesc, { 0.5, 0.05 });
+    addPlugin (internalFormat.audioOutDesc, { 0.5, 0.95 });
+    changed();
+}
+
+void FilterGraph::addPlugin (const juce::PluginDescription& description, juce::Point<double> position)
+{
+    juce::WeakReference<FilterGraph> self (this);
+    formatManager.createPluginInstanceAsync (description, graph.getSampleRate(), graph.getBlockSize(),
+        [self, position] (std::unique_ptr<juce::AudioPluginInstance> instance, const juce::String& error)
+        {
+            if (self != nullptr)
+                self->onFilterCreated (std::move (instance), error, position);
+        });
+}
+
+void FilterGraph::onFilterCreated (std::unique_ptr<juce::AudioPluginInstance> instance, const juce::String& error,
+                                   juce::Point<double> position)
+{
+    if (instance == nullptr)
+    {
+        juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon,
+                                                TRANS ("Couldn't create filter"), error);
+        return;
+    }
+
+    instance->enableAllBuses();
+
+    if (auto node = graph.addNode (std::move (instance)))
+    {
+        node->properties.set ("x", position.x);
+        node->properties.set ("y", position.y);
+        changed();
+    }
+}
+
+void FilterGraph::setFilterPosition (NodeID nodeID, juce::Point<double> position)
+{
+    if (auto node = graph.getNodeForId (nodeID))
+    {
+        node->properties.set ("x", juce::jlimit (0.0, 1.0, position.x));
+        node->properties.set ("y", juce::jlimit (0.0, 1.0, position.y));
+    }
+}
+
+juce::Point<double> FilterGraph::getFilterPosition (NodeID nodeID) const
+{
+    if (auto node = graph.getNodeForId (nodeID))
+        return { (double) node->properties["x"], (double) node->properties["y"] };
+
+    return {};
+}
+
+juce::AudioProcessorGraph::Node::Ptr FilterGraph::findFilterByName (const juce::String& name) const
+{
+    for (auto* node : graph.getNodes())
+        if (node->getProcessor()->getName().equalsIgnoreCase (name))
+            return node;
+
+    return {};
+}
+
+//==============================================================================
+PluginWindow* FilterGraph::openPluginWindow (juce::AudioProcessorGraph::Node* node, PluginWindowType type)
+{
+    jassert (node != nullptr);
+
+    for (auto* w : activePluginWindows)
+        if (w->node.get() == node && w->type == type)
+            return w;
+
+    auto* processor = node->getProcessor();
+    if (auto* plugin = dynamic_cast<juce::AudioPluginInstance*> (processor))
+    {
+        juce::PluginDescription description;
+        plugin->fillInPluginDescription (description);
+        if (description.pluginFormatName == InternalPluginFormat::getFormatName() && ! plugin->hasEditor())
+            return nullptr;
+    }
+
+    // Per-monitor DPI awareness is a Windows matter; X11 windows have none to switch off.
+    return activePluginWindows.add (new PluginWindow (node, type, activePluginWindows));
+}
+
+bool FilterGraph::closePluginWindows()
+{
+    const bool wasEmpty = activePluginWindows.isEmpty();
+    activePluginWindows.clear();
+    return ! wasEmpty;
+}
+
+int FilterGraph::getNumOpenPluginWindows() const noexcept
+{
+    return activePluginWindows.size();
+}
+
+//==============================================================================
+std::unique_ptr<juce::XmlElement> FilterGraph::createNodeXml (juce::AudioProcessorGraph::Node* node) const
+{
+    auto* plugin = dynamic_cast<juce::AudioPluginInstance*> (node->getProcessor());
+    if (plugin == nullptr)
+        return {};
+
+    auto e = std::make_unique<juce::XmlElement> ("FILTER");
+    e->setAttribute ("uid", (int) node->nodeID.uid);
+    e->setAttribute ("x", node->properties["x"].toString());
+    e->setAttribute ("y", node->properties["y"].toString());
+
+    for (auto type : windowTypes)
+    {
+        if (node->properties.contains (getOpenProp (type)))
+        {
+            e->setAttribute (getLastXProp (type), node->properties[getLastXProp (type)].toString());
+            e->setAttribute (getLastYProp (type), node->properties[getLastYProp (type)].toString());
+            e->setAttribute (getOpenProp (type), node->properties[getOpenProp (type)].toString());
+        }
+    }
+
+    juce::PluginDescription description;
+    plugin->fillInPluginDescription (description);
+    e->addChildElement (description.createXml().release());
+
+    juce::MemoryBlock state;
+    plugin->getStateInformation (state);
+    e->createNewChildElement ("STATE")->addTextElement (state.toBase64Encoding());
+
+    const auto layout = plugin->getBusesLayout();
+    auto* layoutXml = e->createNewChildElement ("LAYOUT");
+    layoutXml->addChildElement (busListXml (layout, true));
+    layoutXml->addChildElement (busListXml (layout, false));
+
+    return e;
+}
+
+std::unique_ptr<juce::XmlElement> FilterGraph::buildGraphXml() const
+{
+    auto root = std::make_unique<juce::XmlElement> (EffectFileFormat::rootTag);
+
+    for (auto* node : graph.getNodes())
+        if (auto e = createNodeXml (node))
+            root->addChildElement (e.release());
+
+    for (const auto& c : graph.getConnections())
+    {
+        auto* e = root->createNewChildElement ("CONNECTION");
+        e->setAttribute ("srcFilter", (int) c.source.nodeID.uid);
+        e->setAttribute ("srcChannel", c.source.channelIndex);
+        e->setAttribute ("dstFilter", (int) c.destination.nodeID.uid);
+        e->setAttribute ("dstChannel", c.destination.channelIndex);
+    }
+
+    return root;
+}
+
+void FilterGraph::createFilterFromXml (const juce::XmlElement& xml)
+{
+    juce::PluginDescription description;
+    bool found = false;
+    for (auto* child : xml.getChildIterator())
+        if ((found = description.loadFromXml (*child)))
+            break;
+
+    if (! found)
+        return;
+
+    if (description.pluginFormatName == "VST")
+    {
+        const auto file = vstFileFor (description.fileOrIdentifier);
+        if (! file.has_value())
+            return;
+        description.fileOrIdentifier = file->getFullPathName();
+    }
+    else if (description.pluginFormatName != InternalPluginFormat::getFormatName()
+             && ! isTrustedLocation (formatManager, description))
+    {
+        return;
+    }
+
+    juce::String error;
+    auto instance = formatManager.createPluginInstance (description, graph.getSampleRate(), graph.getBlockSize(), error);
+    if (instance == nullptr)
+        return;
+
+    if (auto* layoutXml = xml.getChildByName ("LAYOUT"))
+    {
+        auto layout = instance->getBusesLayout();
+        applyBusList (layout, *instance, *layoutXml, true);
+        applyBusList (layout, *instance, *layoutXml, false);
+        instance->setBusesLayout (layout);
+    }
+
+    auto node = graph.addNode (std::move (instance), NodeID ((juce::uint32) xml.getIntAttribute ("uid")));
+    if (node == nullptr)
+        return;
+
+    if (auto* stateXml = xml.getChildByName ("STATE"))
+    {
+        juce::MemoryBlock state;
+        if (state.fromBase64Encoding (stateXml->getAllSubText()))
+            node->getProcessor()->setStateInformation (state.getData(), (int) state.getSize());
+    }
+
+    node->properties.set ("x", xml.getDoubleAttribute ("x"));
+    node->properties.set ("y", xml.getDoubleAttribute ("y"));
+
+    for (auto type : windowTypes)
+    {
+        if (! xml.hasAttribute (getOpenProp (type)))
+            continue;
+
+        node->properties.set (getLastXProp (type), xml.getIntAttribute (getLastXProp (type)));
+        node->properties.set (getLastYProp (type), xml.getIntAttribute (getLastYProp (type)));
+        node->properties.set (getOpenProp (type), xml.getIntAttribute (getOpenProp (type)));
+
+        if (xml.getIntAttribute (getOpenProp (type)) != 0)
+            if (auto* w = openPluginWindow (node.get(), type))
+                w->toFront (true);
+    }
+}
+
+void FilterGraph::restoreGraphFromXml (const juce::XmlElement& root)
+{
+    closePluginWindows();
+    graph.clear();
+    changed();
+
+    for (auto* e : root.getChildWithTagNameIterator ("FILTER"))
+    {
+        createFilterFromXml (*e);
+        changed();
+    }
+
+    for (auto* e : root.getChildWithTagNameIterator ("CONNECTION"))
+    {
+        graph.addConnection ({ { NodeID ((juce::uint32) e->getIntAttribute ("srcFilter")), e->getIntAttribute ("srcChannel") },
+                               { NodeID ((juce::uint32) e->getIntAttribute ("dstFilter")), e->getIntAttribute ("dstChannel") } });
+    }
+
+    graph.removeIllegalConnections();
+}
+
+void FilterGraph::restoreFromRoot (const juce::XmlElement& root)
+{
+    pauseChangeListening();
+    restoreGraphFromXml (root);
+    resumer.triggerAsyncUpdate();
+}
+
+bool FilterGraph::loadBuiltInEffect()
+{
+    juce::MemoryBlock data (DefaultEffect::data(), DefaultEffect::size());
+    auto root = EffectFileFormat::decode (data);
+    if (root == nullptr)
+        return false;
+
+    restoreFromRoot (*root);
+    return true;
+}
+
+//==============================================================================
+juce::String FilterGraph::getDocumentTitle()
+{
+    if (! getFile().existsAsFile())
+        return "Unnamed";
+
+    return getFile().getFileNameWithoutExtension();
+}
+
+juce::Result FilterGraph::loadDocument (const juce::File& file)
+{
+    juce::MemoryBlock data;
+    if (! file.loadFileAsData (data))
+        return juce::Result::fail (" ");
+
+    auto root = EffectFileFormat::decode (data);
+    if (root == nullptr)
+        return juce::Result::fail (" ");
+
+    restoreFromRoot (*root);
+    return juce::Result::ok();
+}
+
+juce::Result FilterGraph::saveDocument (const juce::File& file)
+{
+    const auto xml = buildGraphXml();
+    const auto bytes = EffectFileFormat::encode (*xml);
+
+    // Written beside the old file and renamed over it, so a failed write
+    // leaves the old effect as it was.
+    if (! writeFileAtomically (file, bytes))
+        return juce::Result::fail (juce::String::fromUTF8 ("无法写入效果文件: ") + file.getFullPathName());
+
+    return juce::Result::ok();
+}
+
+//==============================================================================
+juce::PropertiesFile* FilterGraph::getUserSettings() const
+{
+    if (! useAppSettings)
+        return userSettings;
+
+    if (dynamic_cast<AssistantApplication*> (juce::JUCEApplicationBase::getInstance()) != nullptr)
+        return AssistantApplication::getAppProperties().getUserSettings();
+
+    return nullptr;
+}
+
+juce::File FilterGraph::getLastDocumentOpened()
+{
+    juce::RecentlyOpenedFilesList recentFiles;
+    if (auto* settings = getUserSettings())
+        recentFiles.restoreFromString (settings->getValue (recentFilesKey));
+
+    return recentFiles.getFile (0);
+}
+
+void FilterGraph::setLastDocumentOpened (const juce::File& file)
+{
+    auto* settings = getUserSettings();
+    if (settings == nullptr)
+        return;
+
+    juce::RecentlyOpenedFilesList recentFiles;
+    recentFiles.restoreFromString (settings->getValue (recentFilesKey));
+    recentFiles.addFile (file);
+    settings->setValue (recentFilesKey, recentFiles.toString());
+}
+
+//==============================================================================
+void FilterGraph::changeListenerCallback (juce::ChangeBroadcaster*)
+{
+    changed();
+
+    for (int i = activePluginWindows.size(); --i >= 0;)
+        if (! graph.getNodes().contains (activePluginWindows.getUnchecked (i)->node.get()))
+            activePluginWindows.remove (i);
+}
+
+void FilterGraph::audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&)
+{
+    changed();
+}

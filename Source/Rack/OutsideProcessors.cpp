@@ -1,0 +1,125 @@
+#include "Rack/OutsideProcessors.h"
+#include "App/ProgramFolder.h"
+
+namespace
+{
+    constexpr double loadSampleRate = 44100.0;
+    constexpr int loadBlockSize = 512;
+
+    struct Instances
+    {
+        std::unique_ptr<juce::AudioPluginInstance> denoiserA, denoiserB, voiceChanger;
+
+        ~Instances()
+        {
+            // Instances still here at exit belong to a process that is ending
+            // after JUCE has shut down; deleting a plug-in then is not safe.
+            denoiserA.release();
+            denoiserB.release();
+            voiceChanger.release();
+        }
+    };
+
+    Instances& instances()
+    {
+        static Instances all;
+        return all;
+    }
+
+    juce::PluginDescription outsideDescription (const juce::String& name, const juce::File& file, int uid)
+    {
+        juce::PluginDescription d;
+        d.name = name;
+        d.pluginFormatName = "VST";
+        d.category = "dn";
+        d.manufacturerName = "SE";
+        d.version = "1.0";
+        d.fileOrIdentifier = file.getFullPathName();
+        d.uniqueId = d.deprecatedUid = uid;
+        d.isInstrument = false;
+        d.numInputChannels = 2;
+        d.numOutputChannels = 2;
+        d.hasSharedContainer = false;
+        return d;
+    }
+
+    std::unique_ptr<juce::AudioPluginInstance> create (juce::AudioPluginFormatManager& formatManager,
+                                                       const juce::PluginDescription& description)
+    {
+        juce::String error;
+        return formatManager.createPluginInstance (description, loadSampleRate, loadBlockSize, error);
+    }
+}
+
+namespace OutsideProcessors
+{
+    juce::File denoiserFile()       { return getProgramFile ("comps/RX 6 Voice De-noise.so"); }
+    juce::File voiceChangerFile()   { return getProgramFile ("comps/Manipulator.so"); }
+
+    juce::PluginDescription denoiserDescription()
+    {
+        return outsideDescription ("SE-DN", denoiserFile(), 0x78938712);
+    }
+
+    juce::PluginDescription voiceChangerDescription()
+    {
+        return outsideDescription ("SE-MA", voiceChangerFile(), 0x78938713);
+    }
+
+    juce::AudioPluginInstance* denoiserA()      { return instances().denoiserA.get(); }
+    juce::AudioPluginInstance* denoiserB()      { return instances().denoiserB.get(); }
+    juce::AudioPluginInstance* voiceChanger()   { return instances().voiceChanger.get(); }
+
+    void releaseOutsideProcessors()
+    {
+        auto& all = instances();
+        all.denoiserA.reset();
+        all.denoiserB.reset();
+        all.voiceChanger.reset();
+    }
+
+    void setParameter (juce::AudioProcessor& processor, int index, float value)
+    {
+        const auto& parameters = processor.getParameters();
+        if (juce::isPositiveAndBelow (index, parameters.size()))
+            parameters[index]->setValue (value);
+    }
+
+    float getParameter (const juce::AudioProcessor* processor, int index, float fallback)
+    {
+        if (processor == nullptr)
+            return fallback;
+
+        const auto& parameters = processor->getParameters();
+        return juce::isPositiveAndBelow (index, parameters.size()) ? parameters[index]->getValue() : fallback;
+    }
+}
+
+void loadOutsideProcessors (juce::AudioPluginFormatManager& formatManager)
+{
+    auto& all = instances();
+
+    const auto denoiser = OutsideProcessors::denoiserDescription();
+    all.denoiserA.reset();
+    all.denoiserB.reset();
+    all.denoiserA = create (formatManager, denoiser);
+    all.denoiserB = create (formatManager, denoiser);
+
+    for (auto* instance : { all.denoiserA.get(), all.denoiserB.get() })
+        if (instance != nullptr)
+            instance->prepareToPlay (loadSampleRate, loadBlockSize);
+
+    for (auto* instance : { all.denoiserA.get(), all.denoiserB.get() })
+    {
+        if (instance != nullptr)
+        {
+            OutsideProcessors::setParameter (*instance, 6, 1.0f);
+            OutsideProcessors::setParameter (*instance, 7, 1.0f);
+        }
+    }
+
+    all.voiceChanger.reset();
+    all.voiceChanger = create (formatManager, OutsideProcessors::voiceChangerDescription());
+    if (all.voiceChanger != nullptr)
+        all.voiceChanger->prepareToPlay (loadSampleRate, loadBlockSize);
+}

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+/** The outside VST 2 plug-ins in the program's "comps" folder that the
+    built-in wrappers pass their work to: two de-noise instances (A for
+    "Zuvtone降噪A", B for "Zuvtone降噪B") of "RX 6 Voice De-noise" and one
+    voice-changer instance of "Manipulator" (for "另类变声"). On Linux a VST 2
+    module is a ".so", so the files are "comps/RX 6 Voice De-noise.so" and
+    "comps/Manipulator.so".
+
+    The instances are process-wide: loadOutsideProcessors() makes them once on
+    the message thread, before any graph holds a wrapper node, and they live
+    until releaseOutsideProcessors() (at shut-down). A missing or unloadable
+    file leaves its instance absent; everything that uses it then does
+    nothing and lets the audio pass unchanged.
+
+    The engine keeps two de-noise instances of its own: it makes them from
+    denoiserFile() with its own description and format manager. */
+namespace OutsideProcessors
+{
+    /** "comps/RX 6 Voice De-noise.so" and "comps/Manipulator.so" in the program folder. */
+    juce::File denoiserFile();
+    juce::File voiceChangerFile();
+
+    /** The descriptions the wrappers' instances are made from ("SE-DN", uid
+        0x78938712; "SE-MA", uid 0x78938713; format "VST", 2 in, 2 out). */
+    juce::PluginDescription denoiserDescription();
+    juce::PluginDescription voiceChangerDescription();
+
+    /** The instances, or nullptr when absent. Audio and message thread; the
+        pointers only change in load/release, which run while no graph holds a
+        wrapper. */
+    juce::AudioPluginInstance* denoiserA();
+    juce::AudioPluginInstance* denoiserB();
+    juce::AudioPluginInstance* voiceChanger();
+
+    /** Deletes the instances (shut-down, tests). Message thread. */
+    void releaseOutsideProcessors();
+
+    /** Sets parameter index (0..1) of a processor, ignoring indices it lacks. */
+    void setParameter (juce::AudioProcessor& processor, int index, float value);
+
+    /** The value (0..1) of parameter index, or fallback when the processor is
+        missing or lacks the parameter. */
+    float getParameter (const juce::AudioProcessor* processor, int index, float fallback);
+}
+
+/** Makes the three outside instances with the format manager (which must know
+    the format "VST"): deletes old ones, creates A and B at 44100 Hz / 512
+    samples and prepares them, sets their parameters 6 and 7 to 1.0, then
+    creates and prepares the voice changer. Message thread. */
+void loadOutsideProcessors (juce::AudioPluginFormatManager& formatManager);

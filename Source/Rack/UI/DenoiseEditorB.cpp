@@ -1,0 +1,7 @@
+#include "Rack/UI/DenoiseEditorB.h"
+#include "Rack/OutsideProcessors.h"
+
+DenoiseEditorB::DenoiseEditorB (juce::AudioProcessor& owner)
+    : DenoiseEditor (owner, [] { return OutsideProcessors::denoiserB(); })
+{
+}

@@ -1,0 +1,172 @@
+// The rack's windows under a real display: the de-noise editors driving the
+// outside plug-in, plug-in windows reopened from an effect file, and the
+// warning when a plug-in cannot be created.
+
+#include "RackTestHelpers.h"
+#include "Rack/InternalPluginFormat.h"
+#include "Rack/OutsideProcessors.h"
+#include "Rack/PurifyFilter1.h"
+#include "Rack/PurifyFilter2.h"
+#include "Rack/UI/DenoiseEditorA.h"
+#include "Rack/UI/DenoiseEditorB.h"
+#include "Rack/UI/PluginWindow.h"
+#include "App/UI/ZuvLookAndFeel.h"
+#include "support/MessageLoop.h"
+#include "support/ProgramProcess.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+    using NodeID = juce::AudioProcessorGraph::NodeID;
+
+    juce::Label* findLabel (juce::Component& parent, const juce::String& text)
+    {
+        for (auto* child : parent.getChildren())
+            if (auto* label = dynamic_cast<juce::Label*> (child); label != nullptr && label->getText() == text)
+                return label;
+        return nullptr;
+    }
+
+    void screenshot (const juce::String& name)
+    {
+        const auto folder = juce::File (ZUV_BINARY_DIR).getChildFile ("screenshots");
+        folder.createDirectory();
+        runCommand ({ "import", "-window", "root", folder.getChildFile (name).getFullPathName() });
+    }
+
+    struct LookAndFeelScope
+    {
+        LookAndFeelScope()  { juce::LookAndFeel::setDefaultLookAndFeel (&look); }
+        ~LookAndFeelScope() { juce::LookAndFeel::setDefaultLookAndFeel (nullptr); }
+        ZuvLookAndFeel look;
+    };
+}
+
+TEST (RackWindows, DenoiseEditorDrivesTheOutsideDenoiser)
+{
+    LookAndFeelScope lf;
+    RackEnvironment env;
+    installOutsidePlugins (env.folder);
+    loadOutsideProcessors (env.formats);
+    auto* a = OutsideProcessors::denoiserA();
+    auto* b = OutsideProcessors::denoiserB();
+    ASSERT_NE (a, nullptr);
+    OutsideProcessors::setParameter (*a, 6, 0.2f);
+
+    auto graph = env.makeGraph();
+    auto node = graph->getGraph().addNode (std::make_unique<PurifyFilter1> (PurifyFilter1::getPluginDescription()));
+    auto* window = graph->openPluginWindow (node.get(), PluginWindowType::normal);
+    ASSERT_NE (window, nullptr);
+    EXPECT_EQ (graph->openPluginWindow (node.get(), PluginWindowType::normal), window);
+    auto* editor = dynamic_cast<DenoiseEditorA*> (window->getContentComponent());
+    ASSERT_NE (editor, nullptr);
+    EXPECT_EQ (editor->getBounds().getWidth(), 250);
+    EXPECT_EQ (editor->getBounds().getHeight(), 130);
+
+    auto* thresholdLabel = findLabel (*editor, juce::String::fromUTF8 ("阈值:"));
+    auto* strengthLabel = findLabel (*editor, juce::String::fromUTF8 ("强度:"));
+    auto* note = findLabel (*editor, juce::String::fromUTF8 ("(数值越大,降噪效果越好,但是音质损失也越大)"));
+    ASSERT_TRUE (thresholdLabel != nullptr && strengthLabel != nullptr && note != nullptr);
+    EXPECT_EQ (thresholdLabel->getBounds(), juce::Rectangle<int> (10, 10, 40, 30));
+    EXPECT_EQ (strengthLabel->getBounds(), juce::Rectangle<int> (10, 50, 40, 30));
+    EXPECT_EQ (editor->getThresholdSlider().getBounds(), juce::Rectangle<int> (50, 10, 180, 30));
+    EXPECT_EQ (editor->getStrengthSlider().getBounds(), juce::Rectangle<int> (50, 50, 180, 30));
+    EXPECT_EQ (note->getBounds(), juce::Rectangle<int> (10, 90, 230, 20));
+    EXPECT_EQ (note->findColour (juce::Label::textColourId), juce::Colour (0xff808080));
+
+    EXPECT_EQ (editor->getThresholdSlider().getValue(), 20.0);
+    EXPECT_EQ (editor->getStrengthSlider().getValue(), 100.0);
+
+    pumpMessages (300);
+    screenshot ("rack-denoise-editor.png");
+
+    editor->getStrengthSlider().setValue (35.0, juce::sendNotificationSync);
+    EXPECT_FLOAT_EQ (OutsideProcessors::getParameter (a, 7, -1.0f), 0.35f);
+    EXPECT_FLOAT_EQ (OutsideProcessors::getParameter (b, 7, -1.0f), 1.0f) << "editor A drives instance A only";
+    editor->getThresholdSlider().setValue (60.0, juce::sendNotificationSync);
+    EXPECT_FLOAT_EQ (OutsideProcessors::getParameter (a, 6, -1.0f), 0.6f);
+
+    EXPECT_TRUE (node->properties[getOpenProp (PluginWindowType::normal)]);
+    window->closeButtonPressed();
+    EXPECT_EQ (graph->getNumOpenPluginWindows(), 0);
+    EXPECT_FALSE (node->properties[getOpenProp (PluginWindowType::normal)]);
+
+    // Editor B drives instance B.
+    PurifyFilter2 wrapperB (PurifyFilter2::getPluginDescription());
+    DenoiseEditorB editorB (wrapperB);
+    editorB.getStrengthSlider().setValue (10.0, juce::sendNotificationSync);
+    EXPECT_FLOAT_EQ (OutsideProcessors::getParameter (b, 7, -1.0f), 0.1f);
+    EXPECT_FLOAT_EQ (OutsideProcessors::getParameter (a, 7, -1.0f), 0.35f);
+}
+
+TEST (RackWindows, DenoiseEditorWithoutThePlugin)
+{
+    RackEnvironment env;
+    loadOutsideProcessors (env.formats);
+    PurifyFilter1 wrapper (PurifyFilter1::getPluginDescription());
+    DenoiseEditorA editor (wrapper);
+    EXPECT_EQ (editor.getThresholdSlider().getValue(), 100.0);
+    EXPECT_EQ (editor.getStrengthSlider().getValue(), 100.0);
+    editor.getStrengthSlider().setValue (35.0, juce::sendNotificationSync);   // changes nothing, no crash
+}
+
+TEST (RackWindows, WindowsReopenFromTheEffectFile)
+{
+    LookAndFeelScope lf;
+    RackEnvironment env;
+    testPluginFile().copyFileTo (env.folder.file ("vst/Gain.so"));
+
+    InternalPluginFormat internal;
+    juce::XmlElement root ("FILTERGRAPH");
+    root.addChildElement (filterXml (internal.audioInDesc, 1));
+    auto* plugin = filterXml (vstDescription ("Gain.so", "ZuvTestPlugin"), 2);
+    plugin->setAttribute ("uiLastX_Normal", 10);
+    plugin->setAttribute ("uiLastY_Normal", 10);
+    plugin->setAttribute ("uiopen_Normal", 0);
+    plugin->setAttribute ("uiLastX_Generic", 300);
+    plugin->setAttribute ("uiLastY_Generic", 200);
+    plugin->setAttribute ("uiopen_Generic", 1);
+    root.addChildElement (plugin);
+
+    auto graph = env.makeGraph();
+    graph->restoreGraphFromXml (root);
+    ASSERT_EQ (graph->getGraph().getNumNodes(), 2);
+    ASSERT_EQ (graph->getNumOpenPluginWindows(), 1);
+
+    // The graph's own nodes have no window.
+    EXPECT_EQ (graph->openPluginWindow (graph->getGraph().getNodeForId (NodeID (1)), PluginWindowType::normal), nullptr);
+
+    ASSERT_TRUE (runMessageLoopUntil ([] { return findWindows ("ZuvTestPlugin", true).size() == 1; }));
+    pumpMessages (300);
+    screenshot ("rack-plugin-window.png");
+
+    // Saving writes the open window back; a blank effect closes it.
+    const auto written = graph->buildGraphXml();
+    auto* filter = written->getChildElement (1);
+    EXPECT_EQ (filter->getStringAttribute ("uiopen_Generic"), "1");
+    EXPECT_EQ (filter->getStringAttribute ("uiopen_Normal"), "0");
+
+    graph->createBlankEffect();
+    EXPECT_EQ (graph->getNumOpenPluginWindows(), 0);
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return graph->getGraph().getNumNodes() == 2; }));
+}
+
+TEST (RackWindows, FailedAddShowsAWarning)
+{
+    RackEnvironment env;
+    auto graph = env.makeGraph();
+    graph->addPlugin (vstDescription (env.folder.file ("vst/Missing.so").getFullPathName()), { 0.5, 0.5 });
+
+    juce::AlertWindow* alert = nullptr;
+    ASSERT_TRUE (runMessageLoopUntil ([&]
+    {
+        auto* modal = juce::ModalComponentManager::getInstance()->getModalComponent (0);
+        alert = dynamic_cast<juce::AlertWindow*> (modal);
+        return alert != nullptr;
+    }));
+    EXPECT_EQ (alert->getName(), "Couldn't create filter");
+    alert->exitModalState (0);
+    pumpMessages (50);
+    EXPECT_EQ (graph->getGraph().getNumNodes(), 0);
+}
