@@ -128,7 +128,8 @@ void DriverSettings::setValue (const juce::String& keyPath, const juce::String& 
     }
 
     auto& key = keys[path.toUpperCase()];
-    key.path = path;
+    if (key.path.isEmpty())
+        key.path = path;
 
     auto& entry = key.values[valueName.toUpperCase()];
     if (entry.name.isEmpty())
