@@ -1,0 +1,71 @@
+#include "Engine/ByteQueue.h"
+
+ByteQueue::ByteQueue (size_t cap) : buffer (cap)
+{
+}
+
+bool ByteQueue::write (const void* data, size_t numBytes)
+{
+    const std::lock_guard<std::mutex> guard (lock);
+
+    if (numBytes > buffer.size() - fill)
+        return false;
+
+    const auto* in = static_cast<const juce::uint8*> (data);
+    const auto tail = (head + fill) % buffer.size();
+    const auto first = juce::jmin (numBytes, buffer.size() - tail);
+
+    std::memcpy (buffer.data() + tail, in, first);
+    std::memcpy (buffer.data(), in + first, numBytes - first);
+    fill += numBytes;
+    return true;
+}
+
+void ByteQueue::copyOut (void* destination, size_t numBytes) const
+{
+    auto* out = static_cast<juce::uint8*> (destination);
+    const auto first = juce::jmin (numBytes, buffer.size() - head);
+
+    std::memcpy (out, buffer.data() + head, first);
+    std::memcpy (out + first, buffer.data(), numBytes - first);
+}
+
+bool ByteQueue::read (void* destination, size_t numBytes)
+{
+    const std::lock_guard<std::mutex> guard (lock);
+
+    if (numBytes > fill)
+        return false;
+
+    copyOut (destination, numBytes);
+    head = (head + numBytes) % buffer.size();
+    fill -= numBytes;
+    return true;
+}
+
+size_t ByteQueue::takeAndClear (void* destination, size_t maxBytes, size_t minimum)
+{
+    const std::lock_guard<std::mutex> guard (lock);
+
+    if (fill < minimum || fill == 0)
+        return 0;
+
+    const auto count = juce::jmin (fill, maxBytes);
+    copyOut (destination, count);
+    head = 0;
+    fill = 0;
+    return count;
+}
+
+size_t ByteQueue::size() const
+{
+    const std::lock_guard<std::mutex> guard (lock);
+    return fill;
+}
+
+void ByteQueue::clear()
+{
+    const std::lock_guard<std::mutex> guard (lock);
+    head = 0;
+    fill = 0;
+}

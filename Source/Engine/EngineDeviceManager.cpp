@@ -1,0 +1,463 @@
+#include "Engine/EngineDeviceManager.h"
+#include "Engine/PulseCardLink.h"
+#include "App/ProgramFolder.h"
+
+namespace
+{
+    constexpr double fromQueueScale = 1.0 / 2147483647.0;   // reading the card's 32-bit samples
+    constexpr double toQueueScale = 2147483648.0;           // writing them
+    constexpr double queueLimit = 2147483646.0;
+    constexpr int denoiseParameterThreshold = 6;
+    constexpr int denoiseParameterAmount = 7;
+}
+
+//==============================================================================
+/** The one callback JUCE's manager knows of: every device event goes to the mix. */
+class EngineDeviceManager::MixCallback : public juce::AudioIODeviceCallback
+{
+public:
+    explicit MixCallback (EngineDeviceManager& m) : owner (m) {}
+
+    void audioDeviceIOCallbackWithContext (const float* const* inputs, int numInputs, float* const* outputs,
+                                           int numOutputs, int numSamples, const juce::AudioIODeviceCallbackContext&) override
+    {
+        owner.audioDeviceIOCallback (inputs, numInputs, outputs, numOutputs, numSamples);
+    }
+
+    void audioDeviceAboutToStart (juce::AudioIODevice* device) override { owner.deviceAboutToStart (device); }
+    void audioDeviceStopped() override                                  { owner.deviceStopped(); }
+    void audioDeviceError (const juce::String& message) override        { owner.deviceError (message); }
+
+private:
+    EngineDeviceManager& owner;
+};
+
+//==============================================================================
+EngineDeviceManager::EngineDeviceManager (std::unique_ptr<VirtualCardLink> link, juce::AudioPluginFormatManager* formats)
+    : streamEvent (false),
+      streamer (streamEvent, link != nullptr ? std::move (link) : std::make_unique<PulseCardLink>()),
+      scratch ((size_t) scratchBytes / sizeof (juce::int32))
+{
+    static_assert (std::atomic<double>::is_always_lock_free && std::atomic<float>::is_always_lock_free
+                   && std::atomic<int>::is_always_lock_free && std::atomic<bool>::is_always_lock_free);
+
+    denoiserDescription.name = "ZUV-DN";
+    denoiserDescription.descriptiveName = "ZUV-DN";
+    denoiserDescription.pluginFormatName = "VST";
+    denoiserDescription.category = "dn";
+    denoiserDescription.manufacturerName = "ZUV";
+    denoiserDescription.version = "1.0";
+    denoiserDescription.fileOrIdentifier = getProgramFile ("comps/RX 6 Voice De-noise.so").getFullPathName();
+    denoiserDescription.uniqueId = (int) 0x78938712;
+    denoiserDescription.deprecatedUid = (int) 0x78938712;
+    denoiserDescription.numInputChannels = 2;
+    denoiserDescription.numOutputChannels = 2;
+    denoiserDescription.isInstrument = false;
+
+    denoiserMidi.ensureSize (1024);
+    createDenoisers (formats);
+
+    mixCallback = std::make_unique<MixCallback> (*this);
+    juce::AudioDeviceManager::addAudioCallback (mixCallback.get());
+}
+
+EngineDeviceManager::~EngineDeviceManager()
+{
+    // The device's thread calls into the mix: it goes first, then the streamer,
+    // then our callback leaves JUCE's list before the members it uses die.
+    close();
+    juce::AudioDeviceManager::removeAudioCallback (mixCallback.get());
+}
+
+void EngineDeviceManager::createDenoisers (juce::AudioPluginFormatManager* formats)
+{
+    const juce::File file (denoiserDescription.fileOrIdentifier);
+    if (! file.existsAsFile())
+        return;   // purification then never runs; everything else works
+
+    std::unique_ptr<juce::AudioPluginFormatManager> ownFormats;
+    if (formats == nullptr)
+    {
+        ownFormats = std::make_unique<juce::AudioPluginFormatManager>();
+        ownFormats->addDefaultFormats();
+        formats = ownFormats.get();
+    }
+
+    juce::String error;
+    denoiserA = formats->createPluginInstance (denoiserDescription, 48000.0, 512, error);
+    denoiserB = formats->createPluginInstance (denoiserDescription, 48000.0, 512, error);
+
+    if (denoiserA != nullptr) denoiserA->prepareToPlay (48000.0, 512);
+    if (denoiserB != nullptr) denoiserB->prepareToPlay (48000.0, 512);
+}
+
+void EngineDeviceManager::setDenoisers (std::unique_ptr<juce::AudioProcessor> left, std::unique_ptr<juce::AudioProcessor> right)
+{
+    jassert (getCurrentAudioDevice() == nullptr);
+
+    const juce::ScopedLock sl (getAudioCallbackLock());
+    denoiserReady.store (false);
+    denoiserA = std::move (left);
+    denoiserB = std::move (right);
+}
+
+//==============================================================================
+juce::String EngineDeviceManager::openDevice (const juce::String& deviceName, int numInputs, int numOutputs,
+                                              const juce::String& rateMismatchText)
+{
+    restartStreamer();
+
+    AudioDeviceSetup preferred;
+    preferred.inputDeviceName = deviceName;
+    preferred.outputDeviceName = deviceName;
+    preferred.sampleRate = sampleRate.load();
+    preferred.bufferSize = 0;
+    preferred.useDefaultInputChannels = true;
+    preferred.useDefaultOutputChannels = true;
+
+    const auto error = initialise (numInputs, numOutputs, nullptr, true, {}, &preferred);
+    if (error.isNotEmpty())
+        return error;
+
+    if (auto* device = getCurrentAudioDevice())
+        if (juce::roundToInt (device->getCurrentSampleRate()) != sampleRate.load())
+            return rateMismatchText;
+
+    sendChangeMessage();
+    return {};
+}
+
+void EngineDeviceManager::restartStreamer()
+{
+    streamer.restart (sampleRate.load());
+}
+
+void EngineDeviceManager::close()
+{
+    if (getCurrentAudioDevice() != nullptr)
+        closeAudioDevice();
+
+    streamer.stop();
+}
+
+juce::String EngineDeviceManager::setAudioDeviceSetup (const AudioDeviceSetup& setup, bool treatAsChosenDevice)
+{
+    denoiserReady.store (false);
+
+    const auto error = juce::AudioDeviceManager::setAudioDeviceSetup (setup, treatAsChosenDevice);
+
+    // JUCE keeps a device that already runs with this setup; the instances are
+    // still prepared for it then.
+    if (error.isEmpty() && hasDenoisers())
+        if (auto* device = getCurrentAudioDevice())
+            if (device->isPlaying() && denoiserBlockSize == device->getCurrentBufferSizeSamples())
+                denoiserReady.store (true);
+
+    return error;
+}
+
+//==============================================================================
+void EngineDeviceManager::addAudioCallback (juce::AudioIODeviceCallback* callback)
+{
+    {
+        const juce::ScopedLock sl (getAudioCallbackLock());
+        if (callback == nullptr || voiceCallbacks.contains (callback))
+            return;
+    }
+
+    if (auto* device = getCurrentAudioDevice())
+        callback->audioDeviceAboutToStart (device);
+
+    const juce::ScopedLock sl (getAudioCallbackLock());
+    voiceCallbacks.add (callback);
+}
+
+void EngineDeviceManager::removeAudioCallback (juce::AudioIODeviceCallback* callback)
+{
+    bool wasRunning = false;
+    {
+        const juce::ScopedLock sl (getAudioCallbackLock());
+        wasRunning = getCurrentAudioDevice() != nullptr && voiceCallbacks.contains (callback);
+        voiceCallbacks.removeFirstMatchingValue (callback);
+    }
+
+    if (wasRunning)
+        callback->audioDeviceStopped();
+}
+
+void EngineDeviceManager::deviceAboutToStart (juce::AudioIODevice* device)
+{
+    // JUCE calls this under the audio callback lock, before the first block:
+    // the buffers get their size here, so the first block allocates nothing.
+    const auto blockSize = juce::jmax (1, device->getCurrentBufferSizeSamples());
+    micLeft.setSize (1, blockSize, false, false, true);
+    micRight.setSize (1, blockSize, false, false, true);
+    micBuffer.setSize (2, blockSize, false, false, true);
+    voiceBuffer.setSize (2, blockSize, false, false, true);
+    musicBuffer.setSize (2, blockSize, false, false, true);
+    tempBuffer.setSize (juce::jmax (2, device->getActiveOutputChannels().countNumberOfSetBits()), blockSize, false, false, true);
+
+    if (hasDenoisers())
+    {
+        denoiserA->prepareToPlay (device->getCurrentSampleRate(), device->getCurrentBufferSizeSamples());
+        denoiserB->prepareToPlay (device->getCurrentSampleRate(), device->getCurrentBufferSizeSamples());
+        denoiserBlockSize = device->getCurrentBufferSizeSamples();
+        denoiserReady.store (true);
+    }
+
+    for (int i = voiceCallbacks.size(); --i >= 0;)
+        voiceCallbacks.getUnchecked (i)->audioDeviceAboutToStart (device);
+}
+
+void EngineDeviceManager::deviceStopped()
+{
+    denoiserReady.store (false);
+
+    for (int i = voiceCallbacks.size(); --i >= 0;)
+        voiceCallbacks.getUnchecked (i)->audioDeviceStopped();
+}
+
+void EngineDeviceManager::deviceError (const juce::String& message)
+{
+    for (auto* callback : voiceCallbacks)
+        callback->audioDeviceError (message);
+}
+
+//==============================================================================
+void EngineDeviceManager::setMusicVolume (int v)    { musicVol.store (v); }
+void EngineDeviceManager::setNotMixVolume (int v)   { notMixVol.store (v); }
+void EngineDeviceManager::setMicVolume (int v)      { micVol.store (v); }
+void EngineDeviceManager::setMonitorVolume (int v)  { monitorVol.store (v); }
+void EngineDeviceManager::setRecordVolume (int v)   { recVol.store (v); }
+void EngineDeviceManager::setEarReturn (bool on)    { earReturn.store (on); }
+void EngineDeviceManager::setStereoMix (bool on)    { stereoMix.store (on); }
+void EngineDeviceManager::setSampleRate (int rate)  { sampleRate.store (rate); }
+void EngineDeviceManager::setMicClear (bool on)     { micClear.store (on); }
+void EngineDeviceManager::setVocalRemoval (bool on) { streamer.setVocalRemoval (on); }
+void EngineDeviceManager::setDucking (bool on)      { streamer.setDucking (on); }
+
+void EngineDeviceManager::setMicBoost (int boost)
+{
+    if (boost >= 1 && boost <= 100)
+        micBoost.store (boost);
+}
+
+void EngineDeviceManager::setMicChannelCopy (int mode)
+{
+    if (mode >= 0 && mode <= 2)
+        micChannelCopy.store (mode);
+}
+
+void EngineDeviceManager::applyDenoiserParameter (int index, float value)
+{
+    if (! hasDenoisers())
+        return;
+
+    for (auto* instance : { denoiserA.get(), denoiserB.get() })
+    {
+        const auto& parameters = instance->getParameters();
+        if (index < parameters.size())
+            parameters[index]->setValue (value);
+    }
+}
+
+void EngineDeviceManager::setMicClearAmount (float v)
+{
+    micClearAmount.store (v / 25.0f);
+    applyDenoiserParameter (denoiseParameterAmount, micClearAmount.load());
+}
+
+void EngineDeviceManager::setMicClearThreshold (float v)
+{
+    micClearThreshold.store (v / 25.0f);
+    applyDenoiserParameter (denoiseParameterThreshold, micClearThreshold.load());
+}
+
+//==============================================================================
+void EngineDeviceManager::renderWithoutMix (const float* const* inputs, int numInputs, float* const* outputs,
+                                            int numOutputs, int n)
+{
+    // What JUCE's manager does with its callbacks.
+    if (voiceCallbacks.isEmpty())
+    {
+        for (int c = 0; c < numOutputs; ++c)
+            if (outputs[c] != nullptr)
+                juce::FloatVectorOperations::clear (outputs[c], n);
+        return;
+    }
+
+    const juce::AudioIODeviceCallbackContext context {};
+    tempBuffer.setSize (juce::jmax (1, numOutputs), juce::jmax (1, n), false, false, true);
+    voiceCallbacks.getUnchecked (0)->audioDeviceIOCallbackWithContext (inputs, numInputs, outputs, numOutputs, n, context);
+
+    auto* const* temp = tempBuffer.getArrayOfWritePointers();
+    for (int i = voiceCallbacks.size(); --i > 0;)
+    {
+        voiceCallbacks.getUnchecked (i)->audioDeviceIOCallbackWithContext (inputs, numInputs, temp, numOutputs, n, context);
+
+        for (int c = 0; c < numOutputs; ++c)
+            if (outputs[c] != nullptr)
+                juce::FloatVectorOperations::add (outputs[c], temp[c], n);
+    }
+}
+
+void EngineDeviceManager::audioDeviceIOCallback (const float* const* inputs, int numInputs,
+                                                 float* const* outputs, int numOutputs, int n)
+{
+    // 1. The whole block runs under the audio callback lock (JUCE's device
+    //    callback holds it already; the lock is re-entrant).
+    const juce::ScopedLock sl (getAudioCallbackLock());
+
+    // 2. Anything but two in and two out is handled as JUCE's manager would.
+    if (numInputs != 2 || numOutputs != 2)
+    {
+        renderWithoutMix (inputs, numInputs, outputs, numOutputs, n);
+        return;
+    }
+
+    const auto blockBytes = n * 8;
+    const auto fitsScratch = blockBytes <= scratchBytes;
+
+    // 3. Work buffers; memory only grows.
+    micLeft.setSize (1, n, false, false, true);
+    micRight.setSize (1, n, false, false, true);
+    micBuffer.setSize (2, juce::jmax (1, n), false, false, true);
+
+    // 4. Level, boost and channel copy, single precision, in this order.
+    const auto micLevel = (float) micVol.load();
+    const auto boost = (float) micBoost.load();
+    const auto copy = micChannelCopy.load();
+
+    for (int j = 0; j < 2; ++j)
+    {
+        const auto sourceChannel = copy == 1 ? 0 : copy == 2 ? 1 : j;
+        const auto* source = inputs[sourceChannel];
+        auto* target = (j == 0 ? micLeft : micRight).getWritePointer (0);
+
+        if (source != nullptr)
+        {
+            for (int k = 0; k < n; ++k)
+                target[k] = micLevel * source[k] * boost / 100.0f;
+        }
+        else
+        {
+            juce::FloatVectorOperations::clear (target, n);   // a missing channel is silence, not the last block
+        }
+    }
+
+    // 5. Purification, when the instances are prepared for this block size.
+    if (denoiserA != nullptr && denoiserB != nullptr && denoiserReady.load() && micClear.load() && n == denoiserBlockSize)
+    {
+        denoiserA->processBlock (micLeft, denoiserMidi);
+        denoiserMidi.clear();
+        denoiserB->processBlock (micRight, denoiserMidi);
+        denoiserMidi.clear();
+    }
+
+    // 6. The mic bus.
+    micBuffer.copyFrom (0, 0, micLeft, 0, 0, n);
+    micBuffer.copyFrom (1, 0, micRight, 0, 0, n);
+
+    // 7. Meters and the ducking level.
+    if (n > 0)
+    {
+        const auto peakLeft = (double) micBuffer.getMagnitude (0, 0, n);
+        micPeakLeft.store (peakLeft);
+        micPeakRight.store ((double) micBuffer.getMagnitude (1, 0, n));
+        streamer.feedLevel (peakLeft);
+    }
+
+    // 8, 9. The effect graph renders the voice.
+    voiceBuffer.setSize (2, juce::jmax (1, n), false, false, true);
+
+    if (! voiceCallbacks.isEmpty())
+    {
+        const juce::AudioIODeviceCallbackContext context {};
+        voiceCallbacks.getUnchecked (0)->audioDeviceIOCallbackWithContext (micBuffer.getArrayOfReadPointers(), 2,
+                                                                           voiceBuffer.getArrayOfWritePointers(), 2,
+                                                                           n, context);
+    }
+    else
+    {
+        voiceBuffer.clear();   // no graph yet: no voice (and no music piling up from earlier blocks)
+    }
+
+    // 10. The music bus: exactly one block from the card, or silence.
+    musicBuffer.setSize (2, juce::jmax (1, n), false, false, true);
+    musicBuffer.clear();
+
+    const auto* queueSamples = scratch.data();
+    int bytes = fitsScratch ? blockBytes : 0;
+    if (bytes > 0)
+        streamer.readMusic (scratch.data(), bytes);
+
+    if (bytes == blockBytes && n > 0)
+    {
+        const auto level = (double) musicVol.load();
+        for (int c = 0; c < 2; ++c)
+        {
+            auto* music = musicBuffer.getWritePointer (c);
+            for (int k = 0; k < n; ++k)
+                music[k] = (float) ((double) queueSamples[2 * k + c] * fromQueueScale * level / 100.0);
+        }
+    }
+
+    // 11. Monitor output: the music.
+    for (int c = 0; c < 2; ++c)
+        if (outputs[c] != nullptr)
+            juce::FloatVectorOperations::copy (outputs[c], musicBuffer.getReadPointer (c), n);
+
+    // 12. Ear return.
+    if (earReturn.load())
+        for (int c = 0; c < 2; ++c)
+            if (outputs[c] != nullptr)
+                juce::FloatVectorOperations::add (outputs[c], voiceBuffer.getReadPointer (c), n);
+
+    // 13. The music-only stream: heard, never broadcast.
+    bytes = fitsScratch ? blockBytes : 0;
+    if (bytes > 0)
+        streamer.readNotMix (scratch.data(), bytes);
+
+    if (bytes == blockBytes && n > 0)
+    {
+        const auto level = (double) notMixVol.load();
+        for (int c = 0; c < 2; ++c)
+            if (auto* out = outputs[c])
+                for (int k = 0; k < n; ++k)
+                    out[k] += (float) ((double) queueSamples[2 * k + c] * fromQueueScale * level / 100.0);
+    }
+
+    // 14. Monitor level.
+    const auto monitorLevel = (float) monitorVol.load();
+    for (int c = 0; c < 2; ++c)
+        if (auto* out = outputs[c])
+            for (int k = 0; k < n; ++k)
+                out[k] = out[k] * monitorLevel / 100.0f;
+
+    // 15. Stereo mix: the music goes into the broadcast too.
+    if (stereoMix.load())
+        for (int c = 0; c < 2; ++c)
+            juce::FloatVectorOperations::add (voiceBuffer.getWritePointer (c), musicBuffer.getReadPointer (c), n);
+
+    // 16. The broadcast mix at the recording level, as 32-bit integers limited
+    //     to +-2147483646 and truncated towards zero.
+    if (fitsScratch)
+    {
+        const auto recordLevel = (float) recVol.load();
+        for (int c = 0; c < 2; ++c)
+        {
+            const auto* voice = voiceBuffer.getReadPointer (c);
+            for (int k = 0; k < n; ++k)
+            {
+                const auto v = (double) (recordLevel * voice[k] / 100.0f) * toQueueScale;
+                scratch[(size_t) (2 * k + c)] = (juce::int32) juce::jlimit (-queueLimit, queueLimit, v);
+            }
+        }
+        streamer.writeRecord (scratch.data(), blockBytes);
+    }
+
+    // 17. The streamer moves the queues to and from the card.
+    streamer.wake();
+
+    // 18, 19. JUCE's manager adds the test sound and releases the lock.
+}

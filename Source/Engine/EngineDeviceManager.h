@@ -1,0 +1,163 @@
+#pragma once
+
+#include "Engine/VAD.h"
+
+#include <juce_audio_devices/juce_audio_devices.h>
+#include <juce_audio_processors/juce_audio_processors.h>
+#include <atomic>
+#include <memory>
+
+/** What the two engine managers share: a JUCE AudioDeviceManager that owns
+    the real-time mix, its levels and switches, the two de-noise instances and
+    the streamer to the virtual card. MyAudioManager (device type "SAO", one
+    device "SAODEV") and MyASIOManager (JACK) differ only in their device type
+    and in how they open.
+
+    The mix. JUCE's manager gets one audio callback of ours, which runs
+    audioDeviceIOCallback() per device block under the manager's audio
+    callback lock: microphone -> level, boost, channel copy -> de-noise ->
+    mic bus -> the first registered callback (the effect graph's player) ->
+    voice bus; music from the card -> music bus; monitor output = music
+    (+ voice with ear return) + the music-only stream, at the monitor level;
+    broadcast = voice (+ music with stereo mix) at the recording level -> the
+    streamer's record queue. Then the streamer is woken. The callbacks
+    registered with addAudioCallback() are ours, not JUCE's: use this class's
+    add/removeAudioCallback, never the base class's through a base pointer.
+
+    Threads: open/close run on the engine worker thread; setters and getters
+    on the message thread, read by the audio thread as atomics (a block sees
+    the old or the new value); the mix on the device's thread. Buffers grow
+    only in the callback or while the device starts, never shrink, and the
+    steady state allocates nothing. */
+class EngineDeviceManager : public juce::AudioDeviceManager
+{
+public:
+    ~EngineDeviceManager() override;
+
+    //==============================================================================
+    /** Closes the device (if any), then stops the streamer. Harmless twice. */
+    void close();
+
+    // Levels in per cent, switches; each takes effect at the next block.
+    void setMusicVolume (int);
+    void setNotMixVolume (int);
+    void setMicVolume (int);
+    void setMonitorVolume (int);
+    void setRecordVolume (int);
+    void setEarReturn (bool);
+    void setStereoMix (bool);
+    void setSampleRate (int);
+    void setMicClear (bool);
+    /** Stores 1..100; other values are ignored. */
+    void setMicBoost (int);
+    /** Stores 0 (none), 1 (left feeds both), 2 (right feeds both); others are ignored. */
+    void setMicChannelCopy (int);
+    /** Stores v / 25 and sets parameter 7 of both de-noise instances to it. */
+    void setMicClearAmount (float);
+    /** Stores v / 25 and sets parameter 6 of both de-noise instances to it. */
+    void setMicClearThreshold (float);
+    void setVocalRemoval (bool);
+    void setDucking (bool);
+
+    /** Peak magnitudes of the processed microphone channels in the last block (any thread). */
+    double getMicPeakLeft() const noexcept  { return micPeakLeft.load(); }
+    double getMicPeakRight() const noexcept { return micPeakRight.load(); }
+
+    int getMusicVolume() const noexcept     { return musicVol.load(); }
+    int getNotMixVolume() const noexcept    { return notMixVol.load(); }
+    int getMicVolume() const noexcept       { return micVol.load(); }
+    int getMonitorVolume() const noexcept   { return monitorVol.load(); }
+    int getRecordVolume() const noexcept    { return recVol.load(); }
+    int getMicBoost() const noexcept        { return micBoost.load(); }
+    int getMicChannelCopy() const noexcept  { return micChannelCopy.load(); }
+    bool getEarReturn() const noexcept      { return earReturn.load(); }
+    bool getStereoMix() const noexcept      { return stereoMix.load(); }
+    bool getMicClear() const noexcept       { return micClear.load(); }
+    float getMicClearAmount() const noexcept    { return micClearAmount.load(); }
+    float getMicClearThreshold() const noexcept { return micClearThreshold.load(); }
+    int getSampleRate() const noexcept      { return sampleRate.load(); }
+    bool isDenoiserReady() const noexcept   { return denoiserReady.load(); }
+
+    //==============================================================================
+    /** Registers a callback for the voice: the first one registered (the
+        effect graph's player) renders the mic bus into the voice bus. As
+        JUCE's: it is told about a running device before it is added. */
+    void addAudioCallback (juce::AudioIODeviceCallback*);
+    void removeAudioCallback (juce::AudioIODeviceCallback*);
+
+    /** JUCE's, with the de-noise instances: not ready from the start of the
+        call, prepared for the device's rate and block size and ready again
+        once the new device runs (the preparation happens as the device starts,
+        which covers opens through initialise() too). */
+    juce::String setAudioDeviceSetup (const AudioDeviceSetup&, bool treatAsChosenDevice);
+
+    //==============================================================================
+    /** The de-noise plug-in as the engine describes it (file in "comps"). */
+    const juce::PluginDescription& getDenoiserDescription() const noexcept { return denoiserDescription; }
+    bool hasDenoisers() const noexcept { return denoiserA != nullptr && denoiserB != nullptr; }
+
+    /** Replaces the two de-noise instances (for a built-in de-noiser, or
+        tests); they are prepared at the next device start. No device may be open. */
+    void setDenoisers (std::unique_ptr<juce::AudioProcessor> left, std::unique_ptr<juce::AudioProcessor> right);
+
+    VAD& getStreamer() noexcept { return streamer; }
+
+    /** The real-time mix of one block (audio thread). Public for the device
+        callback and for tests, which feed it blocks directly. */
+    void audioDeviceIOCallback (const float* const* inputs, int numInputs,
+                                float* const* outputs, int numOutputs, int numSamples);
+
+    static constexpr int scratchBytes = 90112;
+
+protected:
+    /** link: the card's data link (tests pass a scripted one). formats: used
+        to create the de-noise instances; when null, JUCE's default formats. */
+    EngineDeviceManager (std::unique_ptr<VirtualCardLink> link, juce::AudioPluginFormatManager* formats);
+
+    /** Restarts the streamer, then opens the named device (empty: the type's
+        default) with the channels at sampleRate and the device's own buffer
+        size. Returns JUCE's error, or rateMismatchText when the device runs at
+        another rate, or nothing. */
+    juce::String openDevice (const juce::String& deviceName, int numInputs, int numOutputs,
+                             const juce::String& rateMismatchText);
+
+    /** Closes the link, stops the streamer thread, and starts it again at sampleRate. */
+    void restartStreamer();
+
+private:
+    class MixCallback;
+
+    void deviceAboutToStart (juce::AudioIODevice*);
+    void deviceStopped();
+    void deviceError (const juce::String&);
+    void renderWithoutMix (const float* const* inputs, int numInputs, float* const* outputs, int numOutputs, int numSamples);
+    void createDenoisers (juce::AudioPluginFormatManager*);
+    void applyDenoiserParameter (int index, float value);
+
+    juce::WaitableEvent streamEvent;   // auto-reset; signalled after every block
+    VAD streamer;
+    std::vector<juce::int32> scratch;
+
+    std::atomic<bool> stereoMix { false }, earReturn { false };
+    std::atomic<int> musicVol { 100 }, notMixVol { 100 }, micVol { 100 }, monitorVol { 100 }, recVol { 100 };
+    std::atomic<int> micBoost { 1 }, micChannelCopy { 0 };
+    std::atomic<int> sampleRate { 48000 };
+
+    std::unique_ptr<juce::AudioProcessor> denoiserA, denoiserB;
+    juce::PluginDescription denoiserDescription;
+    std::atomic<bool> denoiserReady { false };
+    int denoiserBlockSize = 0;
+    juce::MidiBuffer denoiserMidi;
+
+    juce::AudioBuffer<float> micLeft, micRight;
+    std::atomic<float> micClearAmount { 0.0f }, micClearThreshold { 0.0f };
+    std::atomic<bool> micClear { true };
+    std::atomic<double> micPeakLeft { 0.0 }, micPeakRight { 0.0 };
+    juce::AudioBuffer<float> musicBuffer, micBuffer, voiceBuffer, tempBuffer;
+
+    // Registered voice callbacks; changed and read under the audio callback lock.
+    juce::Array<juce::AudioIODeviceCallback*> voiceCallbacks;
+    std::unique_ptr<MixCallback> mixCallback;
+
+    JUCE_DECLARE_NON_COPYABLE (EngineDeviceManager)
+};

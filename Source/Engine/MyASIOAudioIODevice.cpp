@@ -1,0 +1,312 @@
+#include "Engine/MyASIOAudioIODevice.h"
+#include "Engine/AudioThreads.h"
+#include "Engine/MyASIOAudioIODeviceType.h"
+#include "App/AppSettings.h"
+#include "Platform/PulseNames.h"
+
+namespace
+{
+    // The texts the start sequence shows when the device cannot open.
+    const char* const noServerText   = "无法连接音频服务(PulseAudio/PipeWire)";
+    const char* const noPlaybackText = "没有找到可用的播放设备";
+    const char* const noRecordText   = "没有找到可用的录音设备";
+    const char* const openFailedText = "无法打开音频设备";
+    const char* const lostServerText = "与音频服务的连接中断";
+
+    constexpr int channels = 2;
+    constexpr int bytesPerFrame = channels * (int) sizeof (float);
+}
+
+MyASIOAudioIODevice::MyASIOAudioIODevice (const juce::String& deviceName)
+    : juce::AudioIODevice (deviceName, MyASIOAudioIODeviceType::typeName),
+      juce::Thread ("SAODEV")
+{
+    pulse = std::make_unique<PulseContext> (juce::String (PulseNames::applicationName) + " " + deviceName);
+
+    if (! pulse->connect())
+    {
+        lastError = juce::String::fromUTF8 (noServerText) + ": " + pulse->getLastError();
+        return;
+    }
+
+    const DriverSettings settings;
+    hardware = SaodevHardware::choose (pulse->listSinks(), pulse->listSources(), settings, DriverSettings::appHash(),
+                                       AppSettings::bufferChoiceToFrames (AppSettings::getBufferSize()));
+
+    if (! hardware.sink.has_value())
+        lastError = juce::String::fromUTF8 (noPlaybackText);
+    else if (! hardware.source.has_value())
+        lastError = juce::String::fromUTF8 (noRecordText);
+
+    if (const auto mix = pulse->findSink (PulseNames::mixSink))
+        cardRate = mix->sampleRate;
+}
+
+MyASIOAudioIODevice::~MyASIOAudioIODevice()
+{
+    close();
+}
+
+juce::StringArray MyASIOAudioIODevice::getOutputChannelNames()
+{
+    if (! hardware.sink.has_value())
+        return {};
+    return { hardware.sink->description + " 1", hardware.sink->description + " 2" };
+}
+
+juce::StringArray MyASIOAudioIODevice::getInputChannelNames()
+{
+    if (! hardware.source.has_value())
+        return {};
+    return { hardware.source->description + " 1", hardware.source->description + " 2" };
+}
+
+juce::Array<double> MyASIOAudioIODevice::getAvailableSampleRates()
+{
+    if (cardRate > 0)
+        return { (double) cardRate };
+    return { 44100.0, 48000.0, 88200.0, 96000.0 };
+}
+
+juce::Array<int> MyASIOAudioIODevice::getAvailableBufferSizes()
+{
+    return { 220, 441, 882, 1764 };
+}
+
+int MyASIOAudioIODevice::getDefaultBufferSize()
+{
+    return hardware.bufferFrames;
+}
+
+juce::String MyASIOAudioIODevice::open (const juce::BigInteger& inputChannels, const juce::BigInteger& outputChannels,
+                                        double sampleRate, int)
+{
+    close();
+
+    if (lastError.isNotEmpty())
+        return lastError;
+
+    currentRate = cardRate > 0 ? (double) cardRate : sampleRate;
+    blockFrames = hardware.bufferFrames;
+    activeInputs = inputChannels;
+    activeInputs.setRange (channels, juce::jmax (0, activeInputs.getHighestBit() + 1 - channels), false);
+    activeOutputs = outputChannels;
+    activeOutputs.setRange (channels, juce::jmax (0, activeOutputs.getHighestBit() + 1 - channels), false);
+
+    const auto blockBytes = (juce::uint32) (blockFrames * bytesPerFrame);
+
+    PulseStream::Settings in;
+    in.direction = PulseStream::Direction::record;
+    in.device = hardware.source->name;
+    in.sampleRate = (int) currentRate;
+    in.channels = channels;
+    in.format = PulseStream::SampleFormat::float32;
+    in.fragmentSize = blockBytes;
+
+    PulseStream::Settings out = in;
+    out.direction = PulseStream::Direction::playback;
+    out.device = hardware.sink->name;
+    out.fragmentSize = 0;
+    out.targetLength = 2 * blockBytes;
+    out.prebuffer = blockBytes;
+    out.minRequest = blockBytes;
+
+    record = std::make_unique<PulseStream> (*pulse, "Zuvtone engine input");
+    playback = std::make_unique<PulseStream> (*pulse, "Zuvtone engine output");
+
+    if (! record->connect (in))
+    {
+        const auto error = juce::String::fromUTF8 (openFailedText) + " " + hardware.source->description + ": " + record->getLastError();
+        close();
+        return error;
+    }
+
+    if (! playback->connect (out))
+    {
+        const auto error = juce::String::fromUTF8 (openFailedText) + " " + hardware.sink->description + ": " + playback->getLastError();
+        close();
+        return error;
+    }
+
+    inputBuffer.setSize (channels, blockFrames);
+    outputBuffer.setSize (channels, blockFrames);
+    interleaved.allocate ((size_t) (blockFrames * channels), true);
+    xruns.store (0);
+
+    opened = true;
+    if (! startAudioThread (*this, 9))
+    {
+        close();
+        return juce::String::fromUTF8 (openFailedText);
+    }
+
+    return {};
+}
+
+void MyASIOAudioIODevice::stopIoThread()
+{
+    signalThreadShouldExit();
+
+    if (pulse != nullptr && pulse->getMainloop() != nullptr)
+    {
+        PulseContext::Lock lock (*pulse);
+        pulse->signal();
+    }
+
+    stopThread (-1);
+}
+
+void MyASIOAudioIODevice::close()
+{
+    stop();
+    stopIoThread();
+
+    playback.reset();
+    record.reset();
+    opened = false;
+}
+
+bool MyASIOAudioIODevice::isOpen()
+{
+    return opened;
+}
+
+void MyASIOAudioIODevice::start (juce::AudioIODeviceCallback* newCallback)
+{
+    if (! opened || newCallback == nullptr || newCallback == callback)
+        return;
+
+    newCallback->audioDeviceAboutToStart (this);
+
+    const juce::ScopedLock sl (callbackLock);
+    callback = newCallback;
+}
+
+void MyASIOAudioIODevice::stop()
+{
+    juce::AudioIODeviceCallback* old = nullptr;
+    {
+        const juce::ScopedLock sl (callbackLock);
+        std::swap (old, callback);
+    }
+
+    if (old != nullptr)
+        old->audioDeviceStopped();
+}
+
+bool MyASIOAudioIODevice::isPlaying()
+{
+    return callback != nullptr;
+}
+
+juce::String MyASIOAudioIODevice::getLastError()
+{
+    return lastError;
+}
+
+int MyASIOAudioIODevice::getCurrentBufferSizeSamples()  { return blockFrames; }
+double MyASIOAudioIODevice::getCurrentSampleRate()      { return currentRate; }
+int MyASIOAudioIODevice::getCurrentBitDepth()           { return 32; }
+juce::BigInteger MyASIOAudioIODevice::getActiveOutputChannels() const { return activeOutputs; }
+juce::BigInteger MyASIOAudioIODevice::getActiveInputChannels() const  { return activeInputs; }
+int MyASIOAudioIODevice::getOutputLatencyInSamples()    { return 2 * blockFrames; }
+int MyASIOAudioIODevice::getInputLatencyInSamples()     { return blockFrames; }
+int MyASIOAudioIODevice::getXRunCount() const noexcept  { return xruns.load(); }
+
+juce::String MyASIOAudioIODevice::getPlaybackDeviceName() const
+{
+    return hardware.sink.has_value() ? hardware.sink->name : juce::String();
+}
+
+juce::String MyASIOAudioIODevice::getRecordDeviceName() const
+{
+    return hardware.source.has_value() ? hardware.source->name : juce::String();
+}
+
+void MyASIOAudioIODevice::run()
+{
+    const auto blockBytes = (size_t) (blockFrames * bytesPerFrame);
+    const auto latencyLimit = (juce::int64) 4 * blockFrames * 1000000 / (juce::int64) currentRate;   // twice the target
+
+    // The callback sees the active channels only, as JUCE's devices do.
+    const float* inputs[channels] {};
+    float* outputs[channels] {};
+    int numInputs = 0, numOutputs = 0;
+    for (int c = 0; c < channels; ++c)
+    {
+        if (activeInputs[c])  inputs[numInputs++] = inputBuffer.getReadPointer (c);
+        if (activeOutputs[c]) outputs[numOutputs++] = outputBuffer.getWritePointer (c);
+    }
+
+    const juce::AudioIODeviceCallbackContext context {};
+
+    while (! threadShouldExit())
+    {
+        bool lost = false;
+        {
+            PulseContext::Lock lock (*pulse);
+
+            while (! threadShouldExit() && ! record->hasFailedLocked() && record->getReadableBytes() < blockBytes)
+                pulse->waitForEvent();
+
+            if (threadShouldExit())
+                break;
+
+            if (record->hasFailedLocked() || playback->hasFailedLocked())
+            {
+                lost = true;
+            }
+            else
+            {
+                const auto available = record->getReadableBytes();
+                if (available > 4 * blockBytes)
+                {
+                    record->discard ((available - blockBytes) / (size_t) bytesPerFrame * (size_t) bytesPerFrame);
+                    xruns.fetch_add (1);
+                }
+                record->read (interleaved.get(), blockBytes);
+            }
+        }
+
+        if (lost)
+        {
+            const juce::ScopedLock sl (callbackLock);
+            if (callback != nullptr)
+                callback->audioDeviceError (juce::String::fromUTF8 (lostServerText));
+            break;
+        }
+
+        for (int c = 0; c < channels; ++c)
+        {
+            auto* dest = inputBuffer.getWritePointer (c);
+            for (int k = 0; k < blockFrames; ++k)
+                dest[k] = interleaved[(size_t) (k * channels + c)];
+        }
+
+        {
+            const juce::ScopedLock sl (callbackLock);
+            if (callback != nullptr)
+                callback->audioDeviceIOCallbackWithContext (inputs, numInputs, outputs, numOutputs, blockFrames, context);
+            else
+                outputBuffer.clear();
+        }
+
+        for (int c = 0; c < channels; ++c)
+        {
+            const auto* src = outputBuffer.getReadPointer (c);
+            const auto active = activeOutputs[c];
+            for (int k = 0; k < blockFrames; ++k)
+                interleaved[(size_t) (k * channels + c)] = active ? src[k] : 0.0f;
+        }
+
+        {
+            PulseContext::Lock lock (*pulse);
+            const auto latency = playback->getLatencyMicros();
+
+            if (latency.has_value() && *latency > latencyLimit)
+                xruns.fetch_add (1);
+            else
+                playback->write (interleaved.get(), blockBytes);
+        }
+    }
+}

@@ -1,0 +1,83 @@
+#pragma once
+
+#include "Engine/SaodevHardware.h"
+#include "Platform/PulseContext.h"
+#include "Platform/PulseStream.h"
+
+#include <juce_audio_devices/juce_audio_devices.h>
+#include <atomic>
+#include <memory>
+
+/** The duplex device "SAODEV" on Pulse: a record stream on the chosen
+    hardware source and a playback stream on the chosen hardware sink (never
+    the card's own devices), two channels each way, 32-bit float, in blocks of
+    the buffer length the card's settings give (220, 441, 882 or 1764 frames).
+    While the virtual card exists the device runs at the card's rate, like the
+    card's driver did, so an engine asking for another rate sees the mismatch.
+
+    Its own thread waits for each block of input, runs the callback and plays
+    the result; the capture clock drives the device. Latency stays bounded:
+    input beyond four blocks is dropped, and an output block is dropped while
+    the playback latency exceeds twice its target (two blocks).
+
+    Created on the engine's worker thread; when the server or the hardware is
+    missing, getLastError() says so from the start and open() fails with it. */
+class MyASIOAudioIODevice : public juce::AudioIODevice,
+                            private juce::Thread
+{
+public:
+    explicit MyASIOAudioIODevice (const juce::String& deviceName);
+    ~MyASIOAudioIODevice() override;
+
+    juce::StringArray getOutputChannelNames() override;
+    juce::StringArray getInputChannelNames() override;
+    juce::Array<double> getAvailableSampleRates() override;
+    juce::Array<int> getAvailableBufferSizes() override;
+    int getDefaultBufferSize() override;
+
+    juce::String open (const juce::BigInteger& inputChannels, const juce::BigInteger& outputChannels,
+                       double sampleRate, int bufferSizeSamples) override;
+    void close() override;
+    bool isOpen() override;
+    void start (juce::AudioIODeviceCallback*) override;
+    void stop() override;
+    bool isPlaying() override;
+    juce::String getLastError() override;
+
+    int getCurrentBufferSizeSamples() override;
+    double getCurrentSampleRate() override;
+    int getCurrentBitDepth() override;
+    juce::BigInteger getActiveOutputChannels() const override;
+    juce::BigInteger getActiveInputChannels() const override;
+    int getOutputLatencyInSamples() override;
+    int getInputLatencyInSamples() override;
+    int getXRunCount() const noexcept override;
+
+    /** The Pulse names of the hardware in use (empty when none). */
+    juce::String getPlaybackDeviceName() const;
+    juce::String getRecordDeviceName() const;
+
+private:
+    void run() override;
+    void stopIoThread();
+
+    std::unique_ptr<PulseContext> pulse;
+    std::unique_ptr<PulseStream> record, playback;
+    SaodevHardware hardware;
+    int cardRate = 0;
+
+    juce::String lastError;
+    bool opened = false;
+    double currentRate = 0;
+    int blockFrames = 441;
+    juce::BigInteger activeInputs, activeOutputs;
+
+    juce::CriticalSection callbackLock;
+    juce::AudioIODeviceCallback* callback = nullptr;
+    std::atomic<int> xruns { 0 };
+
+    juce::AudioBuffer<float> inputBuffer, outputBuffer;
+    juce::HeapBlock<float> interleaved;
+
+    JUCE_DECLARE_NON_COPYABLE (MyASIOAudioIODevice)
+};

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "Engine/EngineDeviceManager.h"
+
+/** The engine manager of the low-latency mode (the UI's "ASIO接口"): on Linux
+    its only device type is JUCE's JACK type, whose devices are the JACK
+    clients with audio ports (usually "system").
+
+    Owned by the right-hand panel for the whole run; openASIO/close on the
+    engine worker thread, everything else on the message thread. */
+class MyASIOManager : public EngineDeviceManager
+{
+public:
+    /** The error openASIO() returns when the server runs at another rate than sampleRate. */
+    static constexpr const char* rateMismatchText = "ASIO设备的采样率与引擎的采样率不一致";
+
+    explicit MyASIOManager (std::unique_ptr<VirtualCardLink> link = nullptr,
+                            juce::AudioPluginFormatManager* formats = nullptr);
+    ~MyASIOManager() override;
+
+    /** Restarts the streamer, then opens the driver (JACK client) as input
+        and output with the channels at sampleRate and the server's buffer
+        size. Returns JUCE's error text, rateMismatchText, or nothing on
+        success (a change message follows). */
+    juce::String openASIO (const juce::String& driverName, int numInputs, int numOutputs);
+
+    void createAudioDeviceTypes (juce::OwnedArray<juce::AudioIODeviceType>&) override;
+};

@@ -1,0 +1,21 @@
+# Audio engine: the engine managers with the real-time mix, the SAODEV device,
+# the streamer and its card link.
+target_sources(zuv_core PRIVATE
+    Engine/ByteQueue.cpp
+    Engine/VocalFilter.cpp
+    Engine/VAD.cpp
+    Engine/PulseCardLink.cpp
+    Engine/SaodevHardware.cpp
+    Engine/MyASIOAudioIODevice.cpp
+    Engine/MyASIOAudioIODeviceType.cpp
+    Engine/EngineDeviceManager.cpp
+    Engine/MyAudioManager.cpp
+    Engine/MyASIOManager.cpp)
+
+# The Pulse connection layer in Platform/, shared by the engine, the card and
+# the device switcher.
+pkg_check_modules(ZUV_PULSE REQUIRED IMPORTED_TARGET libpulse)
+target_sources(zuv_core PRIVATE
+    Platform/PulseContext.cpp
+    Platform/PulseStream.cpp)
+target_link_libraries(zuv_core PUBLIC PkgConfig::ZUV_PULSE)

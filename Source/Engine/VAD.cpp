@@ -1,0 +1,175 @@
+#include "Engine/VAD.h"
+#include "Engine/AudioThreads.h"
+#include "Engine/VocalFilter.h"
+
+namespace
+{
+    // The thresholds as the 32-bit floats they were stored in.
+    const double duckCap = (double) 0.9999f;         // 0.9998999834060669
+    const double duckMuteLevel = (double) 0.9f;      // 0.8999999761581421
+}
+
+VAD::VAD (juce::WaitableEvent& event, std::unique_ptr<VirtualCardLink> cardLink)
+    : juce::Thread (juce::String()),
+      wakeEvent (event),
+      link (std::move (cardLink)),
+      reply ((size_t) bufferSize / 4),
+      staging ((size_t) bufferSize / 4),
+      work ((size_t) fetchCapacity / 4)
+{
+    static_assert (std::atomic<double>::is_always_lock_free && std::atomic<int>::is_always_lock_free);
+    jassert (link != nullptr);
+}
+
+VAD::~VAD()
+{
+    stop();
+}
+
+bool VAD::openDevice()
+{
+    return link->open (configuredRate.load());
+}
+
+void VAD::closeDevice()
+{
+    link->close();
+}
+
+bool VAD::hasDevice() const
+{
+    return link->isOpen();
+}
+
+void VAD::setSampleRate (int rate)
+{
+    if (rate > 0)
+        configuredRate.store (rate);
+}
+
+void VAD::stop()
+{
+    // The thread ends before the link closes: the link is not shared with a
+    // running exchange step.
+    signalThreadShouldExit();
+    wake();
+    waitForThreadToExit (-1);
+    closeDevice();
+}
+
+void VAD::restart (int sampleRate)
+{
+    stop();
+    setSampleRate (sampleRate);
+    openDevice();
+    startAudioThread (*this, 10);
+}
+
+void VAD::run()
+{
+    beginRun();
+
+    while (! threadShouldExit())
+    {
+        wakeEvent.wait (-1);
+
+        if (threadShouldExit())
+            break;
+
+        exchangeStep();
+    }
+}
+
+void VAD::beginRun()
+{
+    activeRate = configuredRate.load();
+    warmUp = 0;
+    musicQueue.clear();
+    notMixQueue.clear();
+    recordQueue.clear();
+}
+
+double VAD::getHistoryGain() const
+{
+    double sum = 0;
+    for (auto v : history)
+        sum += v;
+    return 1.0 - sum / historyLength;
+}
+
+void VAD::addHistoryValue()
+{
+    history[(size_t) historyIndex] = juce::jmin (40.0 * duckLevel.load(), duckCap);
+    historyIndex = (historyIndex + 1) % historyLength;
+}
+
+void VAD::processMusic (int numBytes)
+{
+    auto* samples = reply.data();
+    const auto numSamples = numBytes / 4;
+
+    if (warmUp < warmUpBlocks)
+    {
+        std::fill (samples, samples + numSamples, 0);
+        ++warmUp;
+    }
+
+    auto filter = vocalRemoval.load() ? getVocalFilter() : nullptr;
+
+    if (filter != nullptr)
+    {
+        for (int i = 0; i < numSamples; ++i)
+            work[(size_t) i] = (double) samples[i];
+
+        filter->process (work.data(), numSamples / 2);
+
+        double gain = 1.0;
+        if (ducking.load())
+        {
+            addHistoryValue();
+            const auto level = duckLevel.load();
+            gain = level > duckMuteLevel ? 0.0 : 1.0 - level;
+        }
+
+        for (int i = 0; i < numSamples; ++i)
+            samples[i] = (juce::int32) (work[(size_t) i] * gain);
+    }
+    else if (ducking.load())
+    {
+        addHistoryValue();
+        const auto gain = getHistoryGain();
+
+        for (int i = 0; i < numSamples; ++i)
+            samples[i] = (juce::int32) ((double) samples[i] * gain);
+    }
+
+    musicQueue.write (samples, (size_t) numBytes);
+}
+
+void VAD::exchangeStep()
+{
+    if (! link->isOpen())
+        return;
+
+    const auto tenMsBytes = (size_t) (activeRate / 100) * 8;
+
+    if (musicQueue.size() < tenMsBytes)
+    {
+        const auto n = link->fetchMusic (reply.data(), fetchCapacity);
+        if (n > 0)
+            processMusic (n);
+    }
+
+    if (notMixQueue.size() < tenMsBytes)
+    {
+        const auto n = link->fetchNotMix (reply.data(), fetchCapacity);
+        if (n > 0)
+            notMixQueue.write (reply.data(), (size_t) n);
+    }
+
+    // Up to 20 ms of the mix goes out; what is left is stale and discarded,
+    // so the card's recording device never lags behind the engine.
+    const auto sent = recordQueue.takeAndClear (staging.data(), 2 * tenMsBytes, recordMinimum);
+    if (sent > 0)
+        link->sendMix (staging.data(), (int) sent);
+}

@@ -1,0 +1,123 @@
+#pragma once
+
+#include "Engine/ByteQueue.h"
+#include "Engine/VirtualCardLink.h"
+
+#include <juce_core/juce_core.h>
+#include <array>
+#include <atomic>
+#include <memory>
+#include <vector>
+
+/** The streamer: a thread that moves audio between the engine's real-time mix
+    and the virtual card.
+
+    The audio callback reads music and the not-mix stream from two queues
+    (readMusic, readNotMix), appends the broadcast mix to a third (writeRecord),
+    reports the microphone peak (feedLevel) and wakes this thread once per
+    block. Each wake runs one exchange step: fetch music when its queue holds
+    less than 10 ms (silencing the first ten fetches after a start, removing
+    the centre voice and ducking under the microphone when switched on), fetch
+    the not-mix stream likewise, and send up to 20 ms of the broadcast mix,
+    discarding the rest so the card never falls behind.
+
+    Samples are stereo, interleaved, signed 32-bit integers (8 bytes a frame)
+    at the engine's rate. Each queue has its own lock; the audio thread never
+    waits for this thread. Threads: the audio thread calls the real-time
+    functions, the engine's worker or message thread calls restart/stop and
+    the switches, this thread runs the exchange. */
+class VAD : public juce::Thread
+{
+public:
+    static constexpr int queueCapacity = 90112;     // bytes, per queue
+    static constexpr int bufferSize = 90112;        // request, reply and staging buffers
+    static constexpr int fetchCapacity = (bufferSize - 4) / 8 * 8;  // a reply's samples, whole frames
+    static constexpr int warmUpBlocks = 10;
+    static constexpr int historyLength = 50;
+    static constexpr int recordMinimum = 1760;      // bytes the record queue must hold before a send
+
+    /** The wake event belongs to the engine manager; the link is the card's backend. */
+    VAD (juce::WaitableEvent& wakeEvent, std::unique_ptr<VirtualCardLink> link);
+    ~VAD() override;
+
+    //==============================================================================
+    // Control (engine worker or message thread)
+
+    bool openDevice();
+    void closeDevice();
+    bool hasDevice() const;
+
+    /** Used from the next thread start. */
+    void setSampleRate (int rate);
+    int getSampleRate() const noexcept { return configuredRate.load(); }
+
+    void setDucking (bool on)        { ducking.store (on); }
+    void setVocalRemoval (bool on)   { vocalRemoval.store (on); }
+    bool getDucking() const noexcept { return ducking.load(); }
+    bool getVocalRemoval() const noexcept { return vocalRemoval.load(); }
+
+    /** Stops the thread, gives it the rate, reopens the card link and starts
+        the thread again (with a new warm-up and empty queues). */
+    void restart (int sampleRate);
+
+    /** Stops the thread and closes the card link. Harmless when stopped. */
+    void stop();
+
+    //==============================================================================
+    // Real-time side (audio thread)
+
+    /** The newest microphone peak (full scale 1.0), for ducking. */
+    void feedLevel (double peak) noexcept                 { duckLevel.store (peak); }
+    /** Appends a block to the record queue, or drops it whole when it does not fit. */
+    void writeRecord (const void* data, int numBytes)     { recordQueue.write (data, (size_t) numBytes); }
+    /** Copies exactly numBytes of music and removes them, or copies nothing and sets numBytes to 0. */
+    void readMusic (void* destination, int& numBytes)     { if (! musicQueue.read (destination, (size_t) numBytes)) numBytes = 0; }
+    /** The same for the not-mix stream. */
+    void readNotMix (void* destination, int& numBytes)    { if (! notMixQueue.read (destination, (size_t) numBytes)) numBytes = 0; }
+    /** Wakes the streamer thread for one exchange step. */
+    void wake() noexcept                                  { wakeEvent.signal(); }
+
+    //==============================================================================
+    // The streamer thread's work, public so that tests can drive it step by step.
+
+    /** What the thread does when it starts: the active rate from the
+        configured one, a new warm-up, empty queues. */
+    void beginRun();
+
+    /** One exchange with the card. Nothing is fetched or sent without a link. */
+    void exchangeStep();
+
+    /** The ducking gain of the normal path: 1 - the mean of the level history. */
+    double getHistoryGain() const;
+
+    int getActiveRate() const noexcept { return activeRate; }
+    int getWarmUpCount() const noexcept { return warmUp; }
+    ByteQueue& getMusicQueue() noexcept   { return musicQueue; }
+    ByteQueue& getNotMixQueue() noexcept  { return notMixQueue; }
+    ByteQueue& getRecordQueue() noexcept  { return recordQueue; }
+    VirtualCardLink& getLink() noexcept   { return *link; }
+
+private:
+    void run() override;
+    void addHistoryValue();
+    void processMusic (int numBytes);
+
+    juce::WaitableEvent& wakeEvent;
+    std::unique_ptr<VirtualCardLink> link;
+
+    std::atomic<int> configuredRate { 44100 };
+    int activeRate = 44100;
+    std::atomic<bool> vocalRemoval { false }, ducking { false };
+    std::atomic<double> duckLevel { 0.0 };
+
+    std::array<double, historyLength> history {};
+    int historyIndex = 0;
+    int warmUp = 0;
+
+    ByteQueue musicQueue { queueCapacity }, notMixQueue { queueCapacity }, recordQueue { queueCapacity };
+
+    std::vector<juce::int32> reply, staging;
+    std::vector<double> work;    // holds a whole reply, so vocal removal runs over all of it
+
+    JUCE_DECLARE_NON_COPYABLE (VAD)
+};

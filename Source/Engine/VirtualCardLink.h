@@ -1,0 +1,34 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+/** The data link between the engine's streamer (VAD) and the virtual card:
+    fetch the music stream, fetch the not-mix (listen-only) stream, send the
+    broadcast mix. Samples are stereo, interleaved, signed 32-bit integers at
+    the engine's rate (8 bytes a frame).
+
+    open() and close() come from the thread that starts and stops the
+    streamer while the streamer thread is not running; the fetches and the
+    send come from the streamer thread only. */
+class VirtualCardLink
+{
+public:
+    virtual ~VirtualCardLink() = default;
+
+    /** Connects to the card at the rate; false when there is no card (the
+        streamer then exchanges nothing). */
+    virtual bool open (int sampleRate) = 0;
+    virtual void close() = 0;
+    virtual bool isOpen() const = 0;
+
+    /** Copies what the card's music stream received since the last fetch, in
+        whole frames and at most capacity bytes. Returns the byte count (0 when
+        nothing arrived) or -1 when the fetch failed. */
+    virtual int fetchMusic (void* destination, int capacity) = 0;
+
+    /** The same for the not-mix stream. */
+    virtual int fetchNotMix (void* destination, int capacity) = 0;
+
+    /** Hands the broadcast mix to the card's recording device. False when the send failed. */
+    virtual bool sendMix (const void* data, int numBytes) = 0;
+};

@@ -1,0 +1,268 @@
+#include "Platform/PulseStream.h"
+
+#include <pulse/pulseaudio.h>
+
+namespace
+{
+    juce::uint32 orDefault (juce::uint32 value)
+    {
+        return value > 0 ? value : (juce::uint32) -1;
+    }
+}
+
+PulseStream::PulseStream (PulseContext& context, const juce::String& streamName)
+    : owner (context), name (streamName)
+{
+    static_assert (std::atomic<juce::uint32>::is_always_lock_free);
+}
+
+PulseStream::~PulseStream()
+{
+    disconnect();
+}
+
+void PulseStream::onState (pa_stream*, void* userData)
+{
+    static_cast<PulseStream*> (userData)->owner.signal();
+}
+
+void PulseStream::onData (pa_stream*, size_t, void* userData)
+{
+    static_cast<PulseStream*> (userData)->owner.signal();
+}
+
+void PulseStream::onXrun (pa_stream*, void* userData)
+{
+    auto* self = static_cast<PulseStream*> (userData);
+    self->xruns.fetch_add (1);
+    self->owner.signal();
+}
+
+bool PulseStream::connect (const Settings& newSettings, int timeoutMs)
+{
+    disconnect();
+    settings = newSettings;
+
+    if (owner.getContext() == nullptr)
+    {
+        lastError = "not connected to the Pulse server";
+        return false;
+    }
+
+    pa_sample_spec spec {};
+    spec.format = settings.format == SampleFormat::float32 ? PA_SAMPLE_FLOAT32LE : PA_SAMPLE_S32LE;
+    spec.rate = (juce::uint32) settings.sampleRate;
+    spec.channels = (juce::uint8) settings.channels;
+
+    pa_channel_map map;
+    pa_channel_map_init_extend (&map, spec.channels, PA_CHANNEL_MAP_DEFAULT);
+
+    pa_buffer_attr attr {};
+    attr.maxlength = orDefault (settings.maxLength);
+    attr.tlength = orDefault (settings.targetLength);
+    attr.prebuf = settings.direction == Direction::playback ? orDefault (settings.prebuffer) : (juce::uint32) -1;
+    attr.minreq = orDefault (settings.minRequest);
+    attr.fragsize = orDefault (settings.fragmentSize);
+
+    // A fixed device: the stream must not follow default-device changes (the
+    // switcher makes the card the default while the engine runs, which would
+    // turn our hardware output into a loop through the card).
+    const auto flags = (pa_stream_flags_t) (PA_STREAM_ADJUST_LATENCY | PA_STREAM_INTERPOLATE_TIMING
+                                            | PA_STREAM_AUTO_TIMING_UPDATE | PA_STREAM_DONT_MOVE);
+
+    PulseContext::Lock lock (owner);
+
+    if (! owner.isReadyLocked())
+    {
+        lastError = "not connected to the Pulse server";
+        return false;
+    }
+
+    stream = pa_stream_new (owner.getContext(), name.toRawUTF8(), &spec, &map);
+    if (stream == nullptr)
+    {
+        lastError = pa_strerror (pa_context_errno (owner.getContext()));
+        return false;
+    }
+
+    pa_stream_set_state_callback (stream, onState, this);
+    pa_stream_set_read_callback (stream, onData, this);
+    pa_stream_set_write_callback (stream, onData, this);
+    pa_stream_set_latency_update_callback (stream, [] (pa_stream*, void* u) { static_cast<PulseStream*> (u)->owner.signal(); }, this);
+
+    const auto result = settings.direction == Direction::playback
+                          ? pa_stream_connect_playback (stream, settings.device.toRawUTF8(), &attr, flags, nullptr, nullptr)
+                          : pa_stream_connect_record (stream, settings.device.toRawUTF8(), &attr, flags);
+
+    if (result == 0)
+    {
+        pa_stream_set_overflow_callback (stream, onXrun, this);
+        pa_stream_set_underflow_callback (stream, onXrun, this);
+
+        owner.waitUntilLocked ([this]
+                               {
+                                   const auto state = pa_stream_get_state (stream);
+                                   return state == PA_STREAM_READY || ! PA_STREAM_IS_GOOD (state);
+                               },
+                               timeoutMs);
+    }
+
+    if (result != 0 || pa_stream_get_state (stream) != PA_STREAM_READY)
+    {
+        lastError = settings.device + ": " + pa_strerror (pa_context_errno (owner.getContext()));
+        pa_stream_set_state_callback (stream, nullptr, nullptr);
+        pa_stream_set_read_callback (stream, nullptr, nullptr);
+        pa_stream_set_write_callback (stream, nullptr, nullptr);
+        pa_stream_set_latency_update_callback (stream, nullptr, nullptr);
+        pa_stream_set_overflow_callback (stream, nullptr, nullptr);
+        pa_stream_set_underflow_callback (stream, nullptr, nullptr);
+        pa_stream_disconnect (stream);
+        pa_stream_unref (stream);
+        stream = nullptr;
+        return false;
+    }
+
+    return true;
+}
+
+void PulseStream::disconnect()
+{
+    if (stream == nullptr)
+        return;
+
+    if (owner.getMainloop() != nullptr)
+    {
+        PulseContext::Lock lock (owner);
+
+        if (pending != nullptr || pendingIsHole)
+            pa_stream_drop (stream);
+
+        pa_stream_set_state_callback (stream, nullptr, nullptr);
+        pa_stream_set_read_callback (stream, nullptr, nullptr);
+        pa_stream_set_write_callback (stream, nullptr, nullptr);
+        pa_stream_set_latency_update_callback (stream, nullptr, nullptr);
+        pa_stream_set_overflow_callback (stream, nullptr, nullptr);
+        pa_stream_set_underflow_callback (stream, nullptr, nullptr);
+        pa_stream_disconnect (stream);
+        pa_stream_unref (stream);
+    }
+
+    stream = nullptr;
+    pending = nullptr;
+    pendingSize = pendingOffset = 0;
+    pendingIsHole = false;
+}
+
+bool PulseStream::isReadyLocked() const
+{
+    return stream != nullptr && pa_stream_get_state (stream) == PA_STREAM_READY;
+}
+
+bool PulseStream::hasFailedLocked() const
+{
+    return stream == nullptr || ! PA_STREAM_IS_GOOD (pa_stream_get_state (stream));
+}
+
+size_t PulseStream::getReadableBytes() const
+{
+    if (! isReadyLocked())
+        return 0;
+
+    const auto size = pa_stream_readable_size (stream);
+    if (size == (size_t) -1)
+        return 0;
+
+    // The fragment being read still counts in libpulse's figure until dropped.
+    return size > pendingOffset ? size - pendingOffset : 0;
+}
+
+size_t PulseStream::read (void* destination, size_t maxBytes)
+{
+    auto* out = static_cast<juce::uint8*> (destination);
+    size_t done = 0;
+
+    while (done < maxBytes && isReadyLocked())
+    {
+        if (pending == nullptr && ! pendingIsHole)
+        {
+            const void* data = nullptr;
+            size_t size = 0;
+
+            if (pa_stream_peek (stream, &data, &size) < 0 || size == 0)
+                break;
+
+            pending = static_cast<const juce::uint8*> (data);
+            pendingIsHole = data == nullptr;
+            pendingSize = size;
+            pendingOffset = 0;
+        }
+
+        const auto count = juce::jmin (maxBytes - done, pendingSize - pendingOffset);
+
+        if (out != nullptr)
+        {
+            if (pendingIsHole)
+                std::memset (out + done, 0, count);
+            else
+                std::memcpy (out + done, pending + pendingOffset, count);
+        }
+
+        done += count;
+        pendingOffset += count;
+
+        if (pendingOffset >= pendingSize)
+        {
+            pa_stream_drop (stream);
+            pending = nullptr;
+            pendingIsHole = false;
+            pendingSize = pendingOffset = 0;
+        }
+    }
+
+    return done;
+}
+
+size_t PulseStream::discard (size_t bytes)
+{
+    return read (nullptr, bytes);
+}
+
+size_t PulseStream::getWritableBytes() const
+{
+    if (! isReadyLocked())
+        return 0;
+
+    const auto size = pa_stream_writable_size (stream);
+    return size == (size_t) -1 ? 0 : size;
+}
+
+bool PulseStream::write (const void* data, size_t numBytes)
+{
+    return isReadyLocked() && pa_stream_write (stream, data, numBytes, nullptr, 0, PA_SEEK_RELATIVE) == 0;
+}
+
+bool PulseStream::flush()
+{
+    if (! isReadyLocked())
+        return false;
+
+    if (auto* op = pa_stream_flush (stream, nullptr, nullptr))
+    {
+        pa_operation_unref (op);
+        return true;
+    }
+    return false;
+}
+
+std::optional<juce::int64> PulseStream::getLatencyMicros() const
+{
+    if (! isReadyLocked())
+        return std::nullopt;
+
+    pa_usec_t usec = 0;
+    int negative = 0;
+    if (pa_stream_get_latency (stream, &usec, &negative) < 0)
+        return std::nullopt;
+
+    return negative != 0 ? -(juce::int64) usec : (juce::int64) usec;
+}

@@ -1,0 +1,283 @@
+#include "Engine/MyAudioManager.h"
+#include "Engine/MyASIOManager.h"
+#include "ScriptedCardLink.h"
+
+#include <gtest/gtest.h>
+#include <functional>
+
+namespace
+{
+    constexpr int n = 64;
+    constexpr double fullScale = 2147483648.0;
+
+    /** The effect graph's stand-in: the voice is the mic bus unchanged. */
+    struct IdentityGraph : juce::AudioIODeviceCallback
+    {
+        void audioDeviceIOCallbackWithContext (const float* const* in, int numIn, float* const* out, int numOut, int samples,
+                                               const juce::AudioIODeviceCallbackContext&) override
+        {
+            ++calls;
+            for (int c = 0; c < numOut; ++c)
+                for (int k = 0; k < samples; ++k)
+                    out[c][k] = c < numIn ? in[c][k] : 0.0f;
+        }
+        void audioDeviceAboutToStart (juce::AudioIODevice*) override {}
+        void audioDeviceStopped() override {}
+        int calls = 0;
+    };
+
+    /** One block through the mix with constant signals on every input. */
+    struct Block
+    {
+        float micLeft = 0.1f, micRight = 0.2f;
+        double musicLeft = 0.5, musicRight = -0.25;
+        double notMixLeft = 0.1, notMixRight = -0.1;
+        int musicBytes = n * 8;   // what the music queue holds before the block
+
+        float monitorLeft = 0, monitorRight = 0;
+        std::vector<juce::int32> broadcast;
+        size_t musicLeftInQueue = 0;
+
+        void run (EngineDeviceManager& engine)
+        {
+            auto& streamer = engine.getStreamer();
+            streamer.getMusicQueue().clear();
+            streamer.getNotMixQueue().clear();
+            streamer.getRecordQueue().clear();
+
+            std::vector<juce::int32> music, notMix;
+            for (int k = 0; k < n; ++k)
+            {
+                music.push_back ((juce::int32) (musicLeft * 2147483647.0));
+                music.push_back ((juce::int32) (musicRight * 2147483647.0));
+                notMix.push_back ((juce::int32) (notMixLeft * 2147483647.0));
+                notMix.push_back ((juce::int32) (notMixRight * 2147483647.0));
+            }
+            streamer.getMusicQueue().write (music.data(), (size_t) musicBytes);
+            streamer.getNotMixQueue().write (notMix.data(), (size_t) n * 8);
+
+            std::vector<float> inL ((size_t) n, micLeft), inR ((size_t) n, micRight), outL ((size_t) n, 9.0f), outR ((size_t) n, 9.0f);
+            const float* inputs[] = { inL.data(), inR.data() };
+            float* outputs[] = { outL.data(), outR.data() };
+
+            engine.audioDeviceIOCallback (inputs, 2, outputs, 2, n);
+
+            monitorLeft = outL[(size_t) n - 1];
+            monitorRight = outR[(size_t) n - 1];
+            EXPECT_EQ (outL.front(), outL.back());
+
+            broadcast.assign ((size_t) n * 2, 0);
+            EXPECT_TRUE (streamer.getRecordQueue().read (broadcast.data(), (size_t) n * 8));
+            musicLeftInQueue = streamer.getMusicQueue().size();
+        }
+    };
+
+    struct MixCase
+    {
+        const char* name;
+        std::function<void (EngineDeviceManager&, Block&)> setup;
+        double monitorLeft, monitorRight;     // expected output samples
+        double broadcastLeft, broadcastRight; // expected broadcast, full scale 1.0
+    };
+}
+
+class Mix : public ::testing::Test
+{
+protected:
+    Mix() : engine (std::make_unique<ScriptedCardLink>())
+    {
+        engine.setMusicVolume (50);
+        engine.setNotMixVolume (40);
+        engine.setMicVolume (80);
+        engine.setMonitorVolume (60);
+        engine.setRecordVolume (90);
+        engine.addAudioCallback (&graph);
+    }
+
+    ~Mix() override { engine.removeAudioCallback (&graph); }
+
+    MyAudioManager engine;
+    IdentityGraph graph;
+};
+
+// Inputs: mic (0.1, 0.2), music (0.5, -0.25) at 50 %, music-only (0.1, -0.1)
+// at 40 %, mic level 80 %, monitor 60 %, recording 90 %, boost 1, graph = identity.
+TEST_F (Mix, ArithmeticTable)
+{
+    const MixCase cases[] = {
+        { "all switches off: hear music and music-only, broadcast the voice",
+          [] (auto&, auto&) {}, (0.25 + 0.04) * 0.6, (-0.125 - 0.04) * 0.6, 0.08 * 0.9, 0.16 * 0.9 },
+        { "ear return adds the voice to what the user hears",
+          [] (auto& e, auto&) { e.setEarReturn (true); },
+          (0.25 + 0.08 + 0.04) * 0.6, (-0.125 + 0.16 - 0.04) * 0.6, 0.08 * 0.9, 0.16 * 0.9 },
+        { "stereo mix puts the music, not the music-only stream, into the broadcast",
+          [] (auto& e, auto&) { e.setStereoMix (true); },
+          (0.25 + 0.04) * 0.6, (-0.125 - 0.04) * 0.6, (0.08 + 0.25) * 0.9, (0.16 - 0.125) * 0.9 },
+        { "channel copy 1: the left input feeds both channels",
+          [] (auto& e, auto&) { e.setMicChannelCopy (1); }, 0.174, -0.099, 0.08 * 0.9, 0.08 * 0.9 },
+        { "channel copy 2: the right input feeds both channels",
+          [] (auto& e, auto&) { e.setMicChannelCopy (2); }, 0.174, -0.099, 0.16 * 0.9, 0.16 * 0.9 },
+        { "channel copy 1 with a signal on the right input only is silent",
+          [] (auto& e, auto& b) { e.setMicChannelCopy (1); b.micLeft = 0.0f; }, 0.174, -0.099, 0.0, 0.0 },
+        { "mic level 100 and boost 10 multiply by ten, unlimited before the graph",
+          [] (auto& e, auto& b) { e.setMicVolume (100); e.setMicBoost (10); b.micLeft = 0.05f; b.micRight = -0.07f; },
+          0.174, -0.099, 0.5 * 0.9, -0.7 * 0.9 },
+        { "+1.5 and -1.5 after the recording level are written as +-2147483646",
+          [] (auto& e, auto& b) { e.setMicVolume (100); e.setMicBoost (10); e.setRecordVolume (100);
+                                  b.micLeft = 0.15f; b.micRight = -0.15f; },
+          0.174, -0.099, 2147483646.0 / fullScale, -2147483646.0 / fullScale },
+        { "a music queue short of one block gives silent music and keeps its bytes",
+          [] (auto&, auto& b) { b.musicBytes = n * 8 - 8; }, 0.04 * 0.6, -0.04 * 0.6, 0.08 * 0.9, 0.16 * 0.9 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        MyAudioManager fresh (std::make_unique<ScriptedCardLink>());
+        fresh.setMusicVolume (50);
+        fresh.setNotMixVolume (40);
+        fresh.setMicVolume (80);
+        fresh.setMonitorVolume (60);
+        fresh.setRecordVolume (90);
+        IdentityGraph voice;
+        fresh.addAudioCallback (&voice);
+
+        Block block;
+        c.setup (fresh, block);
+        block.run (fresh);
+
+        EXPECT_NEAR (block.monitorLeft, c.monitorLeft, 1e-6);
+        EXPECT_NEAR (block.monitorRight, c.monitorRight, 1e-6);
+        EXPECT_NEAR (block.broadcast[0] / fullScale, c.broadcastLeft, 1e-6);
+        EXPECT_NEAR (block.broadcast[1] / fullScale, c.broadcastRight, 1e-6);
+        EXPECT_EQ (block.broadcast[0], block.broadcast[(size_t) n * 2 - 2]);
+        EXPECT_EQ (block.musicLeftInQueue, (size_t) block.musicBytes == (size_t) n * 8 ? 0u : (size_t) block.musicBytes);
+
+        fresh.removeAudioCallback (&voice);
+    }
+}
+
+TEST_F (Mix, LimitedSamplesAreExactAndTruncatedTowardsZero)
+{
+    engine.setMicVolume (100);
+    engine.setMicBoost (10);
+    engine.setRecordVolume (100);
+
+    Block block;
+    block.micLeft = 0.15f;
+    block.micRight = -0.15f;
+    block.run (engine);
+    EXPECT_EQ (block.broadcast[0], 2147483646);
+    EXPECT_EQ (block.broadcast[1], -2147483646);
+
+    // 0.3 x 2^31 = 644245094.4 -> 644245094; negative values truncate up.
+    engine.setMicBoost (1);
+    block.micLeft = 0.3f;
+    block.micRight = -0.3f;
+    block.run (engine);
+    EXPECT_EQ (block.broadcast[0], (juce::int32) ((double) (100.0f * (100.0f * 0.3f * 1.0f / 100.0f) / 100.0f) * fullScale));
+    EXPECT_EQ (block.broadcast[1], -block.broadcast[0]);
+}
+
+TEST_F (Mix, MetersFeedTheDuckingLevelAndTheGraphSeesTheMicBus)
+{
+    Block block;
+    block.micLeft = -0.3f;
+    block.micRight = 0.1f;
+    block.run (engine);
+
+    EXPECT_NEAR (engine.getMicPeakLeft(), 0.24, 1e-6);
+    EXPECT_NEAR (engine.getMicPeakRight(), 0.08, 1e-6);
+    EXPECT_EQ (graph.calls, 1);
+}
+
+TEST_F (Mix, WithoutAGraphTheBroadcastCarriesOnlyTheStereoMix)
+{
+    engine.removeAudioCallback (&graph);
+    engine.setStereoMix (true);
+
+    Block block;
+    for (int i = 0; i < 3; ++i)   // music must not pile up from block to block
+        block.run (engine);
+
+    EXPECT_NEAR (block.broadcast[0] / fullScale, 0.25 * 0.9, 1e-6);
+    engine.addAudioCallback (&graph);
+}
+
+TEST_F (Mix, OtherChannelCountsRenderLikeJuce)
+{
+    // A mono device: the first callback renders straight into the outputs.
+    std::vector<float> in ((size_t) n, 0.5f), out ((size_t) n, 9.0f);
+    const float* inputs[] = { in.data() };
+    float* outputs[] = { out.data() };
+
+    engine.audioDeviceIOCallback (inputs, 1, outputs, 1, n);
+    EXPECT_EQ (out[0], 0.5f);
+    EXPECT_EQ (engine.getStreamer().getRecordQueue().size(), 0u);
+
+    engine.removeAudioCallback (&graph);
+    engine.audioDeviceIOCallback (inputs, 1, outputs, 1, n);
+    EXPECT_EQ (out[0], 0.0f);
+    engine.addAudioCallback (&graph);
+}
+
+TEST (EngineManagers, SettersKeepTheirRanges)
+{
+    MyAudioManager audio (std::make_unique<ScriptedCardLink>());
+    MyASIOManager asio (std::make_unique<ScriptedCardLink>());
+
+    for (EngineDeviceManager* engine : { (EngineDeviceManager*) &audio, (EngineDeviceManager*) &asio })
+    {
+        EXPECT_EQ (engine->getSampleRate(), 48000);
+        EXPECT_EQ (engine->getMicBoost(), 1);
+        EXPECT_EQ (engine->getMicChannelCopy(), 0);
+        EXPECT_TRUE (engine->getMicClear());
+        EXPECT_FALSE (engine->isDenoiserReady());
+        EXPECT_EQ (engine->getMusicVolume(), 100);
+
+        const std::pair<int, int> boosts[] = { { 0, 1 }, { 101, 1 }, { 100, 100 }, { 1, 1 }, { 7, 7 }, { -5, 7 } };
+        for (auto [value, expected] : boosts)
+        {
+            engine->setMicBoost (value);
+            EXPECT_EQ (engine->getMicBoost(), expected) << "setMicBoost(" << value << ")";
+        }
+
+        const std::pair<int, int> copies[] = { { 2, 2 }, { 3, 2 }, { -1, 2 }, { 1, 1 }, { 0, 0 } };
+        for (auto [value, expected] : copies)
+        {
+            engine->setMicChannelCopy (value);
+            EXPECT_EQ (engine->getMicChannelCopy(), expected) << "setMicChannelCopy(" << value << ")";
+        }
+
+        engine->setMicClearAmount (25.0f);
+        engine->setMicClearThreshold (12.5f);
+        EXPECT_FLOAT_EQ (engine->getMicClearAmount(), 1.0f);
+        EXPECT_FLOAT_EQ (engine->getMicClearThreshold(), 0.5f);
+
+        engine->setVocalRemoval (true);
+        engine->setDucking (true);
+        EXPECT_TRUE (engine->getStreamer().getVocalRemoval());
+        EXPECT_TRUE (engine->getStreamer().getDucking());
+
+        // Closing twice is harmless.
+        engine->close();
+        engine->close();
+    }
+}
+
+TEST (EngineManagers, DeviceTypes)
+{
+    MyAudioManager audio (std::make_unique<ScriptedCardLink>());
+    const auto& types = audio.getAvailableDeviceTypes();
+    ASSERT_EQ (types.size(), 1);
+    EXPECT_EQ (types[0]->getTypeName(), "SAO");
+    types[0]->scanForDevices();
+    EXPECT_EQ (types[0]->getDeviceNames(), juce::StringArray ("SAODEV"));
+    EXPECT_EQ (types[0]->getDefaultDeviceIndex (false), 0);
+    EXPECT_FALSE (types[0]->hasSeparateInputsAndOutputs());
+    EXPECT_EQ (types[0]->createDevice ("other", {}), nullptr);
+
+    MyASIOManager asio (std::make_unique<ScriptedCardLink>());
+    ASSERT_EQ (asio.getAvailableDeviceTypes().size(), 1);
+    EXPECT_EQ (asio.getAvailableDeviceTypes()[0]->getTypeName(), "JACK");
+}

@@ -1,0 +1,286 @@
+#include "Engine/ByteQueue.h"
+#include "Engine/VAD.h"
+#include "Engine/VocalFilter.h"
+#include "ScriptedCardLink.h"
+
+#include <gtest/gtest.h>
+#include <numeric>
+
+namespace
+{
+    std::vector<juce::uint8> bytes (size_t count, juce::uint8 first)
+    {
+        std::vector<juce::uint8> v (count);
+        std::iota (v.begin(), v.end(), first);
+        return v;
+    }
+
+    /** frames of the same (left, right) pair */
+    std::vector<juce::int32> frames (int count, juce::int32 left, juce::int32 right)
+    {
+        std::vector<juce::int32> v;
+        for (int i = 0; i < count; ++i)
+        {
+            v.push_back (left);
+            v.push_back (right);
+        }
+        return v;
+    }
+
+    /** A streamer at 44100 Hz on a scripted link, driven step by step (its thread never runs). */
+    struct Streamer
+    {
+        Streamer()
+        {
+            auto scripted = std::make_unique<ScriptedCardLink>();
+            link = scripted.get();
+            vad = std::make_unique<VAD> (event, std::move (scripted));
+            vad->setSampleRate (44100);
+            vad->openDevice();
+            vad->beginRun();
+        }
+
+        /** Fetches one music block of the given frames and returns what the queue got. */
+        std::vector<juce::int32> fetchMusic (const std::vector<juce::int32>& block)
+        {
+            vad->getMusicQueue().clear();
+            link->addMusic (block);
+            vad->exchangeStep();
+            std::vector<juce::int32> out (block.size());
+            EXPECT_TRUE (vad->getMusicQueue().read (out.data(), out.size() * 4));
+            return out;
+        }
+
+        void skipWarmUp()
+        {
+            for (int i = 0; i < VAD::warmUpBlocks; ++i)
+                fetchMusic (frames (4, 1, 1));
+        }
+
+        juce::WaitableEvent event;
+        ScriptedCardLink* link = nullptr;
+        std::unique_ptr<VAD> vad;
+    };
+}
+
+TEST (ByteQueue, WritesAndReadsAreAllOrNothing)
+{
+    ByteQueue queue (16);
+
+    const auto a = bytes (10, 1);
+    EXPECT_TRUE (queue.write (a.data(), a.size()));
+    EXPECT_FALSE (queue.write (a.data(), 7));   // 17 > 16: dropped whole
+    EXPECT_EQ (queue.size(), 10u);
+
+    std::vector<juce::uint8> out (12, 0xee);
+    EXPECT_FALSE (queue.read (out.data(), 11));  // fewer than asked: nothing copied or removed
+    EXPECT_EQ (out[0], 0xee);
+    EXPECT_EQ (queue.size(), 10u);
+
+    EXPECT_TRUE (queue.read (out.data(), 4));
+    EXPECT_EQ (std::vector<juce::uint8> (out.begin(), out.begin() + 4), bytes (4, 1));
+
+    // Around the end of the ring, order is kept.
+    const auto b = bytes (10, 100);
+    EXPECT_TRUE (queue.write (b.data(), b.size()));
+    EXPECT_EQ (queue.size(), 16u);
+    std::vector<juce::uint8> all (16);
+    EXPECT_TRUE (queue.read (all.data(), 16));
+    auto expected = bytes (6, 5);
+    expected.insert (expected.end(), b.begin(), b.end());
+    EXPECT_EQ (all, expected);
+    EXPECT_EQ (queue.size(), 0u);
+}
+
+TEST (ByteQueue, TakeAndClearNeedsTheMinimum)
+{
+    ByteQueue queue (100);
+    const auto a = bytes (30, 0);
+    queue.write (a.data(), a.size());
+
+    std::vector<juce::uint8> out (30);
+    EXPECT_EQ (queue.takeAndClear (out.data(), 20, 31), 0u);
+    EXPECT_EQ (queue.size(), 30u);
+    EXPECT_EQ (queue.takeAndClear (out.data(), 20, 30), 20u);
+    EXPECT_EQ (queue.size(), 0u);
+    EXPECT_EQ (std::vector<juce::uint8> (out.begin(), out.begin() + 20), bytes (20, 0));
+}
+
+TEST (Streamer, QueuesHaveTheirCapacity)
+{
+    Streamer s;
+    const std::vector<juce::uint8> block (VAD::queueCapacity, 1);
+    s.vad->writeRecord (block.data(), VAD::queueCapacity);
+    s.vad->writeRecord (block.data(), 8);   // full: dropped
+    EXPECT_EQ (s.vad->getRecordQueue().size(), (size_t) VAD::queueCapacity);
+
+    int count = 16;
+    std::vector<juce::uint8> out (16);
+    s.vad->readMusic (out.data(), count);
+    EXPECT_EQ (count, 0);
+}
+
+TEST (Streamer, FirstTenFetchedBlocksAfterEveryStartAreSilent)
+{
+    Streamer s;
+    const auto block = frames (100, 1000, -1000);
+
+    for (int i = 0; i < VAD::warmUpBlocks; ++i)
+        EXPECT_EQ (s.fetchMusic (block), frames (100, 0, 0)) << "block " << i;
+
+    EXPECT_EQ (s.fetchMusic (block), block);
+
+    s.vad->beginRun();
+    EXPECT_EQ (s.fetchMusic (block), frames (100, 0, 0));
+}
+
+TEST (Streamer, ExchangeStep)
+{
+    Streamer s;
+
+    // Music is fetched only while its queue holds less than 10 ms (441 frames).
+    const auto tenMs = frames (441, 5, 5);
+    s.vad->getMusicQueue().write (tenMs.data(), tenMs.size() * 4);
+    s.link->addMusic (frames (10, 1, 1));
+    s.vad->exchangeStep();
+    EXPECT_EQ (s.link->musicFetches, 0);
+    EXPECT_EQ (s.vad->getMusicQueue().size(), 3528u);
+
+    // The not-mix stream is fetched into its own queue.
+    s.link->addNotMix (frames (10, 7, 8));
+    s.vad->exchangeStep();
+    EXPECT_EQ (s.vad->getNotMixQueue().size(), 80u);
+
+    // 30 ms in the record queue: 20 ms go out, the rest is discarded.
+    const std::vector<juce::uint8> mix (10584, 3);
+    s.vad->writeRecord (mix.data(), (int) mix.size());
+    s.vad->exchangeStep();
+    ASSERT_EQ (s.link->sent.size(), 1u);
+    EXPECT_EQ (s.link->sent[0].size(), 7056u);
+    EXPECT_EQ (s.vad->getRecordQueue().size(), 0u);
+
+    // Less than 1760 bytes waits; 1760 goes.
+    s.vad->writeRecord (mix.data(), 1759);
+    s.vad->exchangeStep();
+    EXPECT_EQ (s.link->sent.size(), 1u);
+    EXPECT_EQ (s.vad->getRecordQueue().size(), 1759u);
+    s.vad->writeRecord (mix.data(), 1);
+    s.vad->exchangeStep();
+    ASSERT_EQ (s.link->sent.size(), 2u);
+    EXPECT_EQ (s.link->sent[1].size(), 1760u);
+
+    // The block left in the script earlier comes now that the queue is short.
+    s.vad->getMusicQueue().clear();
+    s.vad->exchangeStep();
+    EXPECT_EQ (s.vad->getMusicQueue().size(), 80u);
+
+    // A failed fetch skips the stream for this step.
+    s.vad->getMusicQueue().clear();
+    s.link->addMusicFailure();
+    s.vad->exchangeStep();
+    EXPECT_EQ (s.vad->getMusicQueue().size(), 0u);
+}
+
+TEST (Streamer, WithoutACardNothingIsExchanged)
+{
+    Streamer s;
+    s.vad->closeDevice();
+
+    s.link->addMusic (frames (10, 1, 1));
+    const std::vector<juce::uint8> mix (4000, 3);
+    s.vad->writeRecord (mix.data(), (int) mix.size());
+    s.vad->exchangeStep();
+
+    EXPECT_EQ (s.link->musicFetches, 0);
+    EXPECT_TRUE (s.link->sent.empty());
+    EXPECT_EQ (s.vad->getRecordQueue().size(), 4000u);
+}
+
+TEST (Streamer, RestartReopensTheLinkAndTheThreadStops)
+{
+    Streamer s;
+    s.vad->restart (48000);
+    EXPECT_EQ (s.link->openedRate, 48000);
+    EXPECT_TRUE (s.vad->isThreadRunning());
+
+    // A wake runs an exchange step on the thread.
+    const std::vector<juce::uint8> mix (4000, 3);
+    s.vad->writeRecord (mix.data(), (int) mix.size());
+    s.vad->wake();
+    for (int i = 0; i < 200 && s.vad->getRecordQueue().size() > 0; ++i)
+        juce::Thread::sleep (5);
+    EXPECT_EQ (s.vad->getRecordQueue().size(), 0u);
+
+    s.vad->stop();
+    EXPECT_FALSE (s.vad->isThreadRunning());
+    EXPECT_FALSE (s.link->isOpen());
+    s.vad->stop();
+}
+
+TEST (Ducking, SilentMicrophoneLeavesTheMusicUnchanged)
+{
+    Streamer s;
+    s.skipWarmUp();
+    s.vad->setDucking (true);
+    s.vad->feedLevel (0.0);
+
+    const auto block = frames (50, 123456789, -987654321);
+    EXPECT_EQ (s.fetchMusic (block), block);
+    EXPECT_EQ (s.vad->getHistoryGain(), 1.0);
+}
+
+TEST (Ducking, LoudMicrophoneBuildsUpOverFiftySteps)
+{
+    Streamer s;
+    s.skipWarmUp();
+    s.vad->setDucking (true);
+    s.vad->feedLevel (0.025);   // x40 = 1.0, capped at 0.9999 as a float
+
+    const auto block = frames (10, 1000000000, -1000000000);
+    std::vector<juce::int32> out;
+    for (int step = 1; step <= VAD::historyLength; ++step)
+    {
+        out = s.fetchMusic (block);
+        EXPECT_NEAR (s.vad->getHistoryGain(), 1.0 - step * 0.9998999834060669 / 50.0, 1e-12);
+    }
+
+    EXPECT_DOUBLE_EQ (s.vad->getHistoryGain(), 1.0 - 0.9998999834060669);
+    EXPECT_EQ (out[0], (juce::int32) (1000000000.0 * (1.0 - 0.9998999834060669 * 50 / 50.0)));
+
+    // And it takes fifty quiet steps to come back.
+    s.vad->feedLevel (0.0);
+    for (int step = 1; step <= VAD::historyLength; ++step)
+        s.fetchMusic (block);
+    EXPECT_EQ (s.fetchMusic (block), block);
+}
+
+TEST (Ducking, VocalRemovalPathUsesTheCurrentLevel)
+{
+    ASSERT_TRUE (initVocalFilter (2));
+    Streamer s;
+    s.skipWarmUp();
+    s.vad->setVocalRemoval (true);
+    s.vad->setDucking (true);
+
+    // Centre-panned music is removed; a side-only signal passes on both channels.
+    std::vector<juce::int32> side;
+    for (int i = 0; i < 4410; ++i)
+    {
+        const auto v = (juce::int32) (1.0e9 * std::sin (2.0 * juce::MathConstants<double>::pi * 1000.0 * i / 44100.0));
+        side.push_back (0);
+        side.push_back (-v);
+    }
+
+    s.vad->feedLevel (0.5);
+    s.fetchMusic (side);   // lets the filter settle
+    auto half = s.fetchMusic (side);
+    s.vad->feedLevel (0.95);   // above 0.9: muted
+    auto muted = s.fetchMusic (side);
+
+    for (size_t i = 0; i < half.size(); i += 2)
+        ASSERT_EQ (half[i], half[i + 1]);
+    EXPECT_GT (*std::max_element (half.begin(), half.end()), 4.0e8);
+    EXPECT_LT (*std::max_element (half.begin(), half.end()), 5.2e8);
+    EXPECT_EQ (*std::max_element (muted.begin(), muted.end()), 0);
+    releaseVocalFilter();
+}
