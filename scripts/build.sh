@@ -20,6 +20,9 @@ set +e
 ninja -C "$build" "$@" >"$build/last-build.log" 2>&1
 status=$?
 set -e
-# Compiler messages and errors only; the progress lines stay in the log.
-grep -vE '^\[[0-9]+/[0-9]+\] (Building|Linking|Generating|Re-checking)|^ninja: (Entering|no work)' "$build/last-build.log" || true
+if [ $status -ne 0 ]; then
+    # The failing steps with their compiler messages; the whole log stays in the build folder.
+    grep -vE '^\[[0-9]+/[0-9]+\] (Building|Linking|Generating|Re-checking)|^ninja: Entering' "$build/last-build.log" | tail -n 200
+    echo "Build failed (full log: $build/last-build.log)"
+fi
 exit $status
