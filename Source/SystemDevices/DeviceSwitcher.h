@@ -19,8 +19,20 @@ class MyASIOManager;
     settings file and in the snapshot "setting/restore-devices.xml", from
     which every start restores them, so a crash never leaves them switched.
 
+    How the Windows steps map onto Pulse:
+    - an endpoint is a Pulse device, its id the device name; hardware is any
+      sink, or source that is not a monitor, that is not the card's;
+    - both roles of a direction are the one Pulse default of that direction;
+    - "hiding the other endpoints" becomes moving the playback streams of
+      other programs that did not follow the new default onto zuvvad_music;
+      the hidden list remembers them with the sink they came from, and
+      reenableHidden moves those still on the card back. Streams that follow
+      the default come back when the default is restored; removing the card
+      sends anything left on it to the default as well.
+
     switchOn / switchOff / reopen run on the engine page's worker thread; the
-    start-up safety net and the emergency restore on the message thread. The
+    start-up safety net and the emergency restore on the message thread.
+    Operations are synchronous and take one lock, so they never overlap. The
     message boxes A to E are shown on the message thread through showMessage. */
 class DeviceSwitcher
 {
@@ -38,8 +50,11 @@ public:
     static juce::String messageText (Box, const juce::String& engineError = {});
 
     bool isVirtualCardPresent();
+    /** Removes the card (also one left behind by a crash). */
     void hideVirtualEndpoints();
-    void showVirtualEndpoints();
+    /** Creates the card at the rate (0: the rate of the last switch-on, at
+        first 44100); false when the server refused. */
+    bool showVirtualEndpoints (int sampleRate = 0);
     void saveDefaultDevices();
     void restoreDefaultDevices();
     void takeOverDefaults();
@@ -76,6 +91,8 @@ public:
     bool isSwitched() const noexcept;
 
 private:
+    int switchOn (EngineDeviceManager&, bool windowsInterface, const std::function<juce::String()>& open);
+
     struct Impl;
     std::unique_ptr<Impl> impl;
 };
