@@ -1,0 +1,282 @@
+#include "Tool/ToolCommands.h"
+#include "SystemDevices/DeviceSwitcher.h"
+#include "Engine/MyAudioManager.h"
+#include "Engine/MyASIOManager.h"
+#include "App/AppSettings.h"
+#include "App/ProgramFolder.h"
+#include "Platform/QuitSignals.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+#include <atomic>
+
+namespace
+{
+    //==============================================================================
+    // zuvtool devices
+
+    int devices (const juce::StringArray& args)
+    {
+        if (! args.isEmpty())
+        {
+            ToolCommands::err ("usage: zuvtool devices");
+            return 2;
+        }
+
+        DeviceSwitcher switcher;
+        if (! switcher.isVirtualCardPresent())
+        {
+            ToolCommands::err ("zuvtool: no Pulse server (PulseAudio or PipeWire) to ask");
+            return 1;
+        }
+
+        juce::Array<HardwareDevice> playback, recording;
+        switcher.listHardwareDevices (playback, recording);
+
+        ToolCommands::out ("# direction\tdevice path\thardware ID\tfriendly name\trender pin\tcapture pin");
+        auto print = [] (const char* direction, const HardwareDevice& d)
+        {
+            ToolCommands::out (juce::String (direction) + "\t" + d.devicePath + "\t" + d.hardwareId + "\t"
+                               + d.friendlyName + "\t" + juce::String (d.renderPinId) + "\t" + juce::String (d.capturePinId));
+        };
+        for (const auto& d : playback)
+            print ("render", d);
+        for (const auto& d : recording)
+            print ("capture", d);
+        return 0;
+    }
+
+    //==============================================================================
+    // zuvtool restore
+
+    int restore (const juce::StringArray& args)
+    {
+        if (! args.isEmpty())
+        {
+            ToolCommands::err ("usage: zuvtool restore");
+            return 2;
+        }
+
+        DeviceSwitcher switcher;
+        const auto result = switcher.restoreFromFile();
+        ToolCommands::out (DeviceSwitcher::restoreResultText (result));
+        return result == 0 ? 0 : 1;
+    }
+
+    //==============================================================================
+    // zuvtool engine
+
+    /** Hands the mic bus on as the voice bus: the engine without an effect. */
+    class PassThroughVoice : public juce::AudioIODeviceCallback
+    {
+    public:
+        void audioDeviceIOCallbackWithContext (const float* const* inputs, int numInputs, float* const* outputs,
+                                               int numOutputs, int numSamples,
+                                               const juce::AudioIODeviceCallbackContext&) override
+        {
+            for (int c = 0; c < numOutputs; ++c)
+            {
+                if (outputs[c] == nullptr)
+                    continue;
+                if (c < numInputs && inputs[c] != nullptr)
+                    juce::FloatVectorOperations::copy (outputs[c], inputs[c], numSamples);
+                else
+                    juce::FloatVectorOperations::clear (outputs[c], numSamples);
+            }
+        }
+
+        void audioDeviceAboutToStart (juce::AudioIODevice*) override {}
+        void audioDeviceStopped() override {}
+    };
+
+    //==============================================================================
+    // EFFECT SEAM ------------------------------------------------------------------
+    // The voice callback the headless engine registers before it starts: it
+    // renders the mic bus into the voice bus. The effect graph joins the tool
+    // here and nowhere else: build the graph with the rack's formats, load the
+    // built-in default effect (libraryName empty) or the library effect
+    // "category/name", and return its player (an object that owns the graph
+    // too). Until then the voice passes unprocessed and a named effect is an error.
+    std::unique_ptr<juce::AudioIODeviceCallback> createVoiceCallback (const juce::String& libraryName, juce::String& error)
+    {
+        if (libraryName.isNotEmpty())
+        {
+            error = "effects are not part of this build of zuvtool yet: " + libraryName;
+            return nullptr;
+        }
+
+        return std::make_unique<PassThroughVoice>();
+    }
+    // END OF EFFECT SEAM -------------------------------------------------------------
+
+    struct EngineOptions
+    {
+        bool asio = false;
+        juce::String effect, asioDevice;
+        int seconds = 0;   // 0: until a signal
+        bool earReturn = false, stereoMix = false, vocalRemoval = false, ducking = false;
+    };
+
+    constexpr const char* engineUsage =
+        "usage: zuvtool engine [--asio [--asio-device <name>]] [--effect <category/name>] [--seconds N]\n"
+        "                      [--ear-return] [--stereo-mix] [--vocal-removal] [--ducking]";
+
+    bool parseEngineOptions (const juce::StringArray& args, EngineOptions& o)
+    {
+        for (int i = 0; i < args.size(); ++i)
+        {
+            const auto& a = args[i];
+            const auto hasValue = i + 1 < args.size();
+
+            if (a == "--asio")                         o.asio = true;
+            else if (a == "--ear-return")              o.earReturn = true;
+            else if (a == "--stereo-mix")              o.stereoMix = true;
+            else if (a == "--vocal-removal")           o.vocalRemoval = true;
+            else if (a == "--ducking")                 o.ducking = true;
+            else if (a == "--effect" && hasValue)      o.effect = args[++i];
+            else if (a == "--asio-device" && hasValue) o.asioDevice = args[++i];
+            else if (a == "--seconds" && hasValue)
+            {
+                const auto text = args[++i];
+                if (text.isEmpty() || ! text.containsOnly ("0123456789") || text.length() > 7 || text.getIntValue() <= 0)
+                    return false;
+                o.seconds = text.getIntValue();
+            }
+            else
+                return false;
+        }
+
+        // A library name is a category and an effect name, nothing that walks folders.
+        if (o.effect.isNotEmpty())
+        {
+            const auto slash = o.effect.indexOfChar ('/');
+            const auto category = o.effect.substring (0, slash), name = o.effect.substring (slash + 1);
+            if (slash <= 0 || name.isEmpty() || name.containsChar ('/') || o.effect.containsChar ('\\')
+                || category == ".." || name == ".." || category == "." || name == ".")
+                return false;
+        }
+
+        return true;
+    }
+
+    /** What the engine page and the settings page give both managers when they are built. */
+    void applySettings (EngineDeviceManager& m, const EngineOptions& o)
+    {
+        m.setSampleRate (44100);
+        m.setMusicVolume (AppSettings::getMusicVol());
+        m.setNotMixVolume (AppSettings::getNotMixVol());
+        m.setMicVolume (AppSettings::getMicVol());
+        m.setMonitorVolume (AppSettings::getMonitorVol());
+        m.setRecordVolume (AppSettings::getRecVol());
+        m.setMicChannelCopy (AppSettings::getMicChannelCopy());
+        m.setMicClear (AppSettings::getMicClear());
+        m.setMicClearAmount ((float) AppSettings::getMicClearValue());
+        m.setMicClearThreshold ((float) AppSettings::getMicClearThreshold());
+        m.setEarReturn (o.earReturn);
+        m.setStereoMix (o.stereoMix);
+        m.setVocalRemoval (o.vocalRemoval);
+        m.setDucking (o.ducking);
+    }
+
+    /** The ASIO driver as the engine page picks it: the named one, else the stored one, else the first. */
+    juce::String chooseAsioDriver (MyASIOManager& asio, const juce::String& requested)
+    {
+        juce::StringArray names;
+        for (auto* type : asio.getAvailableDeviceTypes())
+        {
+            type->scanForDevices();
+            names.addArray (type->getDeviceNames (false));
+        }
+
+        if (requested.isNotEmpty())
+            return requested;
+
+        const auto stored = AppSettings::getDefaultInternalASIODevice();
+        if (names.contains (stored))
+            return stored;
+        return names[0];
+    }
+
+    int engine (const juce::StringArray& args)
+    {
+        EngineOptions options;
+        if (! parseEngineOptions (args, options))
+        {
+            ToolCommands::err (engineUsage);
+            return 2;
+        }
+
+        // The managers post change messages and the quit signals arrive as
+        // messages: this thread is the message thread.
+        juce::ScopedJuceInitialiser_GUI juceRuntime;
+        std::atomic<bool> quit { false };
+        QuitSignals signals ([&quit] { quit.store (true); });
+
+        createDataFolders();
+
+        juce::String effectError;
+        auto voice = createVoiceCallback (options.effect, effectError);
+        if (voice == nullptr)
+        {
+            ToolCommands::err ("zuvtool: " + effectError);
+            return 1;
+        }
+
+        MyAudioManager windowsEngine;
+        MyASIOManager asioEngine;
+        applySettings (windowsEngine, options);
+        applySettings (asioEngine, options);
+
+        DeviceSwitcher switcher;
+        switcher.showMessage = [] (DeviceSwitcher::Box, const juce::String& text) { ToolCommands::err (text); };
+
+        // As at the program's start: a card left by a crash goes, the user's devices come back.
+        switcher.runStartupSafetyNet();
+
+        juce::Array<HardwareDevice> playback, recording;
+        switcher.listHardwareDevices (playback, recording);
+
+        EngineDeviceManager& manager = options.asio ? static_cast<EngineDeviceManager&> (asioEngine) : windowsEngine;
+        if (options.asio)
+            switcher.setAsioDriverName (chooseAsioDriver (asioEngine, options.asioDevice));
+
+        manager.addAudioCallback (voice.get());
+
+        const auto result = options.asio ? switcher.switchOnASIO (asioEngine) : switcher.switchOnWindows (windowsEngine);
+        if (result != 0)
+        {
+            manager.removeAudioCallback (voice.get());
+            ToolCommands::err ("zuvtool: the engine did not start (" + juce::String (result) + ")");
+            return 1;
+        }
+
+        if (options.asio)
+            ToolCommands::out ("engine running: ASIO interface, driver " + switcher.getAsioDriverName());
+        else
+            ToolCommands::out ("engine running: Win interface, playback " + switcher.getChosenPlayPath()
+                               + ", recording " + switcher.getChosenRecordPath());
+        if (auto* device = manager.getCurrentAudioDevice())
+            ToolCommands::out ("device " + device->getName() + ", " + juce::String (device->getCurrentSampleRate()) + " Hz, "
+                               + juce::String (device->getCurrentBufferSizeSamples()) + " frames");
+
+        const auto end = juce::Time::getMillisecondCounterHiRes() + options.seconds * 1000.0;
+        while (! quit.load() && (options.seconds == 0 || juce::Time::getMillisecondCounterHiRes() < end))
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (100);
+
+        switcher.switchOff (manager);
+        manager.removeAudioCallback (voice.get());
+        ToolCommands::out ("engine stopped");
+        return 0;
+    }
+
+    const bool registered = ToolCommands::add ({ "devices", "",
+                                                 "list the audio hardware (Pulse sinks and sources, the card's left out)",
+                                                 devices })
+                         && ToolCommands::add ({ "restore", "",
+                                                 "restore the system's audio devices from setting/restore-devices.xml",
+                                                 restore })
+                         && ToolCommands::add ({ "engine",
+                                                 "[--asio [--asio-device <name>]] [--effect <category/name>] [--seconds N] "
+                                                 "[--ear-return] [--stereo-mix] [--vocal-removal] [--ducking]",
+                                                 "run the engine without a window until interrupted or N seconds",
+                                                 engine });
+}
