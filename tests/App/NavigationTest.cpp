@@ -5,6 +5,7 @@
 #include "App/MyMessage.h"
 #include "App/ProgramFolder.h"
 #include "App/UI/MainComponent.h"
+#include "SystemDevices/DeviceSwitcher.h"
 #include "support/MessageLoop.h"
 #include "support/TempProgramFolder.h"
 
@@ -134,8 +135,10 @@ namespace
 
 TEST (SettingRelay, PassesSettingMessagesUpAndDropsOthers)
 {
+    TempProgramFolder home;
     CodeRecorder owner;
-    SettingPanel panel (&owner);
+    DeviceSwitcher switcher;
+    SettingPanel panel (&owner, nullptr, nullptr, switcher);
 
     for (int code : { 25, 26, 27, 28, 40, 41, 42, 49, 50, 3, 8, 36, 43 })
         post (&panel.getContent(), code, code == 28 ? 0 : 7);

@@ -4,6 +4,8 @@
 
 #include "App/UI/SettingPanel.h"
 #include "Downloads/UI/DownloadPanel.h"
+#include "Engine/MyASIOManager.h"
+#include "Engine/MyAudioManager.h"
 #include "Engine/UI/VSTHostPanel.h"
 #include "RecordStudio/UI/RecordStudioPanel.h"
 #include "Web/UI/NewsPanel.h"
@@ -32,16 +34,22 @@ public:
     NewsPanel& getNewsPanel() noexcept                 { return newsPanel; }
     DownloadPanel& getDownloadPanel() noexcept         { return downloadPanel; }
     SettingPanel& getSettingPanel() noexcept           { return settingPanel; }
+    MyAudioManager& getAudioManager() noexcept         { return audioManager; }
+    MyASIOManager& getASIOManager() noexcept           { return asioManager; }
 
 private:
     std::array<juce::Component*, 6> pages() noexcept;
 
-    VSTHostPanel vstHostPanel { this };
+    // The engine managers live as long as the panel and go last, after the pages.
+    MyAudioManager audioManager;
+    MyASIOManager asioManager;
+
+    VSTHostPanel vstHostPanel { &audioManager, &asioManager, this };
     juce::Component assistSoundPanel;
     RecordStudioPanel recordStudioPanel;
     NewsPanel newsPanel;
     DownloadPanel downloadPanel;
-    SettingPanel settingPanel { this };
+    SettingPanel settingPanel { this, &audioManager, &asioManager, vstHostPanel.getSwitcher() };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (RightPanel)
 };

@@ -1,8 +1,9 @@
 #include "App/UI/SettingContent.h"
 #include "App/UI/SettingRelay.h"
 
-SettingContent::SettingContent (juce::MessageListener* owner)
-    : ownerListener (owner), vstSettingPanel (this)
+SettingContent::SettingContent (juce::MessageListener* owner, MyAudioManager* audio, MyASIOManager* asio,
+                                DeviceSwitcher& switcher)
+    : ownerListener (owner), vstSettingPanel (this, audio, asio, switcher)
 {
     addAndMakeVisible (soundSettingPanel);
     addAndMakeVisible (vstSettingPanel);

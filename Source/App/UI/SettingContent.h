@@ -4,13 +4,17 @@
 
 #include "Engine/UI/VSTSettingPanel.h"
 
+class MyAudioManager;
+class MyASIOManager;
+class DeviceSwitcher;
+
 /** The settings page's scrolled content: the cheer-sound settings above the
     engine settings. Relays their messages up to the settings page. */
 class SettingContent : public juce::Component,
                        public juce::MessageListener
 {
 public:
-    explicit SettingContent (juce::MessageListener* owner);
+    SettingContent (juce::MessageListener* owner, MyAudioManager*, MyASIOManager*, DeviceSwitcher&);
 
     void resized() override;
     void handleMessage (const juce::Message&) override;

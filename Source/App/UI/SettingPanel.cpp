@@ -1,8 +1,9 @@
 #include "App/UI/SettingPanel.h"
 #include "App/UI/SettingRelay.h"
 
-SettingPanel::SettingPanel (juce::MessageListener* owner)
-    : ownerListener (owner)
+SettingPanel::SettingPanel (juce::MessageListener* owner, MyAudioManager* audio, MyASIOManager* asio,
+                            DeviceSwitcher& switcher)
+    : ownerListener (owner), content (this, audio, asio, switcher)
 {
     viewport.setViewedComponent (&content, false);
     viewport.setScrollBarsShown (true, false);

@@ -7,7 +7,7 @@ class SettingPanel : public juce::Component,
                      public juce::MessageListener
 {
 public:
-    explicit SettingPanel (juce::MessageListener* owner);
+    SettingPanel (juce::MessageListener* owner, MyAudioManager*, MyASIOManager*, DeviceSwitcher&);
 
     void paint (juce::Graphics&) override;
     void resized() override;
@@ -18,6 +18,6 @@ public:
 
 private:
     juce::MessageListener* ownerListener;
-    SettingContent content { this };
+    SettingContent content;
     juce::Viewport viewport;
 };

@@ -2,16 +2,77 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-/** The engine page. */
+#include "Engine/UI/VSTEffectPanel.h"
+#include "SystemDevices/DeviceSwitcher.h"
+
+class MyAudioManager;
+class MyASIOManager;
+
+/** The engine page: chooses the engine's interface and devices, starts, stops
+    and restarts the engine on a worker thread, and drives the microphone meter.
+    Message thread, apart from run(), which performs one engine action and
+    reports by message 40 or 42. */
 class VSTHostPanel : public juce::Component,
-                     public juce::MessageListener
+                     public juce::Button::Listener,
+                     public juce::MessageListener,
+                     private juce::Thread,
+                     private juce::Timer,
+                     public juce::ComboBox::Listener
 {
 public:
-    explicit VSTHostPanel (juce::MessageListener* parent) : parentListener (parent) {}
+    enum Mode { windowsMode = 1, asioMode = 2 };
+    enum Action { startAction = 1, stopAction = 2, restartAction = 3 };
 
-    void paint (juce::Graphics& g) override { g.fillAll (juce::Colours::white); }
-    void handleMessage (const juce::Message&) override {}
+    VSTHostPanel (MyAudioManager* audioManager, MyASIOManager* asioManager, juce::MessageListener* parent);
+    ~VSTHostPanel() override;
+
+    void paint (juce::Graphics&) override;
+    void resized() override;
+    void buttonClicked (juce::Button*) override;
+    void comboBoxChanged (juce::ComboBox*) override;
+    void handleMessage (const juce::Message&) override;
+
+    DeviceSwitcher& getSwitcher() noexcept          { return switcher; }
+    VSTEffectPanel& getEffectPanel() noexcept       { return effectPanel; }
+    juce::ComboBox& getPlaybackBox() noexcept       { return playbackBox; }
+    juce::ComboBox& getRecordingBox() noexcept      { return recordingBox; }
+    juce::ComboBox& getAsioDriverBox() noexcept     { return asioDriverBox; }
+    juce::ToggleButton& getWindowsToggle() noexcept { return windowsToggle; }
+    juce::ToggleButton& getAsioToggle() noexcept    { return asioToggle; }
+    juce::TextButton& getAsioPanelButton() noexcept { return asioPanelButton; }
+    int getMode() const noexcept                    { return mode; }
+    bool isEngineRunning() const noexcept           { return engineRunning; }
 
 private:
+    void run() override;
+    void timerCallback() override;
+
+    void fillDeviceBoxes();
+    void showMode (Mode);
+    void selectDevicesInUse();
+    void setDeviceBoxesEnabled (bool);
+    EngineDeviceManager* currentManager() const;
+
+    MyAudioManager* audioManager;
+    MyASIOManager* asioManager;
     juce::MessageListener* parentListener;
+    Mode mode = windowsMode;
+    std::atomic<int> action { startAction };
+    juce::Array<HardwareDevice> playbackDevices, recordingDevices;
+    DeviceSwitcher switcher;
+    VSTEffectPanel effectPanel;
+
+    juce::Label inputLabel, outputLabel;
+    juce::ComboBox recordingBox, playbackBox;
+    juce::Image windowsIcon, asioIcon;
+    juce::ImageComponent windowsIconView, asioIconView;
+    juce::ToggleButton windowsToggle, asioToggle;
+    juce::Label modeLabel, windowsLabel, asioLabel;
+    juce::Label asioDriverLabel;
+    juce::ComboBox asioDriverBox;
+    juce::TextButton asioPanelButton;
+
+    bool engineRunning = false;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VSTHostPanel)
 };

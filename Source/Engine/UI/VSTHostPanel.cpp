@@ -1,0 +1,376 @@
+#include "Engine/UI/VSTHostPanel.h"
+#include "App/AppSettings.h"
+#include "App/AppTexts.h"
+#include "App/MessageCodes.h"
+#include "App/MyMessage.h"
+#include "App/ProgramFolder.h"
+#include "Engine/MyASIOManager.h"
+#include "Engine/MyAudioManager.h"
+
+namespace
+{
+    bool isCardDevice (const HardwareDevice& device)
+    {
+        return device.friendlyName.containsIgnoreCase ("ZUVVAD") || device.devicePath.containsIgnoreCase ("ZUVVAD");
+    }
+}
+
+VSTHostPanel::VSTHostPanel (MyAudioManager* audio, MyASIOManager* asio, juce::MessageListener* parent)
+    : juce::Thread ("engine worker"),
+      audioManager (audio), asioManager (asio), parentListener (parent),
+      effectPanel (audio, asio, this)
+{
+    // 1-2. Device lists from the switcher, icons and texts.
+    switcher.listHardwareDevices (playbackDevices, recordingDevices);
+
+    windowsIcon = juce::ImageCache::getFromFile (getProgramFile ("images/win-icon-20x20.png"));
+    asioIcon = juce::ImageCache::getFromFile (getProgramFile ("images/asio-icon-20x20.png"));
+    windowsIconView.setImage (windowsIcon);
+    asioIconView.setImage (asioIcon);
+
+    inputLabel.setText (AppTexts::get (50), juce::dontSendNotification);
+    outputLabel.setText (AppTexts::get (51), juce::dontSendNotification);
+    modeLabel.setText (AppTexts::get (56), juce::dontSendNotification);
+    windowsLabel.setText (AppTexts::get (57), juce::dontSendNotification);
+    asioLabel.setText (AppTexts::get (58), juce::dontSendNotification);
+    asioDriverLabel.setText (AppTexts::get (59), juce::dontSendNotification);
+    asioPanelButton.setButtonText (AppTexts::get (60));
+
+    windowsToggle.setRadioGroupId (1001, juce::dontSendNotification);
+    asioToggle.setRadioGroupId (1001, juce::dontSendNotification);
+
+    // 3. The JACK "drivers" (clients to connect to) for the ASIO mode.
+    if (asioManager != nullptr)
+        if (auto* type = asioManager->getAvailableDeviceTypes().getFirst())
+        {
+            type->scanForDevices();
+            const auto names = type->getDeviceNames();
+            for (int i = 0; i < names.size(); ++i)
+                asioDriverBox.addItem (names[i], i + 1);
+
+            asioDriverBox.setText (AppSettings::getDefaultInternalASIODevice(), juce::dontSendNotification);
+            if (asioDriverBox.getSelectedId() == 0 && ! names.isEmpty())
+                asioDriverBox.setSelectedId (1, juce::dontSendNotification);
+            if (asioDriverBox.getSelectedId() == 0)
+                asioDriverBox.setText ({}, juce::dontSendNotification);
+            switcher.setAsioDriverName (asioDriverBox.getText());
+        }
+
+    // 4. Hardware boxes; the card's own devices are never offered.
+    fillDeviceBoxes();
+
+    // 5. Levels from the settings, to the sliders and both managers.
+    effectPanel.applyStoredLevels();
+
+    // 6. The interface mode.
+    const auto type = AppSettings::getDefaultInternalDeviceType();
+    if (type == "2")
+    {
+        asioToggle.setToggleState (true, juce::dontSendNotification);
+        showMode (asioMode);
+    }
+    else
+    {
+        if (type == "1")
+            windowsToggle.setToggleState (true, juce::dontSendNotification);
+        showMode (windowsMode);
+    }
+
+    for (auto* c : std::initializer_list<juce::Component*> { &inputLabel, &outputLabel, &recordingBox, &playbackBox,
+                                                             &windowsIconView, &asioIconView, &windowsToggle, &asioToggle,
+                                                             &modeLabel, &windowsLabel, &asioLabel, &effectPanel })
+        addAndMakeVisible (c);
+    for (auto* c : std::initializer_list<juce::Component*> { &asioDriverLabel, &asioDriverBox, &asioPanelButton })
+        addChildComponent (c);
+    showMode ((Mode) mode);
+
+    for (auto* b : std::initializer_list<juce::Button*> { &windowsToggle, &asioToggle, &asioPanelButton })
+        b->addListener (this);
+    for (auto* box : { &recordingBox, &playbackBox, &asioDriverBox })
+        box->addListener (this);
+
+    // 7. The built-in default effect.
+    effectPanel.loadBuiltInEffect();
+
+    // 8. The meter.
+    startTimer (100);
+}
+
+VSTHostPanel::~VSTHostPanel()
+{
+    stopTimer();
+    stopThread (-1);
+
+    // The system's devices must be back before the program ends.
+    if (engineRunning)
+        if (auto* manager = currentManager())
+            switcher.switchOff (*manager);
+}
+
+EngineDeviceManager* VSTHostPanel::currentManager() const
+{
+    return mode == asioMode ? static_cast<EngineDeviceManager*> (asioManager)
+                            : static_cast<EngineDeviceManager*> (audioManager);
+}
+
+void VSTHostPanel::fillDeviceBoxes()
+{
+    const auto storedPlay = AppSettings::getDefaultInternalPlayDevice();
+    const auto storedRecord = AppSettings::getDefaultInternalRecordDevice();
+
+    auto fill = [] (juce::ComboBox& box, const juce::Array<HardwareDevice>& devices, const juce::String& stored)
+    {
+        box.clear (juce::dontSendNotification);
+        for (int i = 0; i < devices.size(); ++i)
+        {
+            if (isCardDevice (devices[i]))
+                continue;
+            box.addItem (devices[i].friendlyName, i + 1);
+            if (devices[i].devicePath == stored)
+                box.setSelectedId (i + 1, juce::dontSendNotification);
+        }
+    };
+
+    playbackBox.setTextWhenNothingSelected (AppTexts::get (52));
+    recordingBox.setTextWhenNothingSelected (AppTexts::get (52));
+    fill (playbackBox, playbackDevices, storedPlay);
+    fill (recordingBox, recordingDevices, storedRecord);
+}
+
+void VSTHostPanel::showMode (Mode newMode)
+{
+    mode = newMode;
+    const bool asio = newMode == asioMode;
+    for (auto* c : std::initializer_list<juce::Component*> { &inputLabel, &outputLabel, &recordingBox, &playbackBox })
+        c->setVisible (! asio);
+    for (auto* c : std::initializer_list<juce::Component*> { &asioDriverLabel, &asioDriverBox, &asioPanelButton })
+        c->setVisible (asio);
+}
+
+void VSTHostPanel::paint (juce::Graphics& g)
+{
+    g.fillAll (juce::Colours::white);
+}
+
+void VSTHostPanel::resized()
+{
+    modeLabel.setBounds (0, 5, 80, 20);
+    windowsToggle.setBounds (modeLabel.getRight(), 5, 22, 20);
+    windowsIconView.setBounds (windowsToggle.getRight() + 2, 5, 20, 20);
+    windowsLabel.setBounds (windowsIconView.getRight(), 5, 60, 20);
+    asioToggle.setBounds (windowsIconView.getX() + 60 + 20, 5, 22, 20);
+    asioIconView.setBounds (asioToggle.getRight() + 2, 5, 40, 20);
+    asioLabel.setBounds (asioIconView.getRight(), 5, 60, 20);
+
+    inputLabel.setBounds (320, 5, 50, 20);
+    recordingBox.setBounds (inputLabel.getRight(), 5, 170, 20);
+    outputLabel.setBounds (540, 5, 50, 20);
+    playbackBox.setBounds (outputLabel.getRight(), 5, 170, 20);
+
+    asioDriverLabel.setBounds (320, 5, 80, 20);
+    asioDriverBox.setBounds (asioDriverLabel.getRight(), 5, 270, 20);
+    asioPanelButton.setBounds (asioDriverBox.getRight() + 5, 5, 80, 20);
+
+    effectPanel.setBounds (0, 28, getWidth(), getHeight() - 28);
+}
+
+void VSTHostPanel::buttonClicked (juce::Button* button)
+{
+    if (button == &asioToggle)
+    {
+        windowsToggle.setToggleState (false, juce::dontSendNotification);
+        showMode (asioMode);
+        AppSettings::setDefaultInternalDeviceType ("2");
+    }
+    else if (button == &windowsToggle)
+    {
+        asioToggle.setToggleState (false, juce::dontSendNotification);
+        showMode (windowsMode);
+        AppSettings::setDefaultInternalDeviceType ("1");
+    }
+    else if (button == &asioPanelButton)
+    {
+        auto* device = asioManager != nullptr ? asioManager->getCurrentAudioDevice() : nullptr;
+        if (device == nullptr)
+            juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, AppTexts::get (23), AppTexts::get (61));
+        else if (device->hasControlPanel())
+            device->showControlPanel();
+    }
+}
+
+void VSTHostPanel::comboBoxChanged (juce::ComboBox* box)
+{
+    if (box == &playbackBox)
+        AppSettings::setDefaultInternalPlayDevice (playbackDevices[playbackBox.getSelectedId() - 1].devicePath);
+    else if (box == &recordingBox)
+        AppSettings::setDefaultInternalRecordDevice (recordingDevices[recordingBox.getSelectedId() - 1].devicePath);
+    else if (box == &asioDriverBox)
+    {
+        AppSettings::setDefaultInternalASIODevice (asioDriverBox.getText());
+        switcher.setAsioDriverName (asioDriverBox.getText());
+    }
+    else
+        return;
+
+    if (engineRunning)
+    {
+        post (this, msgRestartEngine);
+        setDeviceBoxesEnabled (false);
+        asioDriverBox.setEnabled (false);
+        effectPanel.getEngineSwitch().setEnabled (false);
+    }
+}
+
+void VSTHostPanel::setDeviceBoxesEnabled (bool enabled)
+{
+    recordingBox.setEnabled (enabled);
+    playbackBox.setEnabled (enabled);
+}
+
+void VSTHostPanel::selectDevicesInUse()
+{
+    auto select = [] (juce::ComboBox& box, const juce::Array<HardwareDevice>& devices, const juce::String& path)
+    {
+        for (int i = 0; i < devices.size(); ++i)
+            if (devices[i].devicePath == path && ! isCardDevice (devices[i]))
+                box.setSelectedId (i + 1, juce::dontSendNotification);
+    };
+
+    select (playbackBox, playbackDevices, switcher.getChosenPlayPath());
+    select (recordingBox, recordingDevices, switcher.getChosenRecordPath());
+}
+
+void VSTHostPanel::handleMessage (const juce::Message& message)
+{
+    const auto* m = MyMessage::from (message);
+    if (m == nullptr)
+        return;
+
+    auto& engineSwitch = effectPanel.getEngineSwitch();
+
+    switch (m->getType())
+    {
+        case msgEngineOn:
+            waitForThreadToExit (2000);   // the last action's thread is at most finishing its post
+            windowsToggle.setEnabled (false);
+            asioToggle.setEnabled (false);
+            asioDriverBox.setEnabled (false);
+            setDeviceBoxesEnabled (false);
+            post (parentListener, msgEnableRestoreButton, 0);
+            post (parentListener, msgEnableBufferChoices, 0);
+            action = startAction;
+            startThread();
+            break;
+
+        case msgEngineOff:
+            waitForThreadToExit (2000);
+            setDeviceBoxesEnabled (false);
+            post (parentListener, msgEnableRestoreButton, 1);
+            post (parentListener, msgEnableBufferChoices, 0);
+            action = stopAction;
+            startThread();
+            break;
+
+        case msgEngineStartStopDone:
+            engineRunning = m->getValue() == 1;
+            engineSwitch.setToggleState (engineRunning, juce::dontSendNotification);
+            engineSwitch.setEnabled (true);
+            if (engineRunning)
+                selectDevicesInUse();
+            else
+            {
+                windowsToggle.setEnabled (true);
+                asioToggle.setEnabled (true);
+                post (parentListener, msgEnableRestoreButton, 1);
+            }
+            setDeviceBoxesEnabled (true);
+            asioDriverBox.setEnabled (true);
+            post (parentListener, msgEnableBufferChoices, 1);
+            post (parentListener, msgRefreshEngineStatus);
+            break;
+
+        case msgRestartEngine:
+            waitForThreadToExit (2000);
+            if (! engineRunning)
+            {
+                // Nothing to restart: just give the controls back.
+                post (parentListener, msgEnableBufferChoices, 1);
+                setDeviceBoxesEnabled (true);
+                asioDriverBox.setEnabled (true);
+                engineSwitch.setEnabled (true);
+                break;
+            }
+            action = restartAction;
+            setDeviceBoxesEnabled (false);
+            engineSwitch.setEnabled (false);
+            post (parentListener, msgEnableBufferChoices, 0);
+            startThread();
+            break;
+
+        case msgEngineRestartDone:
+            setDeviceBoxesEnabled (true);
+            engineSwitch.setEnabled (true);
+            asioDriverBox.setEnabled (true);
+            post (parentListener, msgEnableBufferChoices, 1);
+            post (parentListener, msgRefreshEngineStatus);
+            break;
+
+        case msgMicBoost:
+            if (audioManager != nullptr) audioManager->setMicBoost (m->getValue());
+            if (asioManager != nullptr)  asioManager->setMicBoost (m->getValue());
+            break;
+
+        case msgMicChannelCopy:
+            if (audioManager != nullptr) audioManager->setMicChannelCopy (m->getValue());
+            if (asioManager != nullptr)  asioManager->setMicChannelCopy (m->getValue());
+            break;
+
+        default:
+            break;
+    }
+}
+
+void VSTHostPanel::run()
+{
+    switch (action.load())
+    {
+        case startAction:
+        {
+            wait (500);
+            const int result = mode == asioMode ? switcher.switchOnASIO (*asioManager)
+                                                : switcher.switchOnWindows (*audioManager);
+            post (this, msgEngineStartStopDone, result == 0 ? 1 : 0);
+            break;
+        }
+
+        case stopAction:
+            if (auto* manager = currentManager())
+                switcher.switchOff (*manager);
+            post (this, msgEngineStartStopDone, 0);
+            break;
+
+        case restartAction:
+            if (mode == asioMode)
+                switcher.reopenASIO (*asioManager);
+            else
+                switcher.reopenWindows (*audioManager);
+            post (this, msgEngineRestartDone, 0);
+            break;
+
+        default:
+            break;
+    }
+}
+
+void VSTHostPanel::timerCallback()
+{
+    double left = 0.0, right = 0.0;
+    if (auto* manager = currentManager())
+        if (manager->getCurrentAudioDevice() != nullptr)
+        {
+            left = manager->getMicPeakLeft();
+            right = manager->getMicPeakRight();
+        }
+
+    effectPanel.getLevelMeter().setLevels (left, right);
+}
