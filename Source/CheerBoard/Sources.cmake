@@ -6,6 +6,29 @@ target_sources(zuv_core PRIVATE
     CheerBoard/KeyCode.cpp
     CheerBoard/HotkeyTable.cpp
     CheerBoard/ClipPlayer.cpp
+    CheerBoard/UI/BoardAlerts.cpp
+    CheerBoard/UI/add_directory.cpp
+    CheerBoard/UI/add_directory_window.cpp
+    CheerBoard/UI/InputPanel.cpp
+    CheerBoard/UI/SingleInputDialog.cpp
+    CheerBoard/UI/SaveToCategoryPanel.cpp
+    CheerBoard/UI/SaveToCategoryDialog.cpp
+    CheerBoard/UI/GetHotKeyPanel.cpp
+    CheerBoard/UI/HotKeyDialog.cpp
+    CheerBoard/UI/TileGrid.cpp
+    CheerBoard/UI/SoundTileLook.cpp
+    CheerBoard/UI/SoundTile.cpp
+    CheerBoard/UI/SoundKeyBtn.cpp
+    CheerBoard/UI/PreviewSoundKeyBtn.cpp
+    CheerBoard/UI/EnumSoundPanel.cpp
+    CheerBoard/UI/LocalSoundList.cpp
+    CheerBoard/UI/MyListModel.cpp
+    CheerBoard/UI/CategoryList.cpp
+    CheerBoard/UI/LocalSoundPanel.cpp
+    CheerBoard/UI/PreviewEnumPanel.cpp
+    CheerBoard/UI/KeyPreviewPanel.cpp
+    CheerBoard/UI/AssistSoundPanel.cpp
+    CheerBoard/UI/SoundSettingPanel.cpp
     Platform/KeysymMapping.cpp
     Platform/GlobalKeyMonitor.cpp
     Platform/PlayerProcess.cpp)

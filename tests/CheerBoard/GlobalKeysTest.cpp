@@ -3,8 +3,7 @@
 // and still reach that window.
 
 #include "Platform/GlobalKeyMonitor.h"
-#include "support/ProgramProcess.h"
-#include "support/TempProgramFolder.h"
+#include "BoardTestSupport.h"
 
 #include <gtest/gtest.h>
 #include <mutex>
@@ -12,49 +11,8 @@
 
 namespace
 {
-    bool waitFor (std::function<bool()> condition, int timeoutMs = 5000)
-    {
-        const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
-        while (! condition())
-        {
-            if (juce::Time::getMillisecondCounter() > end)
-                return false;
-            juce::Thread::sleep (20);
-        }
-        return true;
-    }
-
-    /** xev in a window of its own, focused, printing its key events to a file. */
-    class KeySink
-    {
-    public:
-        explicit KeySink (const juce::File& log)
-            : logFile (log),
-              process ({ "/bin/sh", "-c", "exec xev -event keyboard -name zuv-key-sink -geometry 200x100+300+300 > '"
-                                              + log.getFullPathName() + "'" }, {})
-        {
-            waitFor ([] { return ! findWindows ("zuv-key-sink", true).isEmpty(); });
-            const auto ids = findWindows ("zuv-key-sink", true);
-            if (! ids.isEmpty())
-            {
-                windowId = ids[0];
-                runCommand ({ "xdotool", "windowactivate", "--sync", windowId });
-            }
-        }
-
-        bool hasFocus() const
-        {
-            return windowId.isNotEmpty() && runCommand ({ "xdotool", "getwindowfocus" }) == windowId;
-        }
-
-        juce::String received() const { return logFile.loadFileAsString(); }
-
-        juce::String windowId;
-
-    private:
-        juce::File logFile;
-        ProgramProcess process;
-    };
+    using BoardTest::KeySink;
+    using BoardTest::waitFor;
 
     juce::String describe (const GlobalKeyMonitor::KeyDown& k)
     {
