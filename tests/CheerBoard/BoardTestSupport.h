@@ -114,7 +114,7 @@ namespace BoardTest
         TestWindow (const juce::String& title, juce::Component* content, int width, int height)
             : juce::DocumentWindow (title, juce::Colours::white, 0)
         {
-            setUsingNativeTitleBar (true);
+            setUsingNativeTitleBar (false);   // an undecorated peer: screen bounds are exact
             setContentNonOwned (content, false);
             content->setSize (width, height);
             setContentComponentSize (width, height);
