@@ -35,3 +35,5 @@ target_sources(zuv_core PRIVATE
 
 # RECORD lives in libXtst.
 target_link_libraries(zuv_core PUBLIC Xtst)
+
+target_sources(zuv_tool_commands PRIVATE CheerBoard/CheerBoardCommands.cpp)
