@@ -459,7 +459,8 @@ TEST_F (Board, GlobalHotkeysPlayTheirClipWhileAnotherProgramHasTheFocus)
     addSound (utf8 ("掌声"), utf8 ("小.mp3"));
     addSound (utf8 ("掌声"), utf8 ("Alt.mp3"));
     writeHotkeys ({ { KeyCode::numberPad (3), "掌声\\大 掌声" }, { ctrlShiftA, "掌声\\小" },
-                    { KeyCode::make ('B', true, false, false), "掌声\\Alt" } });
+                    { KeyCode::make ('B', true, false, false), "掌声\\Alt" },
+                    { KeyCode::make ('B', true, true, false), "掌声\\Alt" } });
 
     AssistSoundPanel page;
     page.setSize (760, 700);
@@ -498,10 +499,12 @@ TEST_F (Board, GlobalHotkeysPlayTheirClipWhileAnotherProgramHasTheFocus)
             EXPECT_TRUE (processExists (recordPid (record)));
     EXPECT_FALSE (processExists (firstPid));
 
-    // Alt without Ctrl never fires (Windows would report a system key).
+    // Alt without Ctrl never fires (Windows would report a system key); with Ctrl it does.
     runCommand ({ "xdotool", "key", "alt+b" });
     juce::Thread::sleep (500);
     EXPECT_EQ (playerRecords (home).size(), before + 1);
+    runCommand ({ "xdotool", "key", "ctrl+alt+b" });
+    ASSERT_TRUE (waitFor ([&] { return playerRecords (home).size() == before + 2; }));
 
     // The focused program got every key.
     EXPECT_TRUE (waitFor ([&] { return sink.received().contains ("(keysym 0x62, b)"); }));
@@ -513,7 +516,7 @@ TEST_F (Board, GlobalHotkeysPlayTheirClipWhileAnotherProgramHasTheFocus)
     ASSERT_TRUE (runMessageLoopUntil ([&] { return ! list.isHotkeyThreadRunning(); }));
     runCommand ({ "xdotool", "key", "KP_3" });
     juce::Thread::sleep (500);
-    EXPECT_EQ (playerRecords (home).size(), before + 1);
+    EXPECT_EQ (playerRecords (home).size(), before + 2);
 }
 
 TEST_F (Board, HotKeyDialogCapturesTheCombinationPressedInIt)

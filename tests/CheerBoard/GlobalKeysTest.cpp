@@ -50,6 +50,8 @@ TEST (GlobalKeyMonitor, SeesKeysTypedIntoAnotherProgramWhichStillGetsThem)
 
     runCommand ({ "xdotool", "key", "ctrl+shift+a" });
     EXPECT_TRUE (contains ("CS65")) << seen.joinIntoString (" ");
+    runCommand ({ "xdotool", "key", "alt+b" });
+    EXPECT_TRUE (contains ("A66")) << seen.joinIntoString (" ");
     runCommand ({ "xdotool", "key", "ctrl+semicolon" });
     EXPECT_TRUE (contains ("C186")) << seen.joinIntoString (" ");
 
