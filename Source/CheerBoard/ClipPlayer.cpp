@@ -1,0 +1,84 @@
+#include "CheerBoard/ClipPlayer.h"
+#include "CheerBoard/SoundLibrary.h"
+#include "App/ProgramFolder.h"
+
+#include <unistd.h>
+
+namespace
+{
+    bool isExecutableFile (const juce::File& f)
+    {
+        return f.existsAsFile() && ::access (f.getFullPathName().toRawUTF8(), X_OK) == 0;
+    }
+}
+
+ClipPlayer::~ClipPlayer()
+{
+    stop();
+}
+
+int ClipPlayer::gainFor (int v) noexcept
+{
+    return v * 32768 / 1000;
+}
+
+juce::StringArray ClipPlayer::argumentsFor (const juce::File& clip, int v)
+{
+    return { "-f", juce::String (gainFor (v)), clip.getFullPathName() };
+}
+
+juce::String ClipPlayer::commandLineFor (const juce::File& clip, int v)
+{
+    return juce::String (playerProgramName) + " -f " + juce::String (gainFor (v)) + " \"" + clip.getFullPathName() + "\"";
+}
+
+juce::File ClipPlayer::findPlayerProgram()
+{
+    const auto local = juce::File (getProgramFolder()).getChildFile (playerProgramName);
+    if (isExecutableFile (local))
+        return local;
+
+    juce::StringArray path;
+    path.addTokens (juce::SystemStats::getEnvironmentVariable ("PATH", "/usr/bin:/bin"), ":", {});
+    for (auto& folder : path)
+    {
+        if (! juce::File::isAbsolutePath (folder))
+            continue;   // a relative PATH entry would depend on the working folder
+        const auto candidate = juce::File (folder).getChildFile (playerProgramName);
+        if (isExecutableFile (candidate))
+            return candidate;
+    }
+    return {};
+}
+
+void ClipPlayer::setClipVolume (int v) noexcept
+{
+    volume = juce::jlimit (0, 1000, v);
+}
+
+void ClipPlayer::playClip (const juce::String& clipPath)
+{
+    const auto clip = SoundLibrary::clipFile (clipPath);
+    if (clip == juce::File())
+        return;
+
+    const auto program = findPlayerProgram();
+    const auto arguments = argumentsFor (clip, volume.load());
+
+    const std::lock_guard<std::mutex> lock (playerLock);
+    player.terminate();
+    if (program != juce::File())
+        player.start (program, arguments);
+}
+
+void ClipPlayer::stop()
+{
+    const std::lock_guard<std::mutex> lock (playerLock);
+    player.terminate();
+}
+
+int ClipPlayer::getPlayerPid()
+{
+    const std::lock_guard<std::mutex> lock (playerLock);
+    return player.getPid();
+}

@@ -1,0 +1,90 @@
+#include "CheerBoard/UI/LocalSoundPanel.h"
+#include "CheerBoard/UI/SaveToCategoryDialog.h"
+#include "CheerBoard/SoundLibrary.h"
+#include "App/MessageCodes.h"
+#include "App/MyMessage.h"
+
+LocalSoundPanel::LocalSoundPanel()
+{
+    categoryLabel.setText (juce::String::fromUTF8 ("音效分类:"), juce::dontSendNotification);
+    importButton.setButtonText (juce::String::fromUTF8 ("导入音效..."));
+    importButton.addListener (this);
+
+    addAndMakeVisible (categoryLabel);
+    addAndMakeVisible (importButton);
+    addAndMakeVisible (categoryList);
+    addAndMakeVisible (soundList);
+}
+
+void LocalSoundPanel::resized()
+{
+    categoryLabel.setBounds (0, 0, 100, 20);
+    importButton.setBounds (0, 20, 100, 20);
+    categoryList.setBounds (0, 40, 100, getHeight() - 40);
+    soundList.setBounds (105, 0, getWidth() - 105, getHeight());
+}
+
+void LocalSoundPanel::handleMessage (const juce::Message& message)
+{
+    const auto* m = MyMessage::from (message);
+    if (m == nullptr)
+        return;
+
+    switch (m->getType())
+    {
+        case msgShowCategorySounds:
+            soundList.getGrid().showCategory (m->getText());
+            break;
+
+        case msgDeleteCategoryHotkeys:
+            soundList.getGrid().deleteCategory (m->getText());
+            break;
+
+        case msgRenameCategoryHotkeys:
+        {
+            const auto& text = m->getText();
+            soundList.getGrid().renameCategory (text.upToFirstOccurrenceOf ("|", false, false),
+                                                text.fromFirstOccurrenceOf ("|", false, false));
+            break;
+        }
+
+        default: break;
+    }
+}
+
+void LocalSoundPanel::buttonClicked (juce::Button* b)
+{
+    if (b == &importButton)
+        importSounds();
+}
+
+void LocalSoundPanel::importSounds()
+{
+    chooser = std::make_unique<juce::FileChooser> (juce::String::fromUTF8 ("请选择音效MP3,如果有多个文件,请一并选择"),
+                                                   juce::File::getCurrentWorkingDirectory(), "*.mp3");
+
+    juce::Component::SafePointer<LocalSoundPanel> self (this);
+    chooser->launchAsync (juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles
+                              | juce::FileBrowserComponent::canSelectMultipleItems,
+                          [self] (const juce::FileChooser& fc) {
+                              if (self != nullptr && ! fc.getResults().isEmpty())
+                                  self->importInto (fc.getResults());
+                          });
+}
+
+void LocalSoundPanel::importInto (const juce::Array<juce::File>& files)
+{
+    juce::String category;
+    juce::Component::SafePointer<LocalSoundPanel> self (this);
+    if (SaveToCategoryDialog::run (category, this) == 1234 && self != nullptr)
+        applyImport (files, category);
+}
+
+void LocalSoundPanel::applyImport (const juce::Array<juce::File>& files, const juce::String& category)
+{
+    SoundLibrary::importSounds (category, files);
+
+    auto& grid = soundList.getGrid();
+    if (category == grid.getShownCategory())
+        grid.showCategory (category);
+}

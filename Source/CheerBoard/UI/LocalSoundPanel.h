@@ -1,0 +1,43 @@
+#pragma once
+
+#include "CheerBoard/UI/CategoryList.h"
+#include "CheerBoard/UI/LocalSoundList.h"
+
+/** The local sounds tab ("本地音效"): the category column on the left, the
+    sound grid on the right, and "导入音效...". Routes the category list's
+    messages to the grid (10 show, 16 delete, 19 rename). Message thread. */
+class LocalSoundPanel : public juce::Component,
+                        public juce::MessageListener,
+                        private juce::Button::Listener
+{
+public:
+    LocalSoundPanel();
+
+    void resized() override;
+    void handleMessage (const juce::Message&) override;
+
+    /** "导入音效...": the file chooser, then importInto(). */
+    void importSounds();
+
+    /** Asks for the target category (SaveToCategoryDialog) and copies the
+        files there; lists the category again when it is the one shown. */
+    void importInto (const juce::Array<juce::File>& files);
+
+    /** The copy after the category dialog (also for tests). */
+    void applyImport (const juce::Array<juce::File>& files, const juce::String& category);
+
+    CategoryList& getCategoryList() noexcept { return categoryList; }
+    LocalSoundList& getSoundList() noexcept { return soundList; }
+    juce::TextButton& getImportButton() noexcept { return importButton; }
+
+private:
+    void buttonClicked (juce::Button*) override;
+
+    juce::Label categoryLabel;
+    LocalSoundList soundList;   // before the category list: its first selection shows a category here
+    CategoryList categoryList { this };
+    juce::TextButton importButton;
+    std::unique_ptr<juce::FileChooser> chooser;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (LocalSoundPanel)
+};
