@@ -67,8 +67,7 @@ void RightPanel::handleMessage (const juce::Message& message)
             break;
 
         case msgHotkeySwitch: case msgCheerVolume:
-            if (auto* listener = dynamic_cast<juce::MessageListener*> (&assistSoundPanel))
-                post (listener, code, m->getValue());
+            post (&assistSoundPanel, code, m->getValue());
             break;
 
         case msgEngineOn: case msgEngineOff: case msgRestartEngine: case msgEngineRestartDone:

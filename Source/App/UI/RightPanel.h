@@ -3,6 +3,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include "App/UI/SettingPanel.h"
+#include "CheerBoard/UI/AssistSoundPanel.h"
 #include "Downloads/UI/DownloadPanel.h"
 #include "Engine/MyASIOManager.h"
 #include "Engine/MyAudioManager.h"
@@ -29,7 +30,7 @@ public:
     juce::Component* pageForCode (int code);
 
     VSTHostPanel& getVSTHostPanel() noexcept           { return vstHostPanel; }
-    juce::Component& getAssistSoundPanel() noexcept    { return assistSoundPanel; }
+    AssistSoundPanel& getAssistSoundPanel() noexcept   { return assistSoundPanel; }
     RecordStudioPanel& getRecordStudioPanel() noexcept { return recordStudioPanel; }
     NewsPanel& getNewsPanel() noexcept                 { return newsPanel; }
     DownloadPanel& getDownloadPanel() noexcept         { return downloadPanel; }
@@ -45,7 +46,7 @@ private:
     MyASIOManager asioManager;
 
     VSTHostPanel vstHostPanel { &audioManager, &asioManager, this };
-    juce::Component assistSoundPanel;
+    AssistSoundPanel assistSoundPanel;
     RecordStudioPanel recordStudioPanel;
     NewsPanel newsPanel;
     DownloadPanel downloadPanel;

@@ -3,7 +3,7 @@
 
 SettingContent::SettingContent (juce::MessageListener* owner, MyAudioManager* audio, MyASIOManager* asio,
                                 DeviceSwitcher& switcher)
-    : ownerListener (owner), vstSettingPanel (this, audio, asio, switcher)
+    : ownerListener (owner), soundSettingPanel (this), vstSettingPanel (this, audio, asio, switcher)
 {
     addAndMakeVisible (soundSettingPanel);
     addAndMakeVisible (vstSettingPanel);

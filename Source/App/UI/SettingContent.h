@@ -2,6 +2,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "CheerBoard/UI/SoundSettingPanel.h"
 #include "Engine/UI/VSTSettingPanel.h"
 
 class MyAudioManager;
@@ -23,6 +24,6 @@ public:
 
 private:
     juce::MessageListener* ownerListener;
-    juce::Component soundSettingPanel;
+    SoundSettingPanel soundSettingPanel;
     VSTSettingPanel vstSettingPanel;
 };
