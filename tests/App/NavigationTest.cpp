@@ -139,6 +139,8 @@ TEST (SettingRelay, PassesSettingMessagesUpAndDropsOthers)
     CodeRecorder owner;
     DeviceSwitcher switcher;
     SettingPanel panel (&owner, nullptr, nullptr, switcher);
+    pumpMessages (50);
+    owner.received.clear();   // what the panels announce about themselves when built
 
     for (int code : { 25, 26, 27, 28, 40, 41, 42, 49, 50, 3, 8, 36, 43 })
         post (&panel.getContent(), code, code == 28 ? 0 : 7);
