@@ -109,6 +109,20 @@ namespace
         }
     }
 
+    /** Prepares a processor for the graph's current settings before it joins
+        the graph. JUCE 7.0.5's graph remembers prepared nodes by node ID and
+        never forgets a removed one, so a node added under an ID used before
+        (effect files keep their IDs) would run unprepared while the audio
+        device plays. Preparing it here, before any rendering sequence holds
+        it, is safe; the graph may prepare it once more. */
+    void prepareForGraph (juce::AudioProcessor& processor, const juce::AudioProcessorGraph& graph)
+    {
+        processor.setProcessingPrecision (processor.supportsDoublePrecisionProcessing() ? graph.getProcessingPrecision()
+                                                                                       : juce::AudioProcessor::singlePrecision);
+        processor.setRateAndBufferSizeDetails (graph.getSampleRate(), graph.getBlockSize());
+        processor.prepareToPlay (graph.getSampleRate(), graph.getBlockSize());
+    }
+
     juce::XmlElement* busListXml (const juce::AudioProcessor::BusesLayout& layout, bool isInput)
     {
         auto* list = new juce::XmlElement (isInput ? "INPUTS" : "OUTPUTS");
@@ -201,6 +215,7 @@ void FilterGraph::onFilterCreated (std::unique_ptr<juce::AudioPluginInstance> in
     }
 
     instance->enableAllBuses();
+    prepareForGraph (*instance, graph);
 
     if (auto node = graph.addNode (std::move (instance)))
     {
@@ -365,6 +380,7 @@ void FilterGraph::createFilterFromXml (const juce::XmlElement& xml)
         instance->setBusesLayout (layout);
     }
 
+    prepareForGraph (*instance, graph);
     auto node = graph.addNode (std::move (instance), NodeID ((juce::uint32) xml.getIntAttribute ("uid")));
     if (node == nullptr)
         return;

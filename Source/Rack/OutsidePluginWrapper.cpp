@@ -7,7 +7,17 @@ OutsidePluginWrapper::OutsidePluginWrapper (const juce::PluginDescription& descr
 
 void OutsidePluginWrapper::prepareToPlay (double sampleRate, int samplesPerBlock)
 {
-    if (auto* instance = getOutsideInstance())
+    // The instance is shared by every wrapper node of the run. When an effect
+    // is loaded while the engine runs, the new node is prepared on the message
+    // thread while the audio thread may still be processing the instance
+    // through the old node; preparing it again then would pull its buffers
+    // away mid-block. So the instance is only prepared when the settings
+    // change, which happens when a device (re)starts, under the player's lock.
+    auto* instance = getOutsideInstance();
+    if (instance == nullptr)
+        return;
+
+    if (instance->getSampleRate() != sampleRate || instance->getBlockSize() != samplesPerBlock)
         instance->prepareToPlay (sampleRate, samplesPerBlock);
 }
 

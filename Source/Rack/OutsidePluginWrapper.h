@@ -4,9 +4,10 @@
 
 /** A built-in processor that passes its audio work to one of the outside
     instances (OutsideProcessors.h). prepareToPlay, processBlock and the state
-    are forwarded; without the instance the audio passes unchanged and the
-    state is empty. releaseResources and reset are not forwarded: the instance
-    is shared by the whole run and outlives the node. */
+    are forwarded (prepareToPlay only when the rate or block size differ from
+    the instance's, see the .cpp); without the instance the audio passes
+    unchanged and the state is empty. releaseResources and reset are not
+    forwarded: the instance is shared by the whole run and outlives the node. */
 class OutsidePluginWrapper : public InternalPlugin
 {
 public:

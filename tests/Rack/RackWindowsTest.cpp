@@ -4,6 +4,7 @@
 
 #include "RackTestHelpers.h"
 #include "Rack/InternalPluginFormat.h"
+#include "Rack/ManipulatorFilter.h"
 #include "Rack/OutsideProcessors.h"
 #include "Rack/PurifyFilter1.h"
 #include "Rack/PurifyFilter2.h"
@@ -169,4 +170,34 @@ TEST (RackWindows, FailedAddShowsAWarning)
     alert->exitModalState (0);
     pumpMessages (50);
     EXPECT_EQ (graph->getGraph().getNumNodes(), 0);
+}
+
+TEST (RackWindows, VoiceChangerShowsTheOutsidePluginsOwnEditor)
+{
+    LookAndFeelScope lf;
+    RackEnvironment env;
+    installOutsidePlugins (env.folder);
+    loadOutsideProcessors (env.formats);
+    auto* changer = OutsideProcessors::voiceChanger();
+    ASSERT_NE (changer, nullptr);
+
+    auto graph = env.makeGraph();
+    auto node = graph->getGraph().addNode (std::make_unique<ManipulatorFilter> (ManipulatorFilter::getPluginDescription()));
+
+    // Opened, closed and opened again: the editor belongs to the outside
+    // instance, and neither processor keeps a dangling pointer to it.
+    for (int round = 0; round < 2; ++round)
+    {
+        auto* window = graph->openPluginWindow (node.get(), PluginWindowType::normal);
+        ASSERT_NE (window, nullptr);
+        auto* editor = dynamic_cast<juce::AudioProcessorEditor*> (window->getContentComponent());
+        ASSERT_NE (editor, nullptr);
+        EXPECT_EQ (&editor->processor, changer);
+        EXPECT_EQ (node->getProcessor()->getActiveEditor(), editor);
+        pumpMessages (200);
+
+        window->closeButtonPressed();
+        EXPECT_EQ (node->getProcessor()->getActiveEditor(), nullptr);
+        EXPECT_EQ (changer->getActiveEditor(), nullptr);
+    }
 }
