@@ -3,6 +3,8 @@
 # ($ZUV_HOME, default ~/.local/share/zuvtone) with a service configuration
 # for local addresses. Without an X display it starts a virtual one, saves a
 # screenshot of the main window and keeps running until interrupted (Ctrl+C).
+# Without a reachable sound server (PulseAudio or PipeWire's Pulse server) it
+# starts a private one with fake hardware, so that the engine can run.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 
@@ -20,10 +22,25 @@ if [ ! -f "$ZUV_HOME/zuv-service.dat" ]; then
 fi
 
 if [ -n "${DISPLAY:-}" ] && xdpyinfo >/dev/null 2>&1; then
-    exec "$build/Source/Zuvtone"
+    if pactl info >/dev/null 2>&1; then
+        exec "$build/Source/Zuvtone"
+    fi
+
+    echo "No sound server: starting a private PulseAudio with fake hardware (a silent sink as speakers, a test tone as microphone)."
+    pulse_work=$(mktemp -d /tmp/zuv-pulse.XXXXXX)
+    source "$top/scripts/pulse-env.sh"
+    stop_pulse() {
+        kill -TERM "$ZUV_PULSE_PID" 2>/dev/null || true
+        wait "$ZUV_PULSE_PID" 2>/dev/null || true
+        rm -rf "$pulse_work"
+    }
+    trap stop_pulse EXIT
+    zuv_start_pulse "$pulse_work" || echo "The private sound server did not start; the engine will not run." >&2
+    "$build/Source/Zuvtone"
+    exit $?
 fi
 
-echo "No X display: starting Zuvtone on a virtual display (Xvfb)."
+echo "No X display: starting Zuvtone on a virtual display (Xvfb) with a private sound server (fake hardware)."
 shot=${ZUV_SCREENSHOT:-$ZUV_HOME/screenshot.png}
 cat >"$ZUV_HOME/.run-headless.sh" <<INNER
 set -u

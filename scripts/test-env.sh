@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Runs a command inside the test environment: a private X display (Xvfb with
 # openbox), a D-Bus session, a private PulseAudio server with fake hardware
-# (a null sink as speakers, a sine source as microphone) and a JACK server on
-# the dummy backend. Everything is started fresh, on private sockets, and
+# (a null sink as speakers, a 1 kHz tone as microphone; scripts/pulse-env.sh)
+# and a JACK server on the dummy backend. Everything is started fresh, on private sockets, and
 # stopped by PID afterwards.
 #
 #   scripts/test-env.sh <command> [args...]
@@ -46,24 +46,13 @@ pids+=($!)
 
 # --- PulseAudio with fake hardware -------------------------------------------
 export XDG_RUNTIME_DIR="$work/runtime"
-mkdir -p "$XDG_RUNTIME_DIR/pulse" "$work/home"
-chmod 700 "$XDG_RUNTIME_DIR"
-export PULSE_SERVER="unix:$XDG_RUNTIME_DIR/pulse/native"
-cat >"$work/fake.pa" <<PA
-load-module module-native-protocol-unix auth-anonymous=1 socket=$XDG_RUNTIME_DIR/pulse/native
-load-module module-null-sink sink_name=fake_speakers sink_properties='device.description="Fake Speakers"'
-load-module module-sine-source source_name=fake_mic rate=48000 frequency=1000
-set-default-sink fake_speakers
-set-default-source fake_mic
-PA
-HOME="$work/home" pulseaudio -n -F "$work/fake.pa" --daemonize=no --exit-idle-time=-1 --disallow-exit \
-    --use-pid-file=no --enable-memfd=no --log-target=file:"$work/pulse.log" >/dev/null 2>&1 &
-pids+=($!)
-for _ in $(seq 100); do pactl info >/dev/null 2>&1 && break; sleep 0.05; done
-if ! pactl info >/dev/null 2>&1; then
+source "$(dirname "$0")/pulse-env.sh"
+zuv_start_pulse "$work"
+status=$?
+pids+=("$ZUV_PULSE_PID")
+if [ $status -ne 0 ]; then
     echo "test-env: PulseAudio did not start (tests that need it will fail)" >&2
 fi
-export ZUV_FAKE_SPEAKERS=fake_speakers ZUV_FAKE_MIC=fake_mic
 
 # --- JACK on the dummy backend -------------------------------------------------
 export JACK_DEFAULT_SERVER="zuv-test-$$"

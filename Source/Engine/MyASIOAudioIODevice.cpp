@@ -211,7 +211,11 @@ juce::BigInteger MyASIOAudioIODevice::getActiveOutputChannels() const { return a
 juce::BigInteger MyASIOAudioIODevice::getActiveInputChannels() const  { return activeInputs; }
 int MyASIOAudioIODevice::getOutputLatencyInSamples()    { return 2 * blockFrames; }
 int MyASIOAudioIODevice::getInputLatencyInSamples()     { return blockFrames; }
-int MyASIOAudioIODevice::getXRunCount() const noexcept  { return xruns.load(); }
+int MyASIOAudioIODevice::getXRunCount() const noexcept
+{
+    // Blocks dropped by the latency control plus the server's under- and overruns.
+    return xruns.load() + (int) (record != nullptr ? record->getXruns() : 0) + (int) (playback != nullptr ? playback->getXruns() : 0);
+}
 
 juce::String MyASIOAudioIODevice::getPlaybackDeviceName() const
 {
@@ -247,7 +251,9 @@ void MyASIOAudioIODevice::run()
             PulseContext::Lock lock (*pulse);
 
             while (! threadShouldExit() && ! record->hasFailedLocked() && record->getReadableBytes() < blockBytes)
+            {
                 pulse->waitForEvent();
+            }
 
             if (threadShouldExit())
                 break;
