@@ -172,6 +172,15 @@ TEST_F (SwitcherAudioTest, SwitchOnTakesTheDefaultsAndStreamsAndSwitchOffGivesTh
     EXPECT_TRUE (settings.isChosenDevice (DriverSettings::appHash(), "usb\\VID_0D8C&PID_0014", "fake_usb"));
     EXPECT_EQ (settings.getBufferFrames (DriverSettings::appHash(), "usb\\VID_0D8C&PID_0014"), 882);
 
+    // A new buffer length while running: the card's settings are written
+    // again and the engine opens once more, with blocks of the new length.
+    AppSettings::setBufferSize (1);
+    switcher.reopenWindows (engine);
+    ASSERT_NE (engine.getCurrentAudioDevice(), nullptr);
+    EXPECT_EQ (engine.getCurrentAudioDevice()->getCurrentBufferSizeSamples(), 220);
+    EXPECT_EQ (DriverSettings().getBufferFrames (DriverSettings::appHash(), "usb\\VID_0D8C&PID_0014"), 220);
+    EXPECT_EQ (server.defaultSink(), music);
+
     // A second switch-on while switched does nothing at all.
     const auto cardModules = VirtualCard::getStatus (server.pulse).modules;
     EXPECT_EQ (switcher.switchOnWindows (engine), 0);
@@ -206,6 +215,34 @@ TEST_F (SwitcherAudioTest, AFailingEngineOpenUndoesEverything)
     MyAudioManager windowsEngine;
     EXPECT_EQ (switcher.switchOnWindows (windowsEngine), 0);
     EXPECT_EQ (switcher.switchOff (windowsEngine), 0);
+    expectNothingSwitched();
+}
+
+TEST_F (SwitcherAudioTest, TheAsioModeSwitchesOnAJackServer)
+{
+    if (juce::SystemStats::getEnvironmentVariable ("JACK_DEFAULT_SERVER", {}).isEmpty() || findProgram ("jack_wait").isEmpty())
+        GTEST_SKIP() << "no JACK server in this environment";
+    runCommand ({ findProgram ("jack_wait"), "-w", "-t", "10" }, 15000);   // the environment starts it without waiting
+
+    MyASIOManager engine;
+    juce::StringArray drivers;
+    for (auto* type : engine.getAvailableDeviceTypes())
+    {
+        type->scanForDevices();
+        drivers.addArray (type->getDeviceNames (false));
+    }
+    ASSERT_FALSE (drivers.isEmpty());
+
+    switcher.setAsioDriverName (drivers[0]);
+    ASSERT_EQ (switcher.switchOnASIO (engine), 0) << (shown.empty() ? juce::String() : shown[0].text);
+    EXPECT_EQ (server.defaultSink(), music);
+    EXPECT_EQ (server.defaultSource(), cardMic);
+
+    switcher.reopenASIO (engine);
+    EXPECT_NE (engine.getCurrentAudioDevice(), nullptr);
+
+    EXPECT_EQ (switcher.switchOff (engine), 0);
+    EXPECT_EQ (engine.getCurrentAudioDevice(), nullptr);
     expectNothingSwitched();
 }
 
