@@ -1,0 +1,514 @@
+// The device switcher against real Pulse servers: the test environment's
+// (fake speakers and microphone) and, where a test needs other hardware,
+// private servers of its own. Streams are real programs (paplay).
+
+#include "SystemDevices/DeviceSwitcher.h"
+#include "SystemDevices/DriverSettings.h"
+#include "SystemDevices/RestoreDevicesFile.h"
+#include "SystemDevices/VirtualCard.h"
+#include "Engine/MyAudioManager.h"
+#include "Engine/MyASIOManager.h"
+#include "App/AppSettings.h"
+#include "Platform/PulseContext.h"
+#include "Platform/PulseNames.h"
+#include "support/ProgramProcess.h"
+#include "support/PulseTestServer.h"
+#include "support/TempProgramFolder.h"
+
+#include <gtest/gtest.h>
+#include <csignal>
+#include <cstdlib>
+
+namespace
+{
+    using Box = DeviceSwitcher::Box;
+
+    const juce::String speakers = juce::SystemStats::getEnvironmentVariable ("ZUV_FAKE_SPEAKERS", "fake_speakers");
+    const juce::String mic = juce::SystemStats::getEnvironmentVariable ("ZUV_FAKE_MIC", "fake_mic");
+    const juce::String music (PulseNames::musicSink), cardMic (PulseNames::micSource);
+
+    // A USB headset and a PCI card as the server shows them.
+    const juce::String usbSinkArguments = "sink_name=fake_usb sink_properties='device.description=\"USB Headset\" "
+                                          "device.bus=usb device.vendor.id=0d8c device.product.id=0014'";
+    const juce::String pciSinkArguments = "sink_name=fake_pci sink_properties='device.description=\"PCI Card\" "
+                                          "device.bus_path=pci-0000:00:1f.3'";
+
+    bool waitFor (const std::function<bool()>& condition, int timeoutMs = 5000)
+    {
+        const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
+        while (! condition())
+        {
+            if (juce::Time::getMillisecondCounter() > end)
+                return false;
+            juce::Thread::sleep (20);
+        }
+        return true;
+    }
+
+    struct Shown
+    {
+        Box box;
+        juce::String text;
+    };
+
+    class ScopedConfigHome
+    {
+    public:
+        explicit ScopedConfigHome (const juce::File& folder)
+        {
+            if (const auto* old = std::getenv ("XDG_CONFIG_HOME"))
+                previous = old;
+            ::setenv ("XDG_CONFIG_HOME", folder.getFullPathName().toRawUTF8(), 1);
+        }
+
+        ~ScopedConfigHome()
+        {
+            if (previous.isEmpty())
+                ::unsetenv ("XDG_CONFIG_HOME");
+            else
+                ::setenv ("XDG_CONFIG_HOME", previous.toRawUTF8(), 1);
+        }
+
+    private:
+        juce::String previous;
+    };
+
+    /** What one server looks like to a user: defaults, card, where each program plays. */
+    struct Observer
+    {
+        PulseContext pulse { "zuv-test observer" };
+
+        juce::String defaultSink()   { auto i = pulse.getServerInfo(); return i ? i->defaultSink : juce::String(); }
+        juce::String defaultSource() { auto i = pulse.getServerInfo(); return i ? i->defaultSource : juce::String(); }
+        bool hasCard()               { return ! VirtualCard::getStatus (pulse).modules.isEmpty(); }
+
+        juce::String sinkOf (const juce::String& client)
+        {
+            const auto sinks = pulse.listSinks();
+            for (const auto& stream : pulse.listSinkInputs())
+                if (stream.applicationName == client)
+                    for (const auto& sink : sinks)
+                        if (sink.index == stream.device)
+                            return sink.name;
+            return {};
+        }
+    };
+
+    class SwitcherAudioTest : public ::testing::Test
+    {
+    protected:
+        void SetUp() override
+        {
+            ASSERT_TRUE (server.pulse.connect()) << "run under scripts/test-env.sh: " << server.pulse.getLastError();
+            switcher.showMessage = [this] (Box box, const juce::String& text) { shown.push_back ({ box, text }); };
+        }
+
+        void TearDown() override
+        {
+            VirtualCard::remove (server.pulse);
+            for (auto index : loaded)
+                server.pulse.unloadModule (index);
+            server.pulse.setDefaultSink (speakers);
+            server.pulse.setDefaultSource (mic);
+        }
+
+        void load (const juce::String& module, const juce::String& arguments)
+        {
+            const auto index = server.pulse.loadModule (module, arguments);
+            ASSERT_TRUE (index.has_value()) << server.pulse.getLastError();
+            loaded.add (*index);
+        }
+
+        void expectNothingSwitched (juce::String expectedSink = speakers)
+        {
+            EXPECT_FALSE (switcher.isSwitched());
+            EXPECT_FALSE (server.hasCard());
+            EXPECT_EQ (server.defaultSink(), expectedSink);
+            EXPECT_EQ (server.defaultSource(), mic);
+        }
+
+        TempProgramFolder folder;
+        ScopedConfigHome configHome { folder.file ("config") };
+        Observer server;
+        DeviceSwitcher switcher;
+        std::vector<Shown> shown;
+        juce::Array<juce::uint32> loaded;
+    };
+}
+
+//==============================================================================
+TEST_F (SwitcherAudioTest, SwitchOnTakesTheDefaultsAndStreamsAndSwitchOffGivesThemBack)
+{
+    load ("module-null-sink", usbSinkArguments);
+    AppSettings::setBufferSize (3);
+
+    // One player follows the default, the other was sent to the speakers explicitly.
+    PlayingStream follower ("zuv-follower"), pinned ("zuv-pinned", speakers);
+    ASSERT_TRUE (waitFor ([&] { return server.sinkOf ("zuv-follower") == speakers && server.sinkOf ("zuv-pinned") == speakers; }));
+
+    MyAudioManager engine;
+    ASSERT_EQ (switcher.switchOnWindows (engine), 0);
+    EXPECT_TRUE (shown.empty());
+    EXPECT_TRUE (switcher.isSwitched());
+    ASSERT_NE (engine.getCurrentAudioDevice(), nullptr);
+
+    // The card's devices are the defaults; the listen-only one never.
+    EXPECT_EQ (server.defaultSink(), music);
+    EXPECT_EQ (server.defaultSource(), cardMic);
+    EXPECT_TRUE (waitFor ([&] { return server.sinkOf ("zuv-follower") == music && server.sinkOf ("zuv-pinned") == music; }))
+        << server.sinkOf ("zuv-follower") << " " << server.sinkOf ("zuv-pinned");
+
+    // The user's defaults are kept under both roles.
+    for (auto* key : { "DefaultPlayMultimedia", "DefaultPlayCommunications" })
+        EXPECT_EQ (AppSettings::getSavedDefault (key), speakers);
+    for (auto* key : { "DefaultRecordMultimedia", "DefaultRecordCommunications" })
+        EXPECT_EQ (AppSettings::getSavedDefault (key), mic);
+    EXPECT_EQ (AppSettings::getSavedDefault ("DefaultPlayMultimediaName"), "Fake Speakers");
+
+    // The card plays through the USB headset (listed after the speakers) with 882 frames.
+    EXPECT_EQ (switcher.getChosenPlayPath(), "fake_usb");
+    EXPECT_EQ (switcher.getChosenRecordPath(), mic);
+    DriverSettings settings;
+    EXPECT_TRUE (settings.isChosenDevice (DriverSettings::appHash(), "usb\\VID_0D8C&PID_0014", "fake_usb"));
+    EXPECT_EQ (settings.getBufferFrames (DriverSettings::appHash(), "usb\\VID_0D8C&PID_0014"), 882);
+
+    // A new buffer length while running: the card's settings are written
+    // again and the engine opens once more, with blocks of the new length.
+    AppSettings::setBufferSize (1);
+    switcher.reopenWindows (engine);
+    ASSERT_NE (engine.getCurrentAudioDevice(), nullptr);
+    EXPECT_EQ (engine.getCurrentAudioDevice()->getCurrentBufferSizeSamples(), 220);
+    EXPECT_EQ (DriverSettings().getBufferFrames (DriverSettings::appHash(), "usb\\VID_0D8C&PID_0014"), 220);
+    EXPECT_EQ (server.defaultSink(), music);
+
+    // A second switch-on while switched does nothing at all.
+    const auto cardModules = VirtualCard::getStatus (server.pulse).modules;
+    EXPECT_EQ (switcher.switchOnWindows (engine), 0);
+    EXPECT_EQ (VirtualCard::getStatus (server.pulse).modules, cardModules);
+    EXPECT_TRUE (shown.empty());
+
+    EXPECT_EQ (switcher.switchOff (engine), 0);
+    EXPECT_EQ (engine.getCurrentAudioDevice(), nullptr);
+    expectNothingSwitched();
+    EXPECT_TRUE (waitFor ([&] { return server.sinkOf ("zuv-follower") == speakers && server.sinkOf ("zuv-pinned") == speakers; }))
+        << server.sinkOf ("zuv-follower") << " " << server.sinkOf ("zuv-pinned");
+    EXPECT_TRUE (follower.isRunning() && pinned.isRunning());
+}
+
+TEST_F (SwitcherAudioTest, AFailingEngineOpenUndoesEverything)
+{
+    PlayingStream follower ("zuv-follower"), pinned ("zuv-pinned", speakers);
+    ASSERT_TRUE (waitFor ([&] { return server.sinkOf ("zuv-follower") == speakers && server.sinkOf ("zuv-pinned") == speakers; }));
+
+    MyASIOManager engine;
+    switcher.setAsioDriverName ("no-such-jack-client");
+    EXPECT_EQ (switcher.switchOnASIO (engine), -3);
+
+    ASSERT_EQ (shown.size(), 1u);
+    EXPECT_EQ (shown[0].box, Box::engineOpenFailed);
+    EXPECT_TRUE (shown[0].text.contains ("No such device: no-such-jack-client")) << shown[0].text;
+    EXPECT_EQ (engine.getCurrentAudioDevice(), nullptr);
+    expectNothingSwitched();
+    EXPECT_TRUE (waitFor ([&] { return server.sinkOf ("zuv-follower") == speakers && server.sinkOf ("zuv-pinned") == speakers; }));
+
+    // The switcher is usable again afterwards.
+    MyAudioManager windowsEngine;
+    EXPECT_EQ (switcher.switchOnWindows (windowsEngine), 0);
+    EXPECT_EQ (switcher.switchOff (windowsEngine), 0);
+    expectNothingSwitched();
+}
+
+TEST_F (SwitcherAudioTest, TheAsioModeSwitchesOnAJackServer)
+{
+    if (juce::SystemStats::getEnvironmentVariable ("JACK_DEFAULT_SERVER", {}).isEmpty() || findProgram ("jack_wait").isEmpty())
+        GTEST_SKIP() << "no JACK server in this environment";
+    runCommand ({ findProgram ("jack_wait"), "-w", "-t", "10" }, 15000);   // the environment starts it without waiting
+
+    MyASIOManager engine;
+    juce::StringArray drivers;
+    for (auto* type : engine.getAvailableDeviceTypes())
+    {
+        type->scanForDevices();
+        drivers.addArray (type->getDeviceNames (false));
+    }
+    ASSERT_FALSE (drivers.isEmpty());
+
+    switcher.setAsioDriverName (drivers[0]);
+    ASSERT_EQ (switcher.switchOnASIO (engine), 0) << (shown.empty() ? juce::String() : shown[0].text);
+    EXPECT_EQ (server.defaultSink(), music);
+    EXPECT_EQ (server.defaultSource(), cardMic);
+
+    switcher.reopenASIO (engine);
+    EXPECT_NE (engine.getCurrentAudioDevice(), nullptr);
+
+    EXPECT_EQ (switcher.switchOff (engine), 0);
+    EXPECT_EQ (engine.getCurrentAudioDevice(), nullptr);
+    expectNothingSwitched();
+}
+
+TEST_F (SwitcherAudioTest, WithoutAServerThereIsNoCard)
+{
+    const ScopedPulseServer nowhere ("unix:" + folder.file ("no-such-socket").getFullPathName());
+    MyAudioManager engine;
+
+    EXPECT_FALSE (switcher.isVirtualCardPresent());
+    EXPECT_EQ (switcher.switchOnWindows (engine), -1);
+    ASSERT_EQ (shown.size(), 1u);
+    EXPECT_EQ (shown[0].box, Box::noCard);
+    EXPECT_EQ (engine.getCurrentAudioDevice(), nullptr);
+    EXPECT_TRUE (AppSettings::getSavedDefault ("DefaultPlayMultimedia").isEmpty());
+}
+
+TEST_F (SwitcherAudioTest, MissingHardwareStopsTheStartAndChangesNothing)
+{
+    PulseTestServer empty ({});
+    ASSERT_TRUE (empty.isReady());
+    const ScopedPulseServer address (empty.getAddress());
+    Observer other;
+    ASSERT_TRUE (other.pulse.connect());
+
+    struct Case
+    {
+        const char* name;
+        const char* module;   // the only device the server has
+        const char* arguments;
+        int hardware;
+        Box box;
+    };
+
+    const Case cases[] = {
+        { "no hardware at all", nullptr, nullptr, -3, Box::noHardware },
+        { "a microphone only", "module-sine-source", "source_name=lonely_mic", -1, Box::noPlayback },
+        { "speakers only (their monitor is no microphone)", "module-null-sink", "sink_name=lonely_speakers", -2, Box::noCapture },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        std::optional<juce::uint32> module;
+        if (c.module != nullptr)
+            ASSERT_TRUE ((module = other.pulse.loadModule (c.module, c.arguments)).has_value());
+
+        const auto sinkBefore = other.defaultSink(), sourceBefore = other.defaultSource();
+        DeviceSwitcher s;
+        std::vector<Shown> messages;
+        s.showMessage = [&messages] (Box box, const juce::String& text) { messages.push_back ({ box, text }); };
+        MyAudioManager engine;
+
+        EXPECT_EQ (s.switchOnWindows (engine), -2);
+        EXPECT_EQ (s.checkHardware(), c.hardware);
+        ASSERT_EQ (messages.size(), 1u);
+        EXPECT_EQ (messages[0].box, c.box);
+        EXPECT_EQ (messages[0].text, DeviceSwitcher::messageText (c.box));
+
+        EXPECT_FALSE (s.isSwitched());
+        EXPECT_EQ (engine.getCurrentAudioDevice(), nullptr);
+        EXPECT_FALSE (other.hasCard());
+        EXPECT_EQ (other.defaultSink(), sinkBefore);
+        EXPECT_EQ (other.defaultSource(), sourceBefore);
+        EXPECT_TRUE (AppSettings::getSavedDefault ("DefaultPlayMultimedia").isEmpty());
+        EXPECT_TRUE (AppSettings::getSavedDefault ("DefaultRecordMultimedia").isEmpty());
+
+        if (module)
+            other.pulse.unloadModule (*module);
+    }
+}
+
+//==============================================================================
+TEST_F (SwitcherAudioTest, AfterACrashTheSafetyNetRemovesTheCardAndBringsTheDefaultsBack)
+{
+    // A second sink the server could fall back to once the card is gone.
+    load ("module-null-sink", usbSinkArguments);
+    PlayingStream follower ("zuv-follower");
+    ASSERT_TRUE (waitFor ([&] { return server.sinkOf ("zuv-follower") == speakers; }));
+
+    ProgramProcess tool ({ ZUV_TOOL, "engine", "--seconds", "60" }, {});
+    ASSERT_TRUE (waitFor ([&] { return server.defaultSink() == music && server.sinkOf ("zuv-follower") == music; }, 20000));
+
+    tool.sendSignal (SIGKILL);
+    EXPECT_EQ (tool.waitForExit (5000), 128 + SIGKILL);
+    ASSERT_TRUE (server.hasCard());   // what a crash leaves behind
+    ASSERT_EQ (server.defaultSink(), music);
+
+    DeviceSwitcher nextStart;
+    nextStart.runStartupSafetyNet();
+
+    expectNothingSwitched();
+    EXPECT_TRUE (waitFor ([&] { return server.sinkOf ("zuv-follower") == speakers; })) << server.sinkOf ("zuv-follower");
+}
+
+TEST_F (SwitcherAudioTest, AfterACrashTheDefaultsOfTheLastSwitchOnWinOverTheSnapshot)
+{
+    load ("module-null-sink", usbSinkArguments);
+    switcher.runStartupSafetyNet();   // the snapshot: the speakers
+
+    // After the start the user picks the headset, then starts the engine,
+    // which ends without switching off (the switcher is simply abandoned).
+    ASSERT_TRUE (server.pulse.setDefaultSink ("fake_usb"));
+    {
+        MyAudioManager engine;
+        ASSERT_EQ (switcher.switchOnWindows (engine), 0);
+        engine.close();
+    }
+    ASSERT_EQ (server.defaultSink(), music);
+
+    DeviceSwitcher nextStart;
+    nextStart.runStartupSafetyNet();
+    EXPECT_FALSE (server.hasCard());
+    EXPECT_EQ (server.defaultSink(), "fake_usb");
+    EXPECT_EQ (server.defaultSource(), mic);
+
+    // Without a card left over, the next start applies the snapshot as always.
+    DeviceSwitcher startAfterThat;
+    startAfterThat.runStartupSafetyNet();
+    EXPECT_EQ (server.defaultSink(), speakers);
+}
+
+TEST_F (SwitcherAudioTest, ToolEngineSwitchesOffOnSigterm)
+{
+    PlayingStream follower ("zuv-follower");
+    ASSERT_TRUE (waitFor ([&] { return server.sinkOf ("zuv-follower") == speakers; }));
+
+    ProgramProcess tool ({ ZUV_TOOL, "engine", "--ear-return", "--ducking" }, {});
+    ASSERT_TRUE (waitFor ([&] { return server.defaultSink() == music && server.sinkOf ("zuv-follower") == music; }, 20000));
+
+    tool.sendSignal (SIGTERM);
+    EXPECT_EQ (tool.waitForExit (10000), 0);
+    expectNothingSwitched();
+    EXPECT_TRUE (waitFor ([&] { return server.sinkOf ("zuv-follower") == speakers; }));
+}
+
+TEST_F (SwitcherAudioTest, ToolEngineReportsAFailedStart)
+{
+    const ScopedPulseServer nowhere ("unix:" + folder.file ("no-such-socket").getFullPathName());
+
+    juce::ChildProcess tool;
+    ASSERT_TRUE (tool.start (juce::StringArray { ZUV_TOOL, "engine", "--seconds", "1" },
+                             juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr));
+    const auto output = tool.readAllProcessOutput();
+    ASSERT_TRUE (tool.waitForProcessToFinish (20000));
+    EXPECT_EQ (tool.getExitCode(), 1u);
+    EXPECT_TRUE (output.contains (DeviceSwitcher::messageText (Box::noCard))) << output;
+}
+
+//==============================================================================
+TEST_F (SwitcherAudioTest, RestoreFromFileAppliesTheSnapshotsDefaults)
+{
+    load ("module-null-sink", usbSinkArguments);
+    const auto file = RestoreDevicesFile::getDefaultFile();
+
+    auto snapshot = [] (const juce::String& play, const juce::String& record)
+    {
+        RestoreDevicesFile s;
+        s.devices = { speakers, "fake_usb", mic };
+        s.playMultimedia = s.playCommunications = play;
+        s.recordMultimedia = s.recordCommunications = record;
+        return s.toText();
+    };
+
+    struct Case
+    {
+        const char* name;
+        juce::String text;   // empty: no file
+        int result;
+        juce::String sinkAfter;
+    };
+
+    const Case cases[] = {
+        { "no file", {}, 1, speakers },
+        { "not XML", "<Devices><EnableDevices>", 2, speakers },
+        { "no EnableDevices", "<Devices><DefaultDevices><DefaultPlayMultimedia>fake_usb</DefaultPlayMultimedia>"
+                              "</DefaultDevices></Devices>", 3, speakers },
+        { "no DefaultDevices", "<Devices><EnableDevices><Device>fake_usb</Device></EnableDevices></Devices>", 4, speakers },
+        { "complete", snapshot ("fake_usb", mic), 0, "fake_usb" },
+        { "a default that is gone is skipped, never emptied", snapshot ("gone_sink", mic), 0, speakers },
+        { "an empty default is skipped", snapshot ({}, {}), 0, speakers },
+        { "the communications entry stands in for a gone multimedia one",
+          "<Devices><EnableDevices/><DefaultDevices><DefaultPlayMultimedia>gone_sink</DefaultPlayMultimedia>"
+          "<DefaultPlayCommunications>fake_usb</DefaultPlayCommunications></DefaultDevices></Devices>", 0, "fake_usb" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        ASSERT_TRUE (server.pulse.setDefaultSink (speakers));
+        file.deleteFile();
+        if (c.text.isNotEmpty())
+            ASSERT_TRUE (file.replaceWithText (c.text));
+
+        EXPECT_EQ (switcher.restoreFromFile(), c.result);
+        EXPECT_EQ (server.defaultSink(), c.sinkAfter);
+        EXPECT_EQ (server.defaultSource(), mic);
+    }
+}
+
+TEST_F (SwitcherAudioTest, SafetyNetTakesTheSnapshotOnceAndAppliesItAtEveryStart)
+{
+    load ("module-null-sink", usbSinkArguments);
+    const auto file = RestoreDevicesFile::getDefaultFile();
+
+    switcher.runStartupSafetyNet();
+    ASSERT_TRUE (file.existsAsFile());
+    RestoreDevicesFile first;
+    ASSERT_EQ (RestoreDevicesFile::read (file, first), RestoreDevicesFile::restored);
+    EXPECT_EQ (first.devices, (juce::StringArray { speakers, juce::String ("fake_usb"), mic }));   // no monitors, no card
+    EXPECT_EQ (first.playMultimedia, speakers);
+    EXPECT_EQ (first.recordCommunications, mic);
+
+    // Later the user picks the headset; the next start keeps the first snapshot and applies it.
+    ASSERT_TRUE (server.pulse.setDefaultSink ("fake_usb"));
+    const auto text = file.loadFileAsString();
+    DeviceSwitcher nextStart;
+    nextStart.runStartupSafetyNet();
+    EXPECT_EQ (file.loadFileAsString(), text);
+    EXPECT_EQ (server.defaultSink(), speakers);
+}
+
+TEST_F (SwitcherAudioTest, RestoreDefaultDevicesSkipsSavedDevicesThatAreGone)
+{
+    load ("module-null-sink", usbSinkArguments);
+
+    AppSettings::setSavedDefault ("DefaultPlayMultimedia", "gone_sink");
+    AppSettings::setSavedDefault ("DefaultPlayCommunications", "fake_usb");
+    AppSettings::setSavedDefault ("DefaultRecordMultimedia", "gone_source");
+    switcher.restoreDefaultDevices();
+    EXPECT_EQ (server.defaultSink(), "fake_usb");
+    EXPECT_EQ (server.defaultSource(), mic);
+
+    AppSettings::setSavedDefault ("DefaultPlayCommunications", "zuvvad_music");   // never a card device
+    ASSERT_TRUE (server.pulse.setDefaultSink (speakers));
+    switcher.restoreDefaultDevices();
+    EXPECT_EQ (server.defaultSink(), speakers);
+}
+
+TEST_F (SwitcherAudioTest, HardwareListingShowsDevicesWithTheirHardwareIds)
+{
+    load ("module-null-sink", usbSinkArguments);
+    load ("module-null-sink", pciSinkArguments);
+    ASSERT_TRUE (switcher.showVirtualEndpoints (48000));   // the card's devices are never listed
+
+    juce::Array<HardwareDevice> playback, recording;
+    switcher.listHardwareDevices (playback, recording);
+
+    ASSERT_EQ (playback.size(), 3);
+    EXPECT_EQ (playback[0].devicePath, speakers);
+    EXPECT_EQ (playback[0].hardwareId, speakers);   // nothing better known: the name
+    EXPECT_EQ (playback[0].friendlyName, "Fake Speakers");
+    EXPECT_EQ (playback[1].devicePath, "fake_usb");
+    EXPECT_EQ (playback[1].hardwareId, "usb\\VID_0D8C&PID_0014");
+    EXPECT_EQ (playback[1].friendlyName, "USB Headset");
+    EXPECT_EQ (playback[2].hardwareId, "pci-0000:00:1f.3");
+
+    ASSERT_EQ (recording.size(), 1);   // monitors are not microphones
+    EXPECT_EQ (recording[0].devicePath, mic);
+
+    for (const auto& d : playback)
+        EXPECT_EQ (d.renderPinId + d.capturePinId, 0);
+
+    // Removing the card leaves the hardware as it was.
+    switcher.hideVirtualEndpoints();
+    EXPECT_FALSE (server.hasCard());
+    juce::Array<HardwareDevice> playbackAfter, recordingAfter;
+    switcher.listHardwareDevices (playbackAfter, recordingAfter);
+    EXPECT_EQ (playbackAfter, playback);
+}
