@@ -27,6 +27,9 @@ DiyEffectPanel::~DiyEffectPanel()
     if (asioManager != nullptr)  asioManager->removeAudioCallback (player.get());
     player = nullptr;
     graph = nullptr;
+
+    // The outside processors are process-wide; no graph holds them any more.
+    OutsideProcessors::releaseOutsideProcessors();
 }
 
 void DiyEffectPanel::paint (juce::Graphics& g)
