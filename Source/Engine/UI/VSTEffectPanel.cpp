@@ -83,6 +83,7 @@ VSTEffectPanel::VSTEffectPanel (MyAudioManager* audio, MyASIOManager* asio, juce
         slider.setColour (juce::Slider::rotarySliderOutlineColourId, juce::Colour (0xffe1e4e8));
         slider.setLookAndFeel (sliderLook.get());
         slider.addListener (this);
+        dragTracker.attach (slider);
         addAndMakeVisible (slider);
     }
 
@@ -96,7 +97,10 @@ VSTEffectPanel::VSTEffectPanel (MyAudioManager* audio, MyASIOManager* asio, juce
 VSTEffectPanel::~VSTEffectPanel()
 {
     for (auto& slider : sliders)
+    {
+        dragTracker.detach (slider);
         slider.setLookAndFeel (nullptr);
+    }
 }
 
 void VSTEffectPanel::applyStoredLevels()
@@ -203,6 +207,10 @@ void VSTEffectPanel::sliderValueChanged (juce::Slider* slider)
 
 void VSTEffectPanel::sliderDragEnded (juce::Slider* slider)
 {
+    // Only a drag with the mouse stores; the wheel and the keys change the level for this run.
+    if (! dragTracker.isDraggedByMouse (slider))
+        return;
+
     static const char* const keys[] = { "MusicVol", "NotMixVol", "MicVol", "MonitorVol", "RecVol" };
     for (int i = 0; i < numLevels; ++i)
         if (slider == &sliders[(size_t) i])

@@ -3,6 +3,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <juce_gui_extra/juce_gui_extra.h>
 
+#include "App/UI/SliderDragTracker.h"
 #include "Engine/UI/EngineToggle.h"
 #include "Engine/UI/LevelMeter.h"
 #include "Engine/UI/MyToggle.h"
@@ -65,6 +66,7 @@ private:
     std::array<juce::Label, numLevels> labels;
     std::array<juce::Slider, numLevels> sliders;
     std::unique_ptr<juce::LookAndFeel> sliderLook;
+    SliderDragTracker dragTracker;
     std::array<MyToggle, numSwitches> switches;
     juce::BubbleMessageComponent bubble { 150 };
 

@@ -133,6 +133,8 @@ VSTSettingPanel::VSTSettingPanel (juce::MessageListener* owner, MyAudioManager* 
 VSTSettingPanel::~VSTSettingPanel()
 {
     stopTimer();
+    for (auto* slider : { &boostSlider, &depthSlider, &thresholdSlider })
+        dragTracker.detach (*slider);
 }
 
 void VSTSettingPanel::setupLabel (juce::Label& label, const char* text)
@@ -147,6 +149,7 @@ void VSTSettingPanel::setupSlider (juce::Slider& slider, double low, double high
     slider.setRange (low, high, 1.0);
     slider.setTextBoxStyle (juce::Slider::TextBoxRight, true, 30, 20);
     slider.addListener (this);
+    dragTracker.attach (slider);
     addAndMakeVisible (slider);
 }
 
@@ -261,6 +264,9 @@ void VSTSettingPanel::sliderValueChanged (juce::Slider* slider)
 
 void VSTSettingPanel::sliderDragEnded (juce::Slider* slider)
 {
+    if (! dragTracker.isDraggedByMouse (slider))
+        return;
+
     if (slider == &depthSlider)
         AppSettings::setMicClearValue ((int) slider->getValue());
     else if (slider == &thresholdSlider)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "App/UI/SliderDragTracker.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 class MyAudioManager;
@@ -82,4 +84,5 @@ private:
     juce::Slider depthSlider, thresholdSlider;
 
     std::array<juce::Label, 5> statusNames, statusValues;
+    SliderDragTracker dragTracker;
 };

@@ -1,0 +1,180 @@
+// The engine page and the engine settings in real windows, driving the real
+// engine on the test environment's PulseAudio server with fake hardware.
+
+#include "App/AppSettings.h"
+#include "App/ArtWork.h"
+#include "App/MessageCodes.h"
+#include "App/MyMessage.h"
+#include "App/ProgramFolder.h"
+#include "App/UI/MainComponent.h"
+#include "support/MessageLoop.h"
+#include "support/ProgramProcess.h"
+#include "support/TempProgramFolder.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+    /** The main component in a window of its own, as the program shows it. */
+    struct EnginePage : ::testing::Test
+    {
+        void build()
+        {
+            ArtWork::installMissing (getProgramFile ("images"));
+            main = std::make_unique<MainComponent>();
+            window = std::make_unique<juce::DocumentWindow> ("engine page test", juce::Colours::white, 0, true);
+            window->setUsingNativeTitleBar (true);
+            window->setContentNonOwned (main.get(), true);
+            window->setTopLeftPosition (40, 40);
+            window->setVisible (true);
+            pumpMessages (200);
+        }
+
+        void TearDown() override
+        {
+            if (window != nullptr)
+                window->clearContentComponent();
+            main = nullptr;     // stops a running engine and puts the devices back
+            window = nullptr;
+            pumpMessages (50);
+        }
+
+        VSTHostPanel& page()          { return main->getRightPanel().getVSTHostPanel(); }
+        VSTEffectPanel& effects()     { return page().getEffectPanel(); }
+        VSTSettingPanel& settings()   { return main->getRightPanel().getSettingPanel().getContent().getVSTSettingPanel(); }
+
+        bool switchEngine (bool on)
+        {
+            auto& engineSwitch = effects().getEngineSwitch();
+            engineSwitch.triggerClick();
+            return runMessageLoopUntil ([&] { return page().isEngineRunning() == on && engineSwitch.isEnabled()
+                                                  && engineSwitch.getToggleState() == on; }, 20000);
+        }
+
+        juce::StringArray sinkNames() { return juce::StringArray::fromLines (runCommand ({ "pactl", "list", "short", "sinks" })); }
+
+        TempProgramFolder home;
+        std::unique_ptr<MainComponent> main;
+        std::unique_ptr<juce::DocumentWindow> window;
+    };
+
+    juce::Point<int> screenCentreOf (juce::Component& c)
+    {
+        return c.localPointToGlobal (c.getLocalBounds().getCentre());
+    }
+
+    void xdo (const juce::StringArray& args)
+    {
+        juce::StringArray command { "xdotool" };
+        command.addArray (args);
+        runCommand (command);
+        pumpMessages (80);
+    }
+}
+
+TEST_F (EnginePage, WithoutAStoredTypeTheWindowsModeShowsWithNeitherToggleOn)
+{
+    build();
+    EXPECT_EQ (page().getMode(), VSTHostPanel::windowsMode);
+    EXPECT_FALSE (page().getWindowsToggle().getToggleState());
+    EXPECT_FALSE (page().getAsioToggle().getToggleState());
+    EXPECT_TRUE (page().getPlaybackBox().isVisible());
+    EXPECT_FALSE (page().getAsioDriverBox().isVisible());
+
+    // Choosing the JACK interface stores it and swaps the controls.
+    page().getAsioToggle().triggerClick();
+    pumpMessages (100);
+    EXPECT_EQ (AppSettings::getDefaultInternalDeviceType(), "2");
+    EXPECT_FALSE (page().getPlaybackBox().isVisible());
+    EXPECT_TRUE (page().getAsioPanelButton().isVisible());
+}
+
+TEST_F (EnginePage, DeviceBoxesOfferTheHardwareButNeverTheCard)
+{
+    runCommand ({ "pactl", "load-module", "module-null-sink", "sink_name=zuvvad_stray" });
+    build();
+
+    juce::StringArray offered;
+    for (int i = 0; i < page().getPlaybackBox().getNumItems(); ++i)
+        offered.add (page().getPlaybackBox().getItemText (i));
+
+    EXPECT_TRUE (offered.contains ("Fake Speakers")) << offered.joinIntoString (", ").toStdString();
+    for (auto& name : offered)
+        EXPECT_FALSE (name.containsIgnoreCase ("zuvvad")) << name;
+
+    runCommand ({ "sh", "-c", "pactl unload-module $(pactl list short modules | grep zuvvad_stray | cut -f1)" });
+}
+
+TEST_F (EnginePage, DraggingALevelStoresItWhileTheWheelDoesNot)
+{
+    build();
+    auto& music = effects().getSlider (VSTEffectPanel::music);
+    ASSERT_EQ ((int) music.getValue(), 70);
+
+    const auto centre = screenCentreOf (music);
+    xdo ({ "mousemove", juce::String (centre.x), juce::String (centre.y) });
+    xdo ({ "click", "5" });   // wheel down
+    xdo ({ "click", "5" });
+    EXPECT_LT (music.getValue(), 70.0);
+    EXPECT_EQ (main->getRightPanel().getAudioManager().getMusicVolume(), (int) music.getValue());
+    EXPECT_EQ (AppSettings::readText ("MusicVol"), "") << "the wheel must not store";
+
+    xdo ({ "mousedown", "1" });
+    xdo ({ "mousemove", juce::String (centre.x), juce::String (centre.y - 40) });
+    xdo ({ "mouseup", "1" });
+    const int dragged = (int) music.getValue();
+    EXPECT_GT (dragged, 70);
+    EXPECT_EQ (AppSettings::getMusicVol(), dragged);
+    EXPECT_EQ (main->getRightPanel().getAudioManager().getMusicVolume(), dragged);
+    EXPECT_EQ (main->getRightPanel().getASIOManager().getMusicVolume(), dragged);
+}
+
+TEST_F (EnginePage, EngineSwitchRunsTheEngineAndTheStatusFollows)
+{
+    build();
+    EXPECT_EQ (settings().getStatusTexts(), juce::StringArray ({ "----", "----", "----", "----", "----" }));
+
+    ASSERT_TRUE (switchEngine (true)) << "engine did not start";
+    EXPECT_FALSE (page().getWindowsToggle().isEnabled());
+    EXPECT_TRUE (page().getPlaybackBox().isEnabled());
+    EXPECT_FALSE (settings().getRestoreButton().isEnabled());
+    EXPECT_TRUE (sinkNames().joinIntoString ("\n").contains ("zuvvad_music"));
+
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return settings().getStatusTexts()[0] != "----"; }));
+    const auto status = settings().getStatusTexts();
+    EXPECT_EQ (status[0], juce::String::fromUTF8 ("正在运行"));
+    EXPECT_EQ (status[1], "44100");
+    EXPECT_TRUE (status[2].endsWith ("Bit"));
+
+    // The fake microphone's sine moves the meter.
+    EXPECT_TRUE (runMessageLoopUntil ([&] { return effects().getLevelMeter().getLeftBar().getLevel() > 0.05; }, 5000));
+
+    ASSERT_TRUE (switchEngine (false)) << "engine did not stop";
+    EXPECT_TRUE (page().getWindowsToggle().isEnabled());
+    EXPECT_TRUE (settings().getRestoreButton().isEnabled());
+    EXPECT_FALSE (sinkNames().joinIntoString ("\n").contains ("zuvvad_music"));
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return settings().getStatusTexts()[0] == "----"; }));
+}
+
+TEST_F (EnginePage, ADeviceChangeWhileRunningRestartsAndKeepsTheSwitchOn)
+{
+    const auto module = runCommand ({ "pactl", "load-module", "module-null-sink", "sink_name=second_speakers",
+                                      "sink_properties=device.description=Second" });
+    build();
+    ASSERT_TRUE (switchEngine (true));
+
+    auto& box = page().getPlaybackBox();
+    ASSERT_GT (box.getNumItems(), 0);
+    ASSERT_GT (box.getNumItems(), 1);
+    box.setSelectedItemIndex (box.getSelectedItemIndex() == 0 ? 1 : 0, juce::sendNotificationSync);
+    EXPECT_FALSE (effects().getEngineSwitch().isEnabled()) << "switch stays disabled while restarting";
+
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return effects().getEngineSwitch().isEnabled(); }, 20000));
+    EXPECT_TRUE (effects().getEngineSwitch().getToggleState());
+    EXPECT_TRUE (page().isEngineRunning());
+    EXPECT_NE (main->getRightPanel().getAudioManager().getCurrentAudioDevice(), nullptr);
+    EXPECT_FALSE (AppSettings::getDefaultInternalPlayDevice().isEmpty());
+
+    ASSERT_TRUE (switchEngine (false));
+    runCommand ({ "pactl", "unload-module", module });
+}
