@@ -55,10 +55,18 @@ public:
     /** Creates the card at the rate (0: the rate of the last switch-on, at
         first 44100); false when the server refused. */
     bool showVirtualEndpoints (int sampleRate = 0);
+    /** Stores the default sink and source under both roles' keys (with their
+        descriptions); a default that is missing or the card's is not stored. */
     void saveDefaultDevices();
+    /** Makes the saved devices the defaults again (multimedia key, else the
+        communications key); a saved device that is gone is skipped. */
     void restoreDefaultDevices();
+    /** The card's music sink and microphone become the defaults (the
+        listen-only sink never); other programs' playback streams follow. */
     void takeOverDefaults();
+    /** Moves the streams takeOverDefaults moved back to where they played. */
     void reenableHidden();
+    /** Writes the snapshot; false without a server (it is then taken at the next start). */
     bool writeRestoreFile();
     /** 0 restored, 1 no file, 2 unparseable, 3 no "EnableDevices", 4 no "DefaultDevices". */
     int restoreFromFile();
@@ -73,7 +81,9 @@ public:
     void reopenWindows (MyAudioManager&);
     void reopenASIO (MyASIOManager&);
 
-    /** Start-up safety net: removes a card left by a crash and restores the snapshot. */
+    /** Start-up safety net: removes a card left by a crash, takes the snapshot
+        on the first run and applies it; after a crash while switched the
+        defaults saved by that switch-on are restored last (they are newer). */
     void runStartupSafetyNet();
     /** The emergency restore: restoreFromFile() and the text to show for its result. */
     static juce::String restoreResultText (int result);
