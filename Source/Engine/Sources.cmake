@@ -19,3 +19,7 @@ target_sources(zuv_core PRIVATE
     Platform/PulseContext.cpp
     Platform/PulseStream.cpp)
 target_link_libraries(zuv_core PUBLIC PkgConfig::ZUV_PULSE)
+
+# The mix's per-sample loops: let the compiler vectorise them (results stay
+# bit-exact: no fast-math, only wider registers).
+set_source_files_properties(Engine/EngineDeviceManager.cpp PROPERTIES COMPILE_OPTIONS "-O3")

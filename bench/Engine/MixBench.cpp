@@ -1,0 +1,148 @@
+// The mix callback per 441-frame block (10 ms at 44100 Hz), every switch on,
+// against copying the same buffers: the two input channels to the two
+// outputs and the three 3528-byte queue blocks (music, music-only, broadcast)
+// in and out of their queues. Reported as "ratio" (mix / copy), both timed in
+// the same run.
+
+#include "Engine/MyAudioManager.h"
+
+#include <benchmark/benchmark.h>
+#include <chrono>
+#include <cstring>
+
+namespace
+{
+    constexpr int frames = 441;
+    constexpr int blockBytes = frames * 8;
+
+    /** A link that is never opened: the benchmark feeds the queues itself. */
+    struct IdleLink : VirtualCardLink
+    {
+        bool open (int) override { return false; }
+        void close() override {}
+        bool isOpen() const override { return false; }
+        int fetchMusic (void*, int) override { return 0; }
+        int fetchNotMix (void*, int) override { return 0; }
+        bool sendMix (const void*, int) override { return false; }
+    };
+
+    /** The effect graph's stand-in: passes the voice through. */
+    struct PassThrough : juce::AudioIODeviceCallback
+    {
+        void audioDeviceIOCallbackWithContext (const float* const* in, int, float* const* out, int numOut, int n,
+                                               const juce::AudioIODeviceCallbackContext&) override
+        {
+            for (int c = 0; c < numOut; ++c)
+                std::memcpy (out[c], in[c], sizeof (float) * (size_t) n);
+        }
+        void audioDeviceAboutToStart (juce::AudioIODevice*) override {}
+        void audioDeviceStopped() override {}
+    };
+
+    struct Buffers
+    {
+        Buffers()
+        {
+            for (int k = 0; k < frames; ++k)
+            {
+                left[(size_t) k] = 0.1f * std::sin (0.05f * (float) k);
+                right[(size_t) k] = 0.1f * std::cos (0.05f * (float) k);
+            }
+            for (size_t i = 0; i < card.size(); ++i)
+                card[i] = (juce::int32) (i * 2654435761u);
+        }
+
+        std::vector<float> left = std::vector<float> (frames), right = std::vector<float> (frames);
+        std::vector<float> outLeft = std::vector<float> (frames), outRight = std::vector<float> (frames);
+        std::vector<juce::int32> card = std::vector<juce::int32> (frames * 2);
+        std::vector<juce::int32> back = std::vector<juce::int32> (frames * 2);
+    };
+
+    /** One block of plain copying: what the mix moves, without the arithmetic. */
+    void copyBlock (Buffers& b, std::vector<juce::uint8>& staging)
+    {
+        std::memcpy (b.outLeft.data(), b.left.data(), sizeof (float) * frames);
+        std::memcpy (b.outRight.data(), b.right.data(), sizeof (float) * frames);
+        for (int q = 0; q < 3; ++q)
+        {
+            std::memcpy (staging.data() + q * blockBytes, b.card.data(), blockBytes);
+            std::memcpy (b.back.data(), staging.data() + q * blockBytes, blockBytes);
+        }
+        benchmark::DoNotOptimize (b.back.data());
+        benchmark::DoNotOptimize (b.outLeft.data());
+        benchmark::ClobberMemory();
+    }
+
+    void mixBlock (MyAudioManager& engine, Buffers& b)
+    {
+        auto& streamer = engine.getStreamer();
+        streamer.getMusicQueue().write (b.card.data(), blockBytes);
+        streamer.getNotMixQueue().write (b.card.data(), blockBytes);
+
+        const float* inputs[] = { b.left.data(), b.right.data() };
+        float* outputs[] = { b.outLeft.data(), b.outRight.data() };
+        engine.audioDeviceIOCallback (inputs, 2, outputs, 2, frames);
+
+        streamer.getRecordQueue().read (b.back.data(), blockBytes);
+        benchmark::DoNotOptimize (b.back.data());
+        benchmark::DoNotOptimize (b.outLeft.data());
+        benchmark::ClobberMemory();
+    }
+
+    template <typename Fn>
+    double nanosecondsPerCall (Fn&& fn, int calls)
+    {
+        const auto start = std::chrono::steady_clock::now();
+        for (int i = 0; i < calls; ++i)
+            fn();
+        return std::chrono::duration<double, std::nano> (std::chrono::steady_clock::now() - start).count() / calls;
+    }
+}
+
+static void BM_CopySameBuffers (benchmark::State& state)
+{
+    Buffers b;
+    std::vector<juce::uint8> staging (3 * blockBytes);
+    for (auto _ : state)
+        copyBlock (b, staging);
+}
+BENCHMARK (BM_CopySameBuffers);
+
+static void BM_MixCallback441 (benchmark::State& state)
+{
+    MyAudioManager engine (std::make_unique<IdleLink>());
+    PassThrough graph;
+    engine.addAudioCallback (&graph);
+    engine.setEarReturn (true);
+    engine.setStereoMix (true);
+    engine.setMusicVolume (70);
+    engine.setNotMixVolume (70);
+    engine.setMicVolume (90);
+    engine.setMonitorVolume (80);
+    engine.setRecordVolume (90);
+    engine.setMicBoost (2);
+
+    Buffers b;
+    std::vector<juce::uint8> staging (3 * blockBytes);
+    for (int i = 0; i < 1000; ++i)   // warm caches, size buffers
+        mixBlock (engine, b);
+
+    // The reference, timed in this run next to the mix.
+    constexpr int calls = 20000;
+    const auto copyNs = nanosecondsPerCall ([&] { copyBlock (b, staging); }, calls);
+
+    const auto start = std::chrono::steady_clock::now();
+    juce::int64 blocks = 0;
+    for (auto _ : state)
+    {
+        mixBlock (engine, b);
+        ++blocks;
+    }
+    const auto mixNs = std::chrono::duration<double, std::nano> (std::chrono::steady_clock::now() - start).count() / (double) blocks;
+
+    state.counters["mix_ns"] = mixNs;
+    state.counters["copy_ns"] = copyNs;
+    state.counters["ratio"] = mixNs / copyNs;
+    engine.removeAudioCallback (&graph);
+}
+BENCHMARK (BM_MixCallback441);
