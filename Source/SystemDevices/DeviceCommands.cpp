@@ -1,4 +1,8 @@
 #include "Tool/ToolCommands.h"
+#include "Rack/FilterGraph.h"
+#include "Rack/FilterGraphPlayer.h"
+#include "Rack/OutsideProcessors.h"
+#include "Rack/RackFormats.h"
 #include "SystemDevices/DeviceSwitcher.h"
 #include "Engine/MyAudioManager.h"
 #include "Engine/MyASIOManager.h"
@@ -65,48 +69,76 @@ namespace
     //==============================================================================
     // zuvtool engine
 
-    /** Hands the mic bus on as the voice bus: the engine without an effect. */
-    class PassThroughVoice : public juce::AudioIODeviceCallback
+    /** The running effect for the headless engine: the rack's formats, the
+        outside processors, the graph and its player, torn down in reverse. */
+    class EffectVoice : public juce::AudioIODeviceCallback
     {
     public:
-        void audioDeviceIOCallbackWithContext (const float* const* inputs, int numInputs, float* const* outputs,
-                                               int numOutputs, int numSamples,
-                                               const juce::AudioIODeviceCallbackContext&) override
+        EffectVoice()
         {
-            for (int c = 0; c < numOutputs; ++c)
-            {
-                if (outputs[c] == nullptr)
-                    continue;
-                if (c < numInputs && inputs[c] != nullptr)
-                    juce::FloatVectorOperations::copy (outputs[c], inputs[c], numSamples);
-                else
-                    juce::FloatVectorOperations::clear (outputs[c], numSamples);
-            }
+            addRackFormats (formats);
+            loadOutsideProcessors (formats);
+            graph = std::make_unique<FilterGraph> (formats);
+            graph->setUserSettings (nullptr);
+            player = std::make_unique<FilterGraphPlayer> (*graph, false);
         }
 
-        void audioDeviceAboutToStart (juce::AudioIODevice*) override {}
-        void audioDeviceStopped() override {}
+        ~EffectVoice() override
+        {
+            player = nullptr;
+            graph = nullptr;
+            OutsideProcessors::releaseOutsideProcessors();
+        }
+
+        /** The built-in default effect (empty name) or "category/name" from the library. */
+        bool load (const juce::String& libraryName, juce::String& error)
+        {
+            if (libraryName.isEmpty())
+            {
+                if (! graph->loadBuiltInEffect())
+                    error = "the built-in default effect could not be loaded";
+                return error.isEmpty();
+            }
+
+            const auto file = getProgramFile ("effect/" + libraryName + ".efx");
+            if (! file.existsAsFile())
+            {
+                error = "no such effect: " + file.getFullPathName();
+                return false;
+            }
+
+            if (graph->loadFrom (file, false).failed())
+            {
+                error = "not a readable effect file: " + file.getFullPathName();
+                return false;
+            }
+            return true;
+        }
+
+        void audioDeviceIOCallbackWithContext (const float* const* in, int numIn, float* const* out, int numOut,
+                                               int numSamples, const juce::AudioIODeviceCallbackContext& context) override
+        {
+            player->audioDeviceIOCallbackWithContext (in, numIn, out, numOut, numSamples, context);
+        }
+
+        void audioDeviceAboutToStart (juce::AudioIODevice* device) override { player->audioDeviceAboutToStart (device); }
+        void audioDeviceStopped() override                                  { player->audioDeviceStopped(); }
+
+    private:
+        juce::AudioPluginFormatManager formats;
+        std::unique_ptr<FilterGraph> graph;
+        std::unique_ptr<FilterGraphPlayer> player;
     };
 
-    //==============================================================================
-    // EFFECT SEAM ------------------------------------------------------------------
-    // The voice callback the headless engine registers before it starts: it
-    // renders the mic bus into the voice bus. The effect graph joins the tool
-    // here and nowhere else: build the graph with the rack's formats, load the
-    // built-in default effect (libraryName empty) or the library effect
-    // "category/name", and return its player (an object that owns the graph
-    // too). Until then the voice passes unprocessed and a named effect is an error.
+    // The voice callback the headless engine registers before it starts: the
+    // effect graph's player with the built-in default effect or a library effect.
     std::unique_ptr<juce::AudioIODeviceCallback> createVoiceCallback (const juce::String& libraryName, juce::String& error)
     {
-        if (libraryName.isNotEmpty())
-        {
-            error = "effects are not part of this build of zuvtool yet: " + libraryName;
+        auto voice = std::make_unique<EffectVoice>();
+        if (! voice->load (libraryName, error))
             return nullptr;
-        }
-
-        return std::make_unique<PassThroughVoice>();
+        return voice;
     }
-    // END OF EFFECT SEAM -------------------------------------------------------------
 
     struct EngineOptions
     {
