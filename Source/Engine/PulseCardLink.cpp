@@ -83,11 +83,11 @@ int PulseCardLink::fetch (PulseStream& stream, void* destination, int capacity)
         return -1;
 
     auto available = stream.getReadableBytes();
-    const auto limit = (size_t) (2 * targetMs * bytesPerMs);
+    const auto limit = (size_t) (2 * fragmentMs * bytesPerMs);
 
     if (available > limit)
     {
-        const auto excess = (available - (size_t) (targetMs * bytesPerMs)) / 8 * 8;
+        const auto excess = (available - (size_t) (fragmentMs * bytesPerMs)) / 8 * 8;
         droppedIn.fetch_add ((juce::int64) stream.discard (excess));
         available = stream.getReadableBytes();
     }

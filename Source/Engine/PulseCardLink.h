@@ -15,10 +15,9 @@
     Latency is kept in hand here, not left to the server: the card's null
     sinks can stall for a second or two when a stream connects to an idle
     sink, and a link that copied everything would keep that backlog for ever.
-    So a fetch throws away whatever lies beyond twice the target in a record
-    stream (the oldest part), and a send drops the block while the playback
-    stream's latency exceeds twice the target. The target is 20 ms in
-    fragments of 10 ms. */
+    So a fetch that finds more than two fragments (20 ms) waiting keeps only
+    the newest fragment, and a send drops the block while the playback
+    stream's latency exceeds twice its 20 ms target. Fragments are 10 ms. */
 class PulseCardLink : public VirtualCardLink
 {
 public:

@@ -1,6 +1,7 @@
 #include "Engine/MyAudioManager.h"
 #include "Engine/MyASIOManager.h"
 #include "ScriptedCardLink.h"
+#include "AllocationCounter.h"
 
 #include <gtest/gtest.h>
 #include <functional>
@@ -202,6 +203,40 @@ TEST_F (Mix, WithoutAGraphTheBroadcastCarriesOnlyTheStereoMix)
 
     EXPECT_NEAR (block.broadcast[0] / fullScale, 0.25 * 0.9, 1e-6);
     engine.addAudioCallback (&graph);
+}
+
+TEST_F (Mix, SteadyStateAllocatesNothing)
+{
+    engine.setEarReturn (true);
+    engine.setStereoMix (true);
+
+    std::vector<juce::int32> card ((size_t) n * 2, 1000);
+    std::vector<juce::int32> broadcast ((size_t) n * 2);
+    std::vector<float> inL ((size_t) n, 0.1f), inR ((size_t) n, 0.2f), outL ((size_t) n), outR ((size_t) n);
+    const float* inputs[] = { inL.data(), inR.data() };
+    float* outputs[] = { outL.data(), outR.data() };
+    auto& streamer = engine.getStreamer();
+
+    auto block = [&]
+    {
+        streamer.getMusicQueue().write (card.data(), (size_t) n * 8);
+        streamer.getNotMixQueue().write (card.data(), (size_t) n * 8);
+        engine.audioDeviceIOCallback (inputs, 2, outputs, 2, n);
+        streamer.getRecordQueue().read (broadcast.data(), (size_t) n * 8);
+    };
+
+    block();   // the first block sizes the buffers
+
+    {
+        CountAllocations probe;   // the counter sees allocations at all
+        ::operator delete (::operator new (16));   // an explicit call, never elided
+        ASSERT_EQ (probe.count(), 1u);
+    }
+
+    CountAllocations counter;
+    for (int i = 0; i < 50; ++i)
+        block();
+    EXPECT_EQ (counter.count(), 0u);
 }
 
 TEST_F (Mix, OtherChannelCountsRenderLikeJuce)
