@@ -6,6 +6,7 @@
 #include "SystemDevices/DeviceSwitcher.h"
 #include "Engine/MyAudioManager.h"
 #include "Engine/MyASIOManager.h"
+#include "Engine/VocalFilter.h"
 #include "App/AppSettings.h"
 #include "App/ProgramFolder.h"
 #include "Platform/QuitSignals.h"
@@ -244,6 +245,7 @@ namespace
         QuitSignals signals ([&quit] { quit.store (true); });
 
         createDataFolders();
+        initVocalFilter (2);   // the streamer's vocal removal
 
         juce::String effectError;
         auto voice = createVoiceCallback (options.effect, effectError);

@@ -137,6 +137,10 @@ namespace
 }
 
 //==============================================================================
+// The test environment's microphone is a tone played into this sink; it is
+// hardware as far as the switcher can tell, but no test here is about it.
+static const juce::String testEnvironmentMicFeed ("fake_mic_feed");
+
 TEST_F (SwitcherAudioTest, SwitchOnTakesTheDefaultsAndStreamsAndSwitchOffGivesThemBack)
 {
     load ("module-null-sink", usbSinkArguments);
@@ -451,6 +455,7 @@ TEST_F (SwitcherAudioTest, SafetyNetTakesTheSnapshotOnceAndAppliesItAtEveryStart
     ASSERT_TRUE (file.existsAsFile());
     RestoreDevicesFile first;
     ASSERT_EQ (RestoreDevicesFile::read (file, first), RestoreDevicesFile::restored);
+    first.devices.removeString (testEnvironmentMicFeed);
     EXPECT_EQ (first.devices, (juce::StringArray { speakers, juce::String ("fake_usb"), mic }));   // no monitors, no card
     EXPECT_EQ (first.playMultimedia, speakers);
     EXPECT_EQ (first.recordCommunications, mic);
@@ -489,6 +494,7 @@ TEST_F (SwitcherAudioTest, HardwareListingShowsDevicesWithTheirHardwareIds)
 
     juce::Array<HardwareDevice> playback, recording;
     switcher.listHardwareDevices (playback, recording);
+    playback.removeIf ([] (const HardwareDevice& d) { return d.devicePath == testEnvironmentMicFeed; });
 
     ASSERT_EQ (playback.size(), 3);
     EXPECT_EQ (playback[0].devicePath, speakers);
@@ -510,5 +516,6 @@ TEST_F (SwitcherAudioTest, HardwareListingShowsDevicesWithTheirHardwareIds)
     EXPECT_FALSE (server.hasCard());
     juce::Array<HardwareDevice> playbackAfter, recordingAfter;
     switcher.listHardwareDevices (playbackAfter, recordingAfter);
+    playbackAfter.removeIf ([] (const HardwareDevice& d) { return d.devicePath == testEnvironmentMicFeed; });
     EXPECT_EQ (playbackAfter, playback);
 }

@@ -6,6 +6,7 @@
 #include "App/ProgramFolder.h"
 #include "Engine/MyASIOManager.h"
 #include "Engine/MyAudioManager.h"
+#include "Engine/VocalFilter.h"
 
 namespace
 {
@@ -20,6 +21,9 @@ VSTHostPanel::VSTHostPanel (MyAudioManager* audio, MyASIOManager* asio, juce::Me
       audioManager (audio), asioManager (asio), parentListener (parent),
       effectPanel (audio, asio, this)
 {
+    // The streamer's vocal removal filter exists from the page's start.
+    initVocalFilter (2);
+
     // 1-2. Device lists from the switcher, icons and texts.
     switcher.listHardwareDevices (playbackDevices, recordingDevices);
 
@@ -105,6 +109,8 @@ VSTHostPanel::~VSTHostPanel()
     if (engineRunning)
         if (auto* manager = currentManager())
             switcher.switchOff (*manager);
+
+    releaseVocalFilter();
 }
 
 EngineDeviceManager* VSTHostPanel::currentManager() const
