@@ -3,5 +3,6 @@ target_sources(zuv_core PRIVATE
     Platform/UiTypeface.cpp
     Platform/TrayHost.cpp
     Platform/XDisplay.cpp
-    Platform/QuitSignals.cpp)
+    Platform/QuitSignals.cpp
+    Platform/WindowState.cpp)
 target_link_libraries(zuv_core PUBLIC X11)

@@ -7,6 +7,7 @@
 #include "App/UI/MainWindow.h"
 #include "App/UI/MyTray.h"
 #include "App/SoundCache.h"
+#include "Platform/WindowState.h"
 #include "support/MessageLoop.h"
 #include "support/ProgramProcess.h"
 #include "support/TempProgramFolder.h"
@@ -132,4 +133,31 @@ TEST (MyTray, QuitItemAsksTheApplicationToQuit)
     pumpMessages (50);
     EXPECT_TRUE (juce::MessageManager::getInstance()->hasStopMessageBeenSent());
     window.reset();
+}
+
+TEST (MainWindow, DoubleClickOnTheStripMaximisesAndRestoresAndAMaximisedWindowDoesNotDrag)
+{
+    TempProgramFolder home;
+    AssistantApplication::MainWindow window;
+    pumpMessages (300);
+
+    auto& strip = window.getMainComponent()->getLeftPanel();
+    const auto background = strip.localPointToGlobal (juce::Point<int> (30, 620));
+    auto xdo = [] (juce::StringArray args) { args.insert (0, "xdotool"); runCommand (args); pumpMessages (150); };
+
+    xdo ({ "mousemove", juce::String (background.x), juce::String (background.y) });
+    xdo ({ "click", "--repeat", "2", "--delay", "80", "1" });
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return isWindowMaximised (window.getPeer()); }, 3000)) << "double click did not maximise";
+
+    const auto maximisedBounds = window.getBounds();
+    const auto from = strip.localPointToGlobal (juce::Point<int> (30, 620));
+    xdo ({ "mousemove", juce::String (from.x), juce::String (from.y) });
+    xdo ({ "mousedown", "1" });
+    xdo ({ "mousemove", juce::String (from.x + 60), juce::String (from.y + 40) });
+    xdo ({ "mouseup", "1" });
+    EXPECT_EQ (window.getBounds(), maximisedBounds);
+
+    xdo ({ "mousemove", juce::String (from.x), juce::String (from.y) });
+    xdo ({ "click", "--repeat", "2", "--delay", "80", "1" });
+    EXPECT_TRUE (runMessageLoopUntil ([&] { return ! isWindowMaximised (window.getPeer()); }, 3000)) << "double click did not restore";
 }

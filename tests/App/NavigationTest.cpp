@@ -153,3 +153,34 @@ TEST (SettingRelay, PassesSettingMessagesUpAndDropsOthers)
     };
     EXPECT_EQ (owner.received, expected);
 }
+
+TEST_F (NavigationFixture, RightPanelRelaysEngineAndSettingsMessagesToTheirPages)
+{
+    auto& right = main->getRightPanel();
+    auto& settings = right.getSettingPanel().getContent().getVSTSettingPanel();
+
+    post (&right, msgEnableRestoreButton, 0);
+    post (&right, msgEnableBufferChoices, 0);
+    post (&right, msgMicBoost, 6);
+    post (&right, msgMicChannelCopy, 2);
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return right.getASIOManager().getMicChannelCopy() == 2; }));
+
+    EXPECT_FALSE (settings.getRestoreButton().isEnabled());
+    EXPECT_FALSE (settings.getBufferBox().isEnabled());
+    EXPECT_FALSE (settings.getSampleRateBox().isEnabled());
+    EXPECT_EQ (right.getAudioManager().getMicBoost(), 6);
+    EXPECT_EQ (right.getASIOManager().getMicBoost(), 6);
+    EXPECT_EQ (right.getAudioManager().getMicChannelCopy(), 2);
+
+    post (&right, msgEnableRestoreButton, 1);
+    post (&right, msgEnableBufferChoices, 1);
+    post (&right, msgRefreshEngineStatus);
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return settings.getBufferBox().isEnabled(); }));
+    EXPECT_TRUE (settings.getRestoreButton().isEnabled());
+    EXPECT_EQ (settings.getStatusTexts(), juce::StringArray ({ "----", "----", "----", "----", "----" }));
+
+    // A boost from the settings page travels up through the page and the right panel to both engines.
+    post (&right.getSettingPanel().getContent(), msgMicBoost, 9);
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return right.getAudioManager().getMicBoost() == 9; }));
+    EXPECT_EQ (right.getASIOManager().getMicBoost(), 9);
+}

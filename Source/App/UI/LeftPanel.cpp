@@ -2,6 +2,7 @@
 #include "App/MessageCodes.h"
 #include "App/MyMessage.h"
 #include "App/ProgramFolder.h"
+#include "Platform/WindowState.h"
 
 namespace
 {
@@ -132,7 +133,7 @@ void LeftPanel::mouseDrag (const juce::MouseEvent& e)
         return;
 
     if (auto* peer = window->getPeer())
-        if (peer->isFullScreen())
+        if (peer->isFullScreen() || isWindowMaximised (peer))
             return;
 
     dragger.dragComponent (window, e.getEventRelativeTo (window), nullptr);

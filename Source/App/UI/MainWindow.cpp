@@ -4,6 +4,7 @@
 #include "App/MyMessage.h"
 #include "App/ProgramFolder.h"
 #include "App/SoundCache.h"
+#include "Platform/WindowState.h"
 
 juce::String AssistantApplication::MainWindow::displayTitle()
 {
@@ -96,7 +97,12 @@ void AssistantApplication::MainWindow::handleMessage (const juce::Message& messa
 
 void AssistantApplication::MainWindow::handleCommandMessage (int commandId)
 {
-    if (commandId == commandToggleMaximise)
+    if (commandId != commandToggleMaximise)
+        return;
+
+    if (auto* peer = getPeer(); peer != nullptr && isUsingNativeTitleBar())
+        setWindowMaximised (peer, ! isWindowMaximised (peer));
+    else
         maximiseButtonPressed();
 }
 
