@@ -278,8 +278,28 @@ namespace ArtWork
         g.setColour (asio ? juce::Colour (0xffe2574c) : juce::Colour (0xff3b7dd8));
         g.fillRoundedRectangle (image.getBounds().toFloat().reduced (1.0f), 3.0f);
         g.setColour (juce::Colours::white);
-        g.setFont (uiFont (asio ? 11.0f : 12.0f, juce::Font::bold));
-        g.drawText (asio ? "JACK" : "P", image.getBounds(), juce::Justification::centred);
+
+        if (asio)
+        {
+            g.setFont (uiFont (11.0f, juce::Font::bold));
+            g.drawText ("JACK", image.getBounds(), juce::Justification::centred);
+            return image;
+        }
+
+        // A loudspeaker with one sound wave: the desktop's own sound server.
+        juce::Path speaker;
+        speaker.startNewSubPath (4.0f, 8.0f);
+        speaker.lineTo (7.0f, 8.0f);
+        speaker.lineTo (11.0f, 4.5f);
+        speaker.lineTo (11.0f, 15.5f);
+        speaker.lineTo (7.0f, 12.0f);
+        speaker.lineTo (4.0f, 12.0f);
+        speaker.closeSubPath();
+        g.fillPath (speaker);
+
+        juce::Path wave;
+        wave.addCentredArc (11.0f, 10.0f, 4.5f, 4.5f, 0.0f, 0.6f, juce::MathConstants<float>::pi - 0.6f, true);
+        g.strokePath (wave, juce::PathStrokeType (1.5f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
         return image;
     }
 
