@@ -2,6 +2,7 @@
 #include "App/MessageCodes.h"
 #include "App/MyMessage.h"
 #include "App/ProgramFolder.h"
+#include "App/ServiceConfig.h"
 #include "Platform/WindowState.h"
 
 namespace
@@ -51,7 +52,7 @@ LeftPanel::LeftPanel (juce::MessageListener* right, juce::MessageListener* main)
     showActive (effectRack);
 
     link.setButtonText (juce::String::fromUTF8 ("官网"));
-    link.setURL (juce::URL ("https://zuvtone.org/"));
+    link.setURL (juce::URL (serviceAddress()));   // the product's web site
     link.setFont (juce::Font (16.0f), false, juce::Justification::centred);
     link.setColour (juce::HyperlinkButton::textColourId, juce::Colours::white);
     link.setTooltip (juce::String::fromUTF8 ("打开 Zuvtone 官网"));
