@@ -122,8 +122,16 @@ TEST (PluginHosting, DebianPluginEffectSavesLoadsAndSoundsTheSame)
     const auto outputLoaded = processThrough (loaded->getGraph(), input);
     EXPECT_LT (maxDifference (outputLoaded, output), 1.0e-5f);
 
-    // Written again, the document is the same.
-    EXPECT_TRUE (loaded->buildGraphXml()->isEquivalentTo (graph->buildGraphXml().get(), false));
+    // Written again, the document is the same, but for the moment each plug-in
+    // filled in its description ("infoUpdateTime" is the time of the call).
+    auto withoutUpdateTimes = [] (std::unique_ptr<juce::XmlElement> xml)
+    {
+        for (auto* filter : xml->getChildWithTagNameIterator ("FILTER"))
+            if (auto* plugin = filter->getChildByName ("PLUGIN"))
+                plugin->removeAttribute ("infoUpdateTime");
+        return xml;
+    };
+    EXPECT_TRUE (withoutUpdateTimes (loaded->buildGraphXml())->isEquivalentTo (withoutUpdateTimes (graph->buildGraphXml()).get(), false));
 }
 
 TEST (PluginHosting, WrappersDriveTheOutsidePlugins)
