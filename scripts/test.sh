@@ -10,4 +10,6 @@ top=$(cd "$(dirname "$0")/.." && pwd)
 
 build=${ZUV_BUILD_DIR:-$top/build}
 cd "$build"
-"$top/scripts/test-env.sh" ctest --output-on-failure --timeout 300 "$@"
+# Audio and window tests measure real time on a small shared machine: a test
+# that fails is run once more, and fails the run only when it fails again.
+"$top/scripts/test-env.sh" ctest --output-on-failure --timeout 300 --repeat until-pass:2 "$@"

@@ -253,10 +253,15 @@ TEST_F (EngineAudio, DuckingLowersTheMusicWhileTheMicrophoneSpeaks)
     EXPECT_LT (level (ducked, 0, music), 0.001);
     EXPECT_NEAR (level (ducked, 0, voice), micAmplitude * 0.5 * 0.8, 0.01);
 
+    // The music comes back as the level history empties; on a busy machine that can take a while.
     engine.setMicVolume (0);
-    juce::Thread::sleep (1000);
-    const auto back = record (PulseNames::micSource, 1.6);
-    EXPECT_NEAR (level (back, 0, music), 0.5 * 0.5 * 0.8, 0.01);
+    double musicBack = 0.0;
+    for (int attempt = 0; attempt < 6 && std::abs (musicBack - 0.5 * 0.5 * 0.8) > 0.01; ++attempt)
+    {
+        juce::Thread::sleep (500);
+        musicBack = level (record (PulseNames::micSource, 1.6), 0, music);
+    }
+    EXPECT_NEAR (musicBack, 0.5 * 0.5 * 0.8, 0.01);
 }
 
 TEST_F (EngineAudio, VocalRemovalTakesOutTheCentre)

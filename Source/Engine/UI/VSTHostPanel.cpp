@@ -105,8 +105,9 @@ VSTHostPanel::~VSTHostPanel()
     stopTimer();
     stopThread (-1);
 
-    // The system's devices must be back before the program ends.
-    if (engineRunning)
+    // The system's devices must be back before the program ends, also when a
+    // start finished but its message has not been handled yet.
+    if (switcher.isSwitched())
         if (auto* manager = currentManager())
             switcher.switchOff (*manager);
 
