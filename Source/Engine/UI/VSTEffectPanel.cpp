@@ -6,6 +6,7 @@
 #include "App/UI/ZuvLookAndFeel.h"
 #include "Engine/MyASIOManager.h"
 #include "Engine/MyAudioManager.h"
+#include "Engine/UI/BothManagers.h"
 
 namespace
 {
@@ -121,20 +122,18 @@ void VSTEffectPanel::loadBuiltInEffect()
 
 void VSTEffectPanel::applyLevel (Level level, int value)
 {
-    for (auto* m : { (EngineDeviceManager*) audioManager, (EngineDeviceManager*) asioManager })
+    forBothManagers (audioManager, asioManager, [level, value] (EngineDeviceManager& m)
     {
-        if (m == nullptr)
-            continue;
         switch (level)
         {
-            case music:   m->setMusicVolume (value); break;
-            case notMix:  m->setNotMixVolume (value); break;
-            case mic:     m->setMicVolume (value); break;
-            case monitor: m->setMonitorVolume (value); break;
-            case record:  m->setRecordVolume (value); break;
+            case music:   m.setMusicVolume (value); break;
+            case notMix:  m.setNotMixVolume (value); break;
+            case mic:     m.setMicVolume (value); break;
+            case monitor: m.setMonitorVolume (value); break;
+            case record:  m.setRecordVolume (value); break;
             default: break;
         }
-    }
+    });
 }
 
 void VSTEffectPanel::paint (juce::Graphics& g)
@@ -182,19 +181,17 @@ void VSTEffectPanel::buttonClicked (juce::Button* button)
         if (button == &switches[(size_t) i])
         {
             const bool on = button->getToggleState();
-            for (auto* m : { (EngineDeviceManager*) audioManager, (EngineDeviceManager*) asioManager })
+            forBothManagers (audioManager, asioManager, [i, on] (EngineDeviceManager& m)
             {
-                if (m == nullptr)
-                    continue;
                 switch (i)
                 {
-                    case earReturn:    m->setEarReturn (on); break;
-                    case stereoMix:    m->setStereoMix (on); break;
-                    case vocalRemoval: m->setVocalRemoval (on); break;
-                    case ducking:      m->setDucking (on); break;
+                    case earReturn:    m.setEarReturn (on); break;
+                    case stereoMix:    m.setStereoMix (on); break;
+                    case vocalRemoval: m.setVocalRemoval (on); break;
+                    case ducking:      m.setDucking (on); break;
                     default: break;
                 }
-            }
+            });
         }
 }
 

@@ -6,6 +6,7 @@
 #include "App/ProgramFolder.h"
 #include "Engine/MyASIOManager.h"
 #include "Engine/MyAudioManager.h"
+#include "Engine/UI/BothManagers.h"
 #include "Engine/VocalFilter.h"
 
 namespace
@@ -323,13 +324,11 @@ void VSTHostPanel::handleMessage (const juce::Message& message)
             break;
 
         case msgMicBoost:
-            if (audioManager != nullptr) audioManager->setMicBoost (m->getValue());
-            if (asioManager != nullptr)  asioManager->setMicBoost (m->getValue());
+            forBothManagers (audioManager, asioManager, [v = m->getValue()] (EngineDeviceManager& e) { e.setMicBoost (v); });
             break;
 
         case msgMicChannelCopy:
-            if (audioManager != nullptr) audioManager->setMicChannelCopy (m->getValue());
-            if (asioManager != nullptr)  asioManager->setMicChannelCopy (m->getValue());
+            forBothManagers (audioManager, asioManager, [v = m->getValue()] (EngineDeviceManager& e) { e.setMicChannelCopy (v); });
             break;
 
         default:

@@ -5,6 +5,7 @@
 #include "App/MyMessage.h"
 #include "Engine/MyASIOManager.h"
 #include "Engine/MyAudioManager.h"
+#include "Engine/UI/BothManagers.h"
 #include "SystemDevices/DeviceSwitcher.h"
 
 namespace
@@ -102,21 +103,18 @@ VSTSettingPanel::VSTSettingPanel (juce::MessageListener* owner, MyAudioManager* 
     clearButton.setButtonText (utf8 ("开启"));
     const bool clear = AppSettings::getMicClear();
     clearButton.setToggleState (clear, juce::dontSendNotification);
-    for (auto* m : { (EngineDeviceManager*) audioManager, (EngineDeviceManager*) asioManager })
-        if (m != nullptr)
-            m->setMicClear (clear);
+    forBothManagers (audioManager, asioManager, [clear] (EngineDeviceManager& m) { m.setMicClear (clear); });
 
     // 8. Depth and threshold values.
     const int depth = AppSettings::getMicClearValue();
     const int threshold = AppSettings::getMicClearThreshold();
     depthSlider.setValue (depth, juce::dontSendNotification);
     thresholdSlider.setValue (threshold, juce::dontSendNotification);
-    for (auto* m : { (EngineDeviceManager*) audioManager, (EngineDeviceManager*) asioManager })
-        if (m != nullptr)
-        {
-            m->setMicClearAmount ((float) depth);
-            m->setMicClearThreshold ((float) threshold);
-        }
+    forBothManagers (audioManager, asioManager, [=] (EngineDeviceManager& m)
+    {
+        m.setMicClearAmount ((float) depth);
+        m.setMicClearThreshold ((float) threshold);
+    });
 
     static const char* const names[] = { "引擎:", "采样率:", "位深:", "硬件输入:", "硬件输出:" };
     for (size_t i = 0; i < statusNames.size(); ++i)
@@ -155,8 +153,7 @@ void VSTSettingPanel::setupSlider (juce::Slider& slider, double low, double high
 
 void VSTSettingPanel::setBothSampleRates (int rate)
 {
-    if (audioManager != nullptr) audioManager->setSampleRate (rate);
-    if (asioManager != nullptr)  asioManager->setSampleRate (rate);
+    forBothManagers (audioManager, asioManager, [rate] (EngineDeviceManager& m) { m.setSampleRate (rate); });
 }
 
 bool VSTSettingPanel::engineHasOpenDevice() const
@@ -223,9 +220,7 @@ void VSTSettingPanel::buttonClicked (juce::Button* button)
     else if (button == &clearButton)
     {
         const bool on = clearButton.getToggleState();
-        for (auto* m : { (EngineDeviceManager*) audioManager, (EngineDeviceManager*) asioManager })
-            if (m != nullptr)
-                m->setMicClear (on);
+        forBothManagers (audioManager, asioManager, [on] (EngineDeviceManager& m) { m.setMicClear (on); });
         AppSettings::setMicClear (on);
     }
 }
@@ -257,9 +252,13 @@ void VSTSettingPanel::sliderValueChanged (juce::Slider* slider)
     if (slider == &boostSlider)
         post (ownerListener, msgMicBoost, (int) slider->getValue());
     else if (slider == &depthSlider || slider == &thresholdSlider)
-        for (auto* m : { (EngineDeviceManager*) audioManager, (EngineDeviceManager*) asioManager })
-            if (m != nullptr)
-                slider == &depthSlider ? m->setMicClearAmount (value) : m->setMicClearThreshold (value);
+        forBothManagers (audioManager, asioManager, [&] (EngineDeviceManager& m)
+        {
+            if (slider == &depthSlider)
+                m.setMicClearAmount (value);
+            else
+                m.setMicClearThreshold (value);
+        });
 }
 
 void VSTSettingPanel::sliderDragEnded (juce::Slider* slider)
