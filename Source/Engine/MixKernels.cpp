@@ -1,0 +1,154 @@
+#include "Engine/MixKernels.h"
+
+#include <cstdint>
+#include <cstring>
+
+// The kernels are built twice on x86-64, for the baseline and for AVX2
+// machines (wider registers, the same IEEE operations), and the loader picks
+// one. The build keeps floating-point contraction off for this file, so no
+// multiply and add is ever fused into an FMA with other rounding.
+#if defined (__GNUC__) && defined (__x86_64__) && ! defined (__clang__)
+ #define ZUV_MIX_KERNEL __attribute__ ((target_clones ("default", "arch=x86-64-v3")))
+#else
+ #define ZUV_MIX_KERNEL
+#endif
+
+#define ZUV_INLINE inline __attribute__ ((always_inline))
+
+namespace
+{
+    constexpr double fromCardScale = 1.0 / 2147483647.0;
+    constexpr double toCardScale = 2147483648.0;
+    constexpr double cardLimit = 2147483646.0;
+
+    //==============================================================================
+    // The card conversion. The exact form rounds three times in double
+    // precision (by the scale, by the level, by 100) and once to float. The
+    // quick form multiplies by one factor, scale * level / 100, rounded twice
+    // on its own: its double differs from the exact one by less than 6.1 units
+    // of the last place (both are the true value within 3 roundings), at most
+    // 13 steps of the double's bit pattern where a power of two lies between
+    // them. Rounding to float can only part the two where a float rounding
+    // boundary (the midpoint of two floats, whose low 29 mantissa bits are
+    // 1 followed by zeros) lies between them, so a quick value that is more
+    // than 16 steps from every such boundary rounds to the same float. Values
+    // closer (about one sample in ten million) send the block to the exact
+    // form. Card values are integers and levels whole per cent, so the value
+    // is 0 or far inside float's normal range.
+
+    constexpr std::uint32_t boundaryWindow = 16;
+
+    ZUV_INLINE std::uint32_t nearFloatBoundary (double d) noexcept
+    {
+        std::uint64_t bits;
+        std::memcpy (&bits, &d, sizeof bits);
+        const auto low = (std::uint32_t) bits;
+        return ((low - (0x10000000u - boundaryWindow)) & 0x1fffffffu) <= 2 * boundaryWindow ? 1u : 0u;
+    }
+
+    ZUV_INLINE void cardToFloatExact (const juce::int32* __restrict card, float* __restrict left, float* __restrict right,
+                                      int n, double level) noexcept
+    {
+        for (int k = 0; k < n; ++k)
+            left[k] = (float) ((double) card[2 * k] * fromCardScale * level / 100.0);
+        for (int k = 0; k < n; ++k)
+            right[k] = (float) ((double) card[2 * k + 1] * fromCardScale * level / 100.0);
+    }
+
+    ZUV_INLINE std::uint32_t cardToFloatQuick (const juce::int32* __restrict card, float* __restrict left, float* __restrict right,
+                                               int n, double factor) noexcept
+    {
+        std::uint32_t near = 0;
+        for (int k = 0; k < n; ++k)
+        {
+            const auto l = (double) card[2 * k] * factor;
+            const auto r = (double) card[2 * k + 1] * factor;
+            left[k] = (float) l;
+            right[k] = (float) r;
+            near |= nearFloatBoundary (l) | nearFloatBoundary (r);
+        }
+        return near;
+    }
+
+    //==============================================================================
+    template <bool withVoice, bool withNotMix>
+    ZUV_INLINE void monitorLoop (float* __restrict out, const float* __restrict music, const float* __restrict voice,
+                                 const float* __restrict notMix, int n, float level) noexcept
+    {
+        for (int k = 0; k < n; ++k)
+        {
+            auto v = music[k];
+            if constexpr (withVoice)
+                v += voice[k];
+            if constexpr (withNotMix)
+                v += notMix[k];
+            out[k] = v * level / 100.0f;
+        }
+    }
+
+    ZUV_INLINE juce::int32 toCard (float v) noexcept
+    {
+        return (juce::int32) juce::jlimit (-cardLimit, cardLimit, (double) v * toCardScale);
+    }
+
+    template <bool withMusic>
+    ZUV_INLINE void broadcastLoop (float* __restrict voiceLeft, float* __restrict voiceRight,
+                                   const float* __restrict musicLeft, const float* __restrict musicRight,
+                                   juce::int32* __restrict card, int n, float level) noexcept
+    {
+        for (int k = 0; k < n; ++k)
+        {
+            auto l = voiceLeft[k];
+            auto r = voiceRight[k];
+            if constexpr (withMusic)
+            {
+                l += musicLeft[k];
+                r += musicRight[k];
+                voiceLeft[k] = l;
+                voiceRight[k] = r;
+            }
+            card[2 * k] = toCard (level * l / 100.0f);
+            card[2 * k + 1] = toCard (level * r / 100.0f);
+        }
+    }
+}
+
+//==============================================================================
+ZUV_MIX_KERNEL
+void MixKernels::scaleMic (const float* __restrict source, float* __restrict target, int n, float level, float boost) noexcept
+{
+    for (int k = 0; k < n; ++k)
+        target[k] = level * source[k] * boost / 100.0f;
+}
+
+ZUV_MIX_KERNEL
+void MixKernels::cardToFloat (const juce::int32* card, float* left, float* right, int n, double level) noexcept
+{
+    if (cardToFloatQuick (card, left, right, n, fromCardScale * level / 100.0) != 0)
+        cardToFloatExact (card, left, right, n, level);
+}
+
+ZUV_MIX_KERNEL
+void MixKernels::monitor (float* out, const float* music, const float* voice, const float* notMix, int n, float level) noexcept
+{
+    if (voice != nullptr)
+    {
+        if (notMix != nullptr) monitorLoop<true, true> (out, music, voice, notMix, n, level);
+        else                   monitorLoop<true, false> (out, music, voice, notMix, n, level);
+    }
+    else
+    {
+        if (notMix != nullptr) monitorLoop<false, true> (out, music, voice, notMix, n, level);
+        else                   monitorLoop<false, false> (out, music, voice, notMix, n, level);
+    }
+}
+
+ZUV_MIX_KERNEL
+void MixKernels::broadcast (float* voiceLeft, float* voiceRight, const float* musicLeft, const float* musicRight,
+                            juce::int32* card, int n, float level) noexcept
+{
+    if (musicLeft != nullptr && musicRight != nullptr)
+        broadcastLoop<true> (voiceLeft, voiceRight, musicLeft, musicRight, card, n, level);
+    else
+        broadcastLoop<false> (voiceLeft, voiceRight, musicLeft, musicRight, card, n, level);
+}
