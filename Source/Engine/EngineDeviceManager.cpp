@@ -339,14 +339,17 @@ void EngineDeviceManager::audioDeviceIOCallback (const float* const* inputs, int
 
     // 4.-6. Level, boost and channel copy, single precision, in this order,
     //    then purification; the mic bus gets the result. Without purification
-    //    the levelled microphone goes straight into the mic bus.
+    //    the levelled microphone goes straight into the mic bus, and its peaks
+    //    come with it.
+    float peaks[2] = { -1.0f, -1.0f };   // -1: ask the buffer
+
     for (int j = 0; j < 2; ++j)
     {
         const auto* source = inputs[copy == 1 ? 0 : copy == 2 ? 1 : j];
         auto* target = purify ? (j == 0 ? micLeft : micRight).getWritePointer (0) : micBuffer.getWritePointer (j);
 
         if (source != nullptr)
-            MixKernels::scaleMic (source, target, n, micLevel, boost);
+            peaks[j] = MixKernels::scaleMic (source, target, n, micLevel, boost);
         else
             juce::FloatVectorOperations::clear (target, n);   // a missing channel is silence, not the last block
     }
@@ -360,14 +363,15 @@ void EngineDeviceManager::audioDeviceIOCallback (const float* const* inputs, int
 
         micBuffer.copyFrom (0, 0, micLeft, 0, 0, n);
         micBuffer.copyFrom (1, 0, micRight, 0, 0, n);
+        peaks[0] = peaks[1] = -1.0f;
     }
 
     // 7. Meters and the ducking level.
     if (n > 0)
     {
-        const auto peakLeft = (double) micBuffer.getMagnitude (0, 0, n);
+        const auto peakLeft = (double) (peaks[0] >= 0.0f ? peaks[0] : micBuffer.getMagnitude (0, 0, n));
         micPeakLeft.store (peakLeft);
-        micPeakRight.store ((double) micBuffer.getMagnitude (1, 0, n));
+        micPeakRight.store ((double) (peaks[1] >= 0.0f ? peaks[1] : micBuffer.getMagnitude (1, 0, n)));
         streamer.feedLevel (peakLeft);
     }
 

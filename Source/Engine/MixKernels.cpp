@@ -1,5 +1,6 @@
 #include "Engine/MixKernels.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 
@@ -8,7 +9,7 @@
 // one. The build keeps floating-point contraction off for this file, so no
 // multiply and add is ever fused into an FMA with other rounding.
 #if defined (__GNUC__) && defined (__x86_64__) && ! defined (__clang__)
- #define ZUV_MIX_KERNEL __attribute__ ((target_clones ("default", "arch=x86-64-v3")))
+ #define ZUV_MIX_KERNEL __attribute__ ((target_clones ("default", "arch=x86-64-v3", "arch=x86-64-v4")))
 #else
  #define ZUV_MIX_KERNEL
 #endif
@@ -18,7 +19,6 @@
 namespace
 {
     constexpr double fromCardScale = 1.0 / 2147483647.0;
-    constexpr double toCardScale = 2147483648.0;
     constexpr double cardLimit = 2147483646.0;
 
     //==============================================================================
@@ -42,8 +42,9 @@ namespace
     {
         std::uint64_t bits;
         std::memcpy (&bits, &d, sizeof bits);
-        const auto low = (std::uint32_t) bits;
-        return ((low - (0x10000000u - boundaryWindow)) & 0x1fffffffu) <= 2 * boundaryWindow ? 1u : 0u;
+        // Low 29 bits within [boundary - 16, boundary + 15]: adding 16 - boundary
+        // leaves them in [0, 31] (carries above bit 28 are masked off).
+        return ((bits + (boundaryWindow - 0x10000000u)) & 0x1fffffe0u) == 0 ? 1u : 0u;
     }
 
     ZUV_INLINE void cardToFloatExact (const juce::int32* __restrict card, float* __restrict left, float* __restrict right,
@@ -86,9 +87,19 @@ namespace
         }
     }
 
+    // A broadcast sample: (int32) jlimit (-2147483646.0, 2147483646.0, (double) v * 2147483648.0).
+    // Scaling by 2^31 is exact in float as in double (or overflows to an
+    // infinity, which the limit treats alike), and no float lies strictly
+    // between 2147483520 and 2^31: a float product is beyond the limit exactly
+    // when it is at least 2^31 in magnitude, and otherwise converts as the
+    // double would. Eight samples a register instead of four.
     ZUV_INLINE juce::int32 toCard (float v) noexcept
     {
-        return (juce::int32) juce::jlimit (-cardLimit, cardLimit, (double) v * toCardScale);
+        const auto scaled = v * 2147483648.0f;
+        auto card = (juce::int32) std::min (std::max (scaled, -2147483648.0f), 2147483520.0f);
+        card = scaled >= 2147483648.0f ? (juce::int32) cardLimit : card;
+        card = scaled <= -2147483648.0f ? -(juce::int32) cardLimit : card;
+        return card;
     }
 
     template <bool withMusic>
@@ -115,10 +126,27 @@ namespace
 
 //==============================================================================
 ZUV_MIX_KERNEL
-void MixKernels::scaleMic (const float* __restrict source, float* __restrict target, int n, float level, float boost) noexcept
+float MixKernels::scaleMic (const float* __restrict source, float* __restrict target, int n, float level, float boost) noexcept
 {
+    // The peak as the largest magnitude's bit pattern: for magnitudes (sign
+    // bit cleared) integer order is float order, and any NaN pattern is above
+    // infinity's.
+    std::uint32_t peak = 0;
     for (int k = 0; k < n; ++k)
-        target[k] = level * source[k] * boost / 100.0f;
+    {
+        const auto v = level * source[k] * boost / 100.0f;
+        target[k] = v;
+        std::uint32_t bits;
+        std::memcpy (&bits, &v, sizeof bits);
+        peak = std::max (peak, bits & 0x7fffffffu);
+    }
+
+    if (peak == 0 || peak > 0x7f800000u)
+        return -1.0f;
+
+    float magnitude;
+    std::memcpy (&magnitude, &peak, sizeof magnitude);
+    return magnitude;
 }
 
 ZUV_MIX_KERNEL

@@ -18,8 +18,11 @@
     (card: 2n values), and no two arrays of one call overlap. */
 namespace MixKernels
 {
-    /** target[k] = level * source[k] * boost / 100.0f, single precision. */
-    void scaleMic (const float* source, float* target, int n, float level, float boost) noexcept;
+    /** target[k] = level * source[k] * boost / 100.0f, single precision.
+        Returns the largest magnitude written, as AudioBuffer::getMagnitude
+        gives it, or -1 where that could differ from a plain maximum: a block
+        of zeros only (getMagnitude can return -0) or one with a NaN. */
+    float scaleMic (const float* source, float* target, int n, float level, float boost) noexcept;
 
     /** One block of interleaved 32-bit card samples to two channels:
         left[k] = (float) ((double) card[2k] * (1.0 / 2147483647.0) * level / 100.0),
