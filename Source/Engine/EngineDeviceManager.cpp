@@ -366,12 +366,13 @@ void EngineDeviceManager::audioDeviceIOCallback (const float* const* inputs, int
         peaks[0] = peaks[1] = -1.0f;
     }
 
-    // 7. Meters and the ducking level.
+    // 7. Meters and the ducking level. The meters only show the newest
+    //    values, nothing is ordered by them: relaxed stores, no fence per block.
     if (n > 0)
     {
         const auto peakLeft = (double) (peaks[0] >= 0.0f ? peaks[0] : micBuffer.getMagnitude (0, 0, n));
-        micPeakLeft.store (peakLeft);
-        micPeakRight.store ((double) (peaks[1] >= 0.0f ? peaks[1] : micBuffer.getMagnitude (1, 0, n)));
+        micPeakLeft.store (peakLeft, std::memory_order_relaxed);
+        micPeakRight.store ((double) (peaks[1] >= 0.0f ? peaks[1] : micBuffer.getMagnitude (1, 0, n)), std::memory_order_relaxed);
         streamer.feedLevel (peakLeft);
     }
 
