@@ -92,11 +92,13 @@ namespace
     // infinity, which the limit treats alike), and no float lies strictly
     // between 2147483520 and 2^31: a float product is beyond the limit exactly
     // when it is at least 2^31 in magnitude, and otherwise converts as the
-    // double would. Eight samples a register instead of four.
+    // double would. Eight or sixteen samples a register instead of four or
+    // eight. A NaN (which x86 converts to INT_MIN) takes the lower clamp
+    // (the max's operand order), so it converts to INT_MIN too, in range.
     ZUV_INLINE juce::int32 toCard (float v) noexcept
     {
         const auto scaled = v * 2147483648.0f;
-        auto card = (juce::int32) std::min (std::max (scaled, -2147483648.0f), 2147483520.0f);
+        auto card = (juce::int32) std::min (std::max (-2147483648.0f, scaled), 2147483520.0f);
         card = scaled >= 2147483648.0f ? (juce::int32) cardLimit : card;
         card = scaled <= -2147483648.0f ? -(juce::int32) cardLimit : card;
         return card;
