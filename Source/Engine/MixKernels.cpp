@@ -38,13 +38,16 @@ namespace
 
     constexpr std::uint32_t boundaryWindow = 16;
 
-    ZUV_INLINE std::uint32_t nearFloatBoundary (double d) noexcept
+    // All ones in the top bit when d is within [boundary - 16, boundary + 15]:
+    // adding 16 - boundary leaves the low 29 bits in [0, 31] (a carry above
+    // bit 28 is masked off), so bits 5 to 28 are all zero and subtracting 1
+    // borrows through the top. Integer adds and masks only, which every
+    // vector width has; the caller ORs the results and tests the top bit.
+    ZUV_INLINE std::uint64_t nearFloatBoundary (double d) noexcept
     {
         std::uint64_t bits;
         std::memcpy (&bits, &d, sizeof bits);
-        // Low 29 bits within [boundary - 16, boundary + 15]: adding 16 - boundary
-        // leaves them in [0, 31] (carries above bit 28 are masked off).
-        return ((bits + (boundaryWindow - 0x10000000u)) & 0x1fffffe0u) == 0 ? 1u : 0u;
+        return ((bits + (boundaryWindow - 0x10000000u)) & 0x1fffffe0u) - 1;
     }
 
     ZUV_INLINE void cardToFloatExact (const juce::int32* __restrict card, float* __restrict left, float* __restrict right,
@@ -56,10 +59,10 @@ namespace
             right[k] = (float) ((double) card[2 * k + 1] * fromCardScale * level / 100.0);
     }
 
-    ZUV_INLINE std::uint32_t cardToFloatQuick (const juce::int32* __restrict card, float* __restrict left, float* __restrict right,
-                                               int n, double factor) noexcept
+    ZUV_INLINE bool cardToFloatQuick (const juce::int32* __restrict card, float* __restrict left, float* __restrict right,
+                                      int n, double factor) noexcept
     {
-        std::uint32_t near = 0;
+        std::uint64_t near = 0;
         for (int k = 0; k < n; ++k)
         {
             const auto l = (double) card[2 * k] * factor;
@@ -68,7 +71,7 @@ namespace
             right[k] = (float) r;
             near |= nearFloatBoundary (l) | nearFloatBoundary (r);
         }
-        return near;
+        return (near >> 63) != 0;
     }
 
     //==============================================================================
@@ -154,7 +157,7 @@ float MixKernels::scaleMic (const float* __restrict source, float* __restrict ta
 ZUV_MIX_KERNEL
 void MixKernels::cardToFloat (const juce::int32* card, float* left, float* right, int n, double level) noexcept
 {
-    if (cardToFloatQuick (card, left, right, n, fromCardScale * level / 100.0) != 0)
+    if (cardToFloatQuick (card, left, right, n, fromCardScale * level / 100.0))
         cardToFloatExact (card, left, right, n, level);
 }
 
