@@ -146,3 +146,78 @@ static void BM_MixCallback441 (benchmark::State& state)
     engine.removeAudioCallback (&graph);
 }
 BENCHMARK (BM_MixCallback441);
+
+//==============================================================================
+// The mix's per-sample kernels alone, one 441-frame block each, to see where a
+// block's time goes (the callback above adds the queues, the lock and the
+// effect graph).
+#include "Engine/MixKernels.h"
+
+namespace
+{
+    struct KernelData
+    {
+        KernelData()
+        {
+            for (int k = 0; k < frames; ++k)
+            {
+                a[(size_t) k] = 0.1f * std::sin (0.05f * (float) k);
+                b[(size_t) k] = 0.1f * std::cos (0.05f * (float) k);
+            }
+            for (size_t i = 0; i < card.size(); ++i)
+                card[i] = (juce::int32) (i * 2654435761u);
+        }
+
+        std::vector<float> a = std::vector<float> (frames), b = std::vector<float> (frames);
+        std::vector<float> c = std::vector<float> (frames), d = std::vector<float> (frames);
+        std::vector<float> out = std::vector<float> (frames);
+        std::vector<juce::int32> card = std::vector<juce::int32> (frames * 2);
+        std::vector<juce::int32> back = std::vector<juce::int32> (frames * 2);
+    };
+}
+
+static void BM_MixKernelScaleMic (benchmark::State& state)
+{
+    KernelData k;
+    for (auto _ : state)
+    {
+        benchmark::DoNotOptimize (MixKernels::scaleMic (k.a.data(), k.out.data(), frames, 90.0f, 2.0f));
+        benchmark::DoNotOptimize (MixKernels::scaleMic (k.b.data(), k.c.data(), frames, 90.0f, 2.0f));
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK (BM_MixKernelScaleMic);
+
+static void BM_MixKernelCardToFloat (benchmark::State& state)
+{
+    KernelData k;
+    for (auto _ : state)
+    {
+        MixKernels::cardToFloat (k.card.data(), k.c.data(), k.d.data(), frames, 70.0);
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK (BM_MixKernelCardToFloat);
+
+static void BM_MixKernelMonitor (benchmark::State& state)
+{
+    KernelData k;
+    for (auto _ : state)
+    {
+        MixKernels::monitor (k.out.data(), k.a.data(), k.b.data(), k.c.data(), frames, 80.0f);
+        MixKernels::monitor (k.d.data(), k.a.data(), k.b.data(), k.c.data(), frames, 80.0f);
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK (BM_MixKernelMonitor);
+
+static void BM_MixKernelBroadcast (benchmark::State& state)
+{
+    KernelData k;
+    for (auto _ : state)
+    {
+        MixKernels::broadcast (k.a.data(), k.b.data(), k.c.data(), k.d.data(), k.back.data(), frames, 90.0f);
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK (BM_MixKernelBroadcast);

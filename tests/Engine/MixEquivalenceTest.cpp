@@ -194,7 +194,7 @@ namespace
 
         int level()
         {
-            const int common[] = { 0, 1, 50, 70, 99, 100, 101, 150, 200 };
+            const int common[] = { 0, 1, 3, 7, 50, 70, 99, 100, 101, 150, 200 };
             switch (below (10))
             {
                 case 0:  return below (301);
@@ -243,15 +243,22 @@ namespace
             }
         }
 
-        /** Card samples: the whole 32-bit range with its ends and zero. */
+        /** Card samples: the whole 32-bit range with its ends and zero, and
+            values whose level 1, 3, 7, 99 or 101 lands next to a float
+            rounding boundary (see MixKernelsTest). */
         void fillCard (std::vector<juce::int32>& v)
         {
             const juce::int32 ends[] = { std::numeric_limits<juce::int32>::min(), std::numeric_limits<juce::int32>::max(),
                                          0, 1, -1, std::numeric_limits<juce::int32>::min() + 1 };
+            const juce::int32 hard[] = { 2147483499, -2147483499, 715827833, -1431655666, 2147483399, 1533917085,
+                                         -1533917085, 1236430157, -1236430157, 1679715421, -1764763817 };
             const auto quiet = chance (20);
+            const auto withHard = chance (30);
             for (auto& x : v)
             {
-                if (chance (3))
+                if (withHard && chance (1))
+                    x = hard[below ((int) std::size (hard))];
+                else if (chance (3))
                     x = ends[below ((int) std::size (ends))];
                 else
                     x = quiet ? (juce::int32) (rng() % 2001) - 1000 : (juce::int32) rng();
