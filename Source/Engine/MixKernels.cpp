@@ -1,8 +1,13 @@
 #include "Engine/MixKernels.h"
 
 #include <algorithm>
+#include <cfenv>
 #include <cstdint>
 #include <cstring>
+
+#if defined (__SSE2__)
+ #include <emmintrin.h>
+#endif
 
 // The kernels are built twice on x86-64, for the baseline and for AVX2
 // machines (wider registers, the same IEEE operations), and the loader picks
@@ -24,17 +29,19 @@ namespace
     //==============================================================================
     // The card conversion. The exact form rounds three times in double
     // precision (by the scale, by the level, by 100) and once to float. The
-    // quick form multiplies by one factor, scale * level / 100, rounded twice
-    // on its own: its double differs from the exact one by less than 6.1 units
-    // of the last place (both are the true value within 3 roundings), at most
-    // 13 steps of the double's bit pattern where a power of two lies between
-    // them. Rounding to float can only part the two where a float rounding
-    // boundary (the midpoint of two floats, whose low 29 mantissa bits are
-    // 1 followed by zeros) lies between them, so a quick value that is more
-    // than 16 steps from every such boundary rounds to the same float. Values
-    // closer (about one sample in ten million) send the block to the exact
-    // form. Card values are integers and levels whole per cent, so the value
-    // is 0 or far inside float's normal range.
+    // quick form multiplies by one factor, scale * level / 100, itself rounded
+    // twice. Both doubles lie within three roundings (3 x 2^-53 relative) of
+    // the true value, so they are less than 6 units in the last place of its
+    // binade apart: at most 12 steps of the bit pattern, where a power of two
+    // lies between them. Rounding to float can only part them where a float
+    // rounding boundary (the midpoint of two floats, whose low 29 mantissa
+    // bits are 1 followed by zeros) lies between them, so a quick value more
+    // than 16 steps from every such boundary rounds to the same float. Closer
+    // values (about one sample in seventeen million) send the block to the
+    // exact form. Card values are integers and levels whole per cent, so the
+    // value is 0 or far inside float's normal range. At most levels not one
+    // card value needs the exact form, and the check is left out there
+    // (exactCardLevels below).
 
     constexpr std::uint32_t boundaryWindow = 16;
 
@@ -59,6 +66,7 @@ namespace
             right[k] = (float) ((double) card[2 * k + 1] * fromCardScale * level / 100.0);
     }
 
+    template <bool checked>
     ZUV_INLINE bool cardToFloatQuick (const juce::int32* __restrict card, float* __restrict left, float* __restrict right,
                                       int n, double factor) noexcept
     {
@@ -69,9 +77,29 @@ namespace
             const auto r = (double) card[2 * k + 1] * factor;
             left[k] = (float) l;
             right[k] = (float) r;
-            near |= nearFloatBoundary (l) | nearFloatBoundary (r);
+            if constexpr (checked)
+                near |= nearFloatBoundary (l) | nearFloatBoundary (r);
         }
         return (near >> 63) != 0;
+    }
+
+    // The levels from 0 to 200 per cent at which the one-factor product gives
+    // the exact form's float for every one of the 2^32 card values, so that
+    // the block needs no check (bit L of word L / 64; found by trying every
+    // value, see the engine's mix kernel tests). The few values that differ
+    // at the other levels are caught by the check.
+    constexpr std::uint64_t exactCardLevels[4] = { 0x201c497e069e2621ull, 0xa6aaa150ba613d54ull, 0x4fecb40b257b13b2ull, 0x000000000000010aull };
+
+    // Both forms assume round-to-nearest, the default, which nothing in the
+    // program changes; a plug-in that left another rounding mode on the audio
+    // thread gets the exact form.
+    ZUV_INLINE bool roundsToNearest() noexcept
+    {
+       #if defined (__SSE2__)
+        return (_mm_getcsr() & 0x6000u) == 0;
+       #else
+        return std::fegetround() == FE_TONEAREST;
+       #endif
     }
 
     //==============================================================================
@@ -154,10 +182,23 @@ float MixKernels::scaleMic (const float* __restrict source, float* __restrict ta
     return magnitude;
 }
 
+bool MixKernels::isExactCardLevel (double level) noexcept
+{
+    const auto whole = (int) level;
+    return level >= 0.0 && level <= 200.0 && (double) whole == level
+            && ((exactCardLevels[whole / 64] >> (whole % 64)) & 1u) != 0;
+}
+
 ZUV_MIX_KERNEL
 void MixKernels::cardToFloat (const juce::int32* card, float* left, float* right, int n, double level) noexcept
 {
-    if (cardToFloatQuick (card, left, right, n, fromCardScale * level / 100.0))
+    const auto factor = fromCardScale * level / 100.0;
+
+    if (! roundsToNearest())
+        cardToFloatExact (card, left, right, n, level);
+    else if (isExactCardLevel (level))
+        cardToFloatQuick<false> (card, left, right, n, factor);
+    else if (cardToFloatQuick<true> (card, left, right, n, factor))
         cardToFloatExact (card, left, right, n, level);
 }
 

@@ -29,6 +29,10 @@ namespace MixKernels
         right[k] the same of card[2k + 1], computed in double precision. */
     void cardToFloat (const juce::int32* card, float* left, float* right, int n, double level) noexcept;
 
+    /** True for the levels at which cardToFloat's one-factor product is known
+        to equal the formula for every card value (it then skips its check). */
+    bool isExactCardLevel (double level) noexcept;
+
     /** One monitor channel: out[k] = music[k]; out[k] += voice[k] when voice
         is given; out[k] += notMix[k] when notMix is given; then
         out[k] = out[k] * level / 100.0f, all single precision. */

@@ -108,15 +108,18 @@ static void BM_CopySameBuffers (benchmark::State& state)
 }
 BENCHMARK (BM_CopySameBuffers);
 
-static void BM_MixCallback441 (benchmark::State& state)
+/** cardLevel: the music and music-only levels. The card conversion skips its
+    exactness check at levels where no card value needs it (70 is one), so the
+    second run shows a level where every block is checked (90). */
+static void mixBenchmark (benchmark::State& state, int cardLevel)
 {
     MyAudioManager engine (std::make_unique<IdleLink>());
     PassThrough graph;
     engine.addAudioCallback (&graph);
     engine.setEarReturn (true);
     engine.setStereoMix (true);
-    engine.setMusicVolume (70);
-    engine.setNotMixVolume (70);
+    engine.setMusicVolume (cardLevel);
+    engine.setNotMixVolume (cardLevel);
     engine.setMicVolume (90);
     engine.setMonitorVolume (80);
     engine.setRecordVolume (90);
@@ -145,7 +148,11 @@ static void BM_MixCallback441 (benchmark::State& state)
     state.counters["ratio"] = mixNs / copyNs;
     engine.removeAudioCallback (&graph);
 }
+
+static void BM_MixCallback441 (benchmark::State& state)                 { mixBenchmark (state, 70); }
+static void BM_MixCallback441CheckedLevel (benchmark::State& state)     { mixBenchmark (state, 90); }
 BENCHMARK (BM_MixCallback441);
+BENCHMARK (BM_MixCallback441CheckedLevel);
 
 //==============================================================================
 // The mix's per-sample kernels alone, one 441-frame block each, to see where a
@@ -191,13 +198,14 @@ BENCHMARK (BM_MixKernelScaleMic);
 static void BM_MixKernelCardToFloat (benchmark::State& state)
 {
     KernelData k;
+    const auto level = (double) state.range (0);
     for (auto _ : state)
     {
-        MixKernels::cardToFloat (k.card.data(), k.c.data(), k.d.data(), frames, 70.0);
+        MixKernels::cardToFloat (k.card.data(), k.c.data(), k.d.data(), frames, level);
         benchmark::ClobberMemory();
     }
 }
-BENCHMARK (BM_MixKernelCardToFloat);
+BENCHMARK (BM_MixKernelCardToFloat)->Arg (70)->Arg (90);   // unchecked, checked
 
 static void BM_MixKernelMonitor (benchmark::State& state)
 {

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 #include <juce_audio_basics/juce_audio_basics.h>
+#include <cfenv>
 #include <cmath>
 #include <cstring>
 #include <iostream>
@@ -58,6 +59,7 @@ TEST (MixKernels, CardConversionIsThePlainFormulaEvenNextToRoundingBoundaries)
         // The one-factor product alone would be wrong here: the kernel must notice.
         const auto factor = fromCard * hard.level / 100.0;
         ASSERT_FALSE (sameBits ((float) ((double) hard.value * factor), plainCard (hard.value, hard.level)));
+        ASSERT_FALSE (MixKernels::isExactCardLevel (hard.level));
 
         for (auto& v : card)
             v = (juce::int32) rng();
@@ -87,37 +89,74 @@ TEST (MixKernels, CardConversionIsThePlainFormulaEvenNextToRoundingBoundaries)
     }
 }
 
-// Every 32-bit card value at a few levels (some seconds each): run by hand with
-// --gtest_also_run_disabled_tests after changing the conversion; it also finds
-// the hard values listed above.
-TEST (MixKernels, DISABLED_CardConversionEveryValue)
+TEST (MixKernels, CardConversionUnderAnotherRoundingModeIsStillThePlainFormula)
 {
-    constexpr int n = 4096;
+    std::mt19937 rng (11);
+    constexpr int n = 441;
     std::vector<juce::int32> card ((size_t) n * 2);
-    std::vector<float> left ((size_t) n), right ((size_t) n);
+    std::vector<float> left ((size_t) n), right ((size_t) n), expected ((size_t) n * 2);
+    for (auto& v : card)
+        v = (juce::int32) rng();
 
-    for (const int level : { 1, 3, 7, 70, 99, 100, 101 })
+    for (const int mode : { FE_UPWARD, FE_TOWARDZERO })
     {
+        for (const int level : { 70, 99 })
+        {
+            ASSERT_EQ (std::fesetround (mode), 0);
+            MixKernels::cardToFloat (card.data(), left.data(), right.data(), n, level);
+            for (size_t i = 0; i < card.size(); ++i)
+                expected[i] = plainCard (card[i], level);
+            std::fesetround (FE_TONEAREST);
+
+            for (int k = 0; k < n; ++k)
+            {
+                ASSERT_TRUE (sameBits (left[(size_t) k], expected[(size_t) (2 * k)])) << mode << " " << level << " " << k;
+                ASSERT_TRUE (sameBits (right[(size_t) k], expected[(size_t) (2 * k + 1)])) << mode << " " << level << " " << k;
+            }
+        }
+    }
+}
+
+// Every 32-bit card value at every level from 0 to 200 (a few seconds a level,
+// some minutes in all): run by hand with --gtest_also_run_disabled_tests after
+// changing the conversion. It proves the kernel's table of levels that need no
+// check and finds hard values like those above.
+TEST (MixKernels, DISABLED_CardConversionEveryValueAtEveryLevel)
+{
+    constexpr int n = 8192;
+    std::vector<juce::int32> card ((size_t) n * 2);
+    std::vector<float> left ((size_t) n), right ((size_t) n), quick ((size_t) n * 2), plain ((size_t) n * 2);
+
+    for (int level = 0; level <= 200; ++level)
+    {
+        const auto factor = fromCard * level / 100.0;
         std::int64_t next = std::numeric_limits<juce::int32>::min(), differing = 0;
+
         while (next <= std::numeric_limits<juce::int32>::max())
         {
             for (auto& v : card)
                 v = (juce::int32) juce::jmin (next++, (std::int64_t) std::numeric_limits<juce::int32>::max());
+
             MixKernels::cardToFloat (card.data(), left.data(), right.data(), n, level);
+            for (size_t i = 0; i < card.size(); ++i)
+                plain[i] = plainCard (card[i], level);
+            for (size_t i = 0; i < card.size(); ++i)
+                quick[i] = (float) ((double) card[i] * factor);
+
             for (int k = 0; k < n; ++k)
             {
-                const auto factor = fromCard * level / 100.0;
-                for (const auto c : { 2 * k, 2 * k + 1 })
-                {
-                    const auto v = card[(size_t) c];
-                    const auto out = c % 2 == 0 ? left[(size_t) k] : right[(size_t) k];
-                    ASSERT_TRUE (sameBits (out, plainCard (v, level))) << "level " << level << ", value " << v;
-                    if (! sameBits ((float) ((double) v * factor), plainCard (v, level)))
-                        ++differing;
-                }
+                ASSERT_TRUE (sameBits (left[(size_t) k], plain[(size_t) (2 * k)])) << "level " << level << ", value " << card[(size_t) (2 * k)];
+                ASSERT_TRUE (sameBits (right[(size_t) k], plain[(size_t) (2 * k + 1)])) << "level " << level << ", value " << card[(size_t) (2 * k + 1)];
             }
+            if (std::memcmp (quick.data(), plain.data(), quick.size() * sizeof (float)) != 0)
+                for (size_t i = 0; i < quick.size(); ++i)
+                    differing += sameBits (quick[i], plain[i]) ? 0 : 1;
         }
-        std::cout << "level " << level << ": " << differing << " values need the plain formula" << std::endl;
+
+        // A level in the table must have no differing value at all.
+        EXPECT_TRUE (differing == 0 || ! MixKernels::isExactCardLevel (level)) << "level " << level;
+        std::cout << "level " << level << ": " << differing << " values need the plain formula"
+                  << (MixKernels::isExactCardLevel (level) ? " (in the table)" : "") << std::endl;
     }
 }
 
