@@ -9,14 +9,18 @@
  #include <emmintrin.h>
 #endif
 
-// The kernels are built twice on x86-64, for the baseline and for AVX2
-// machines (wider registers, the same IEEE operations), and the loader picks
-// one. The build keeps floating-point contraction off for this file, so no
-// multiply and add is ever fused into an FMA with other rounding.
-#if defined (__GNUC__) && defined (__x86_64__) && ! defined (__clang__)
- #define ZUV_MIX_KERNEL __attribute__ ((target_clones ("default", "arch=x86-64-v3", "arch=x86-64-v4")))
-#else
- #define ZUV_MIX_KERNEL
+// The kernels are built three times on x86-64, for the baseline, for AVX2
+// and for AVX-512 machines (wider registers, the same IEEE operations), and
+// the loader picks one. The build keeps floating-point contraction off for
+// this file, so no multiply and add is ever fused into an FMA with another
+// rounding. (The tests build this file once more per instruction set, without
+// clones and under another namespace name, to run every variant here.)
+#if ! defined (ZUV_MIX_KERNEL)
+ #if defined (__GNUC__) && defined (__x86_64__) && ! defined (__clang__)
+  #define ZUV_MIX_KERNEL __attribute__ ((target_clones ("default", "arch=x86-64-v3", "arch=x86-64-v4")))
+ #else
+  #define ZUV_MIX_KERNEL
+ #endif
 #endif
 
 #define ZUV_INLINE inline __attribute__ ((always_inline))

@@ -1,8 +1,11 @@
 // The mix's kernels against their plain formulas, on the values where a
 // quicker form could go wrong: card samples whose converted value lies next to
 // a float rounding boundary, broadcast samples at the limit, peaks of silence.
+// Every test runs each instruction-set variant of the kernels that this
+// machine can run (MixKernelSet.h), not only the one the engine picks.
 
 #include "Engine/MixKernels.h"
+#include "MixKernelSet.h"
 
 #include <gtest/gtest.h>
 #include <juce_audio_basics/juce_audio_basics.h>
@@ -47,71 +50,87 @@ namespace
 
 TEST (MixKernels, CardConversionIsThePlainFormulaEvenNextToRoundingBoundaries)
 {
-    std::mt19937 rng (7);
-    constexpr int n = 441;
-    std::vector<juce::int32> card ((size_t) n * 2);
-    std::vector<float> left ((size_t) n), right ((size_t) n);
-
-    for (const auto& hard : hardCards)
+    for (const auto* variant : getMixKernelSets())
     {
-        SCOPED_TRACE ("level " + std::to_string (hard.level) + ", value " + std::to_string (hard.value));
+        if (! variant->runsHere())
+            continue;
+        const auto& set = *variant;
+        SCOPED_TRACE (std::string (set.name) + " kernels");
 
-        // The one-factor product alone would be wrong here: the kernel must notice.
-        const auto factor = fromCard * hard.level / 100.0;
-        ASSERT_FALSE (sameBits ((float) ((double) hard.value * factor), plainCard (hard.value, hard.level)));
-        ASSERT_FALSE (MixKernels::isExactCardLevel (hard.level));
+        std::mt19937 rng (7);
+        constexpr int n = 441;
+        std::vector<juce::int32> card ((size_t) n * 2);
+        std::vector<float> left ((size_t) n), right ((size_t) n);
 
-        for (auto& v : card)
-            v = (juce::int32) rng();
-        const auto at = (size_t) (rng() % card.size());
-        card[at] = hard.value;
-
-        MixKernels::cardToFloat (card.data(), left.data(), right.data(), n, hard.level);
-        for (int k = 0; k < n; ++k)
+        for (const auto& hard : hardCards)
         {
-            ASSERT_TRUE (sameBits (left[(size_t) k], plainCard (card[(size_t) (2 * k)], hard.level))) << "left " << k;
-            ASSERT_TRUE (sameBits (right[(size_t) k], plainCard (card[(size_t) (2 * k + 1)], hard.level))) << "right " << k;
+            SCOPED_TRACE ("level " + std::to_string (hard.level) + ", value " + std::to_string (hard.value));
+
+            // The one-factor product alone would be wrong here: the kernel must notice.
+            const auto factor = fromCard * hard.level / 100.0;
+            ASSERT_FALSE (sameBits ((float) ((double) hard.value * factor), plainCard (hard.value, hard.level)));
+            ASSERT_FALSE (set.isExactCardLevel (hard.level));
+
+            for (auto& v : card)
+                v = (juce::int32) rng();
+            const auto at = (size_t) (rng() % card.size());
+            card[at] = hard.value;
+
+            set.cardToFloat (card.data(), left.data(), right.data(), n, hard.level);
+            for (int k = 0; k < n; ++k)
+            {
+                ASSERT_TRUE (sameBits (left[(size_t) k], plainCard (card[(size_t) (2 * k)], hard.level))) << "left " << k;
+                ASSERT_TRUE (sameBits (right[(size_t) k], plainCard (card[(size_t) (2 * k + 1)], hard.level))) << "right " << k;
+            }
         }
-    }
 
-    // Everyday blocks at every level the sliders give, block sizes that leave remainders.
-    for (int level = 0; level <= 200; ++level)
-    {
-        const auto frames = 1 + (int) (rng() % (unsigned) n);
-        for (auto& v : card)
-            v = rng() % 8 == 0 ? (juce::int32) (rng() % 3) - 1 : (juce::int32) rng();
-        MixKernels::cardToFloat (card.data(), left.data(), right.data(), frames, level);
-        for (int k = 0; k < frames; ++k)
+        // Everyday blocks at every level the sliders give, block sizes that leave remainders.
+        for (int level = 0; level <= 200; ++level)
         {
-            ASSERT_TRUE (sameBits (left[(size_t) k], plainCard (card[(size_t) (2 * k)], level))) << level;
-            ASSERT_TRUE (sameBits (right[(size_t) k], plainCard (card[(size_t) (2 * k + 1)], level))) << level;
+            const auto frames = 1 + (int) (rng() % (unsigned) n);
+            for (auto& v : card)
+                v = rng() % 8 == 0 ? (juce::int32) (rng() % 3) - 1 : (juce::int32) rng();
+            set.cardToFloat (card.data(), left.data(), right.data(), frames, level);
+            for (int k = 0; k < frames; ++k)
+            {
+                ASSERT_TRUE (sameBits (left[(size_t) k], plainCard (card[(size_t) (2 * k)], level))) << level;
+                ASSERT_TRUE (sameBits (right[(size_t) k], plainCard (card[(size_t) (2 * k + 1)], level))) << level;
+            }
         }
     }
 }
 
 TEST (MixKernels, CardConversionUnderAnotherRoundingModeIsStillThePlainFormula)
 {
-    std::mt19937 rng (11);
-    constexpr int n = 441;
-    std::vector<juce::int32> card ((size_t) n * 2);
-    std::vector<float> left ((size_t) n), right ((size_t) n), expected ((size_t) n * 2);
-    for (auto& v : card)
-        v = (juce::int32) rng();
-
-    for (const int mode : { FE_UPWARD, FE_TOWARDZERO })
+    for (const auto* variant : getMixKernelSets())
     {
-        for (const int level : { 70, 99 })
-        {
-            ASSERT_EQ (std::fesetround (mode), 0);
-            MixKernels::cardToFloat (card.data(), left.data(), right.data(), n, level);
-            for (size_t i = 0; i < card.size(); ++i)
-                expected[i] = plainCard (card[i], level);
-            std::fesetround (FE_TONEAREST);
+        if (! variant->runsHere())
+            continue;
+        const auto& set = *variant;
+        SCOPED_TRACE (std::string (set.name) + " kernels");
 
-            for (int k = 0; k < n; ++k)
+        std::mt19937 rng (11);
+        constexpr int n = 441;
+        std::vector<juce::int32> card ((size_t) n * 2);
+        std::vector<float> left ((size_t) n), right ((size_t) n), expected ((size_t) n * 2);
+        for (auto& v : card)
+            v = (juce::int32) rng();
+
+        for (const int mode : { FE_UPWARD, FE_TOWARDZERO })
+        {
+            for (const int level : { 70, 99 })
             {
-                ASSERT_TRUE (sameBits (left[(size_t) k], expected[(size_t) (2 * k)])) << mode << " " << level << " " << k;
-                ASSERT_TRUE (sameBits (right[(size_t) k], expected[(size_t) (2 * k + 1)])) << mode << " " << level << " " << k;
+                ASSERT_EQ (std::fesetround (mode), 0);
+                set.cardToFloat (card.data(), left.data(), right.data(), n, level);
+                for (size_t i = 0; i < card.size(); ++i)
+                    expected[i] = plainCard (card[i], level);
+                std::fesetround (FE_TONEAREST);
+
+                for (int k = 0; k < n; ++k)
+                {
+                    ASSERT_TRUE (sameBits (left[(size_t) k], expected[(size_t) (2 * k)])) << mode << " " << level << " " << k;
+                    ASSERT_TRUE (sameBits (right[(size_t) k], expected[(size_t) (2 * k + 1)])) << mode << " " << level << " " << k;
+                }
             }
         }
     }
@@ -162,46 +181,54 @@ TEST (MixKernels, DISABLED_CardConversionEveryValueAtEveryLevel)
 
 TEST (MixKernels, BroadcastIsThePlainFormulaAtTheLimit)
 {
-    // Every float from just under to just over full scale, both signs, at
-    // levels that put them on the limit, and the values a block can hold.
-    std::vector<float> voice;
-    for (const float base : { 1.0f, 100.0f / 90.0f, 0.5f, 2.0f })
-        for (auto v = base * 0.99999f; v < base * 1.00001f; v = std::nextafter (v, 2.0f * base))
-            voice.insert (voice.end(), { v, -v });
-    for (const float v : { 0.0f, -0.0f, 1.0e-45f, -1.0e-40f, 0.3f, -0.3f, 1.5f, -1.5f, 3.0e38f, -3.0e38f,
-                           std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity() })
-        voice.push_back (v);
-
-    const auto n = (int) voice.size() / 2;
-    for (const float level : { 100.0f, 90.0f, 200.0f, 50.0f })
+    for (const auto* variant : getMixKernelSets())
     {
-        for (const bool withMusic : { false, true })
+        if (! variant->runsHere())
+            continue;
+        const auto& set = *variant;
+        SCOPED_TRACE (std::string (set.name) + " kernels");
+
+        // Every float from just under to just over full scale, both signs, at
+        // levels that put them on the limit, and the values a block can hold.
+        std::vector<float> voice;
+        for (const float base : { 1.0f, 100.0f / 90.0f, 0.5f, 2.0f })
+            for (auto v = base * 0.99999f; v < base * 1.00001f; v = std::nextafter (v, 2.0f * base))
+                voice.insert (voice.end(), { v, -v });
+        for (const float v : { 0.0f, -0.0f, 1.0e-45f, -1.0e-40f, 0.3f, -0.3f, 1.5f, -1.5f, 3.0e38f, -3.0e38f,
+                               std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity() })
+            voice.push_back (v);
+
+        const auto n = (int) voice.size() / 2;
+        for (const float level : { 100.0f, 90.0f, 200.0f, 50.0f })
         {
-            SCOPED_TRACE ("level " + std::to_string (level) + (withMusic ? ", stereo mix" : ""));
-            std::vector<float> left ((size_t) n), right ((size_t) n), musicLeft ((size_t) n, 1.0e-7f), musicRight ((size_t) n, -0.0f);
-            for (int k = 0; k < n; ++k)
+            for (const bool withMusic : { false, true })
             {
-                left[(size_t) k] = voice[(size_t) (2 * k)];
-                right[(size_t) k] = voice[(size_t) (2 * k + 1)];
-            }
-            auto expectedLeft = left, expectedRight = right;
-            if (withMusic)
+                SCOPED_TRACE ("level " + std::to_string (level) + (withMusic ? ", stereo mix" : ""));
+                std::vector<float> left ((size_t) n), right ((size_t) n), musicLeft ((size_t) n, 1.0e-7f), musicRight ((size_t) n, -0.0f);
                 for (int k = 0; k < n; ++k)
                 {
-                    expectedLeft[(size_t) k] += musicLeft[(size_t) k];
-                    expectedRight[(size_t) k] += musicRight[(size_t) k];
+                    left[(size_t) k] = voice[(size_t) (2 * k)];
+                    right[(size_t) k] = voice[(size_t) (2 * k + 1)];
                 }
+                auto expectedLeft = left, expectedRight = right;
+                if (withMusic)
+                    for (int k = 0; k < n; ++k)
+                    {
+                        expectedLeft[(size_t) k] += musicLeft[(size_t) k];
+                        expectedRight[(size_t) k] += musicRight[(size_t) k];
+                    }
 
-            std::vector<juce::int32> card ((size_t) n * 2);
-            MixKernels::broadcast (left.data(), right.data(), withMusic ? musicLeft.data() : nullptr,
-                                   withMusic ? musicRight.data() : nullptr, card.data(), n, level);
+                std::vector<juce::int32> card ((size_t) n * 2);
+                set.broadcast (left.data(), right.data(), withMusic ? musicLeft.data() : nullptr,
+                                       withMusic ? musicRight.data() : nullptr, card.data(), n, level);
 
-            for (int k = 0; k < n; ++k)
-            {
-                ASSERT_TRUE (sameBits (left[(size_t) k], expectedLeft[(size_t) k])) << k;
-                ASSERT_TRUE (sameBits (right[(size_t) k], expectedRight[(size_t) k])) << k;
-                ASSERT_EQ (card[(size_t) (2 * k)], plainBroadcast (expectedLeft[(size_t) k], level)) << expectedLeft[(size_t) k];
-                ASSERT_EQ (card[(size_t) (2 * k + 1)], plainBroadcast (expectedRight[(size_t) k], level)) << expectedRight[(size_t) k];
+                for (int k = 0; k < n; ++k)
+                {
+                    ASSERT_TRUE (sameBits (left[(size_t) k], expectedLeft[(size_t) k])) << k;
+                    ASSERT_TRUE (sameBits (right[(size_t) k], expectedRight[(size_t) k])) << k;
+                    ASSERT_EQ (card[(size_t) (2 * k)], plainBroadcast (expectedLeft[(size_t) k], level)) << expectedLeft[(size_t) k];
+                    ASSERT_EQ (card[(size_t) (2 * k + 1)], plainBroadcast (expectedRight[(size_t) k], level)) << expectedRight[(size_t) k];
+                }
             }
         }
     }
@@ -209,25 +236,89 @@ TEST (MixKernels, BroadcastIsThePlainFormulaAtTheLimit)
 
 TEST (MixKernels, MicPeakIsTheBuffersMagnitudeOrLeftToIt)
 {
-    std::mt19937 rng (3);
-    constexpr int n = 300;
-    juce::AudioBuffer<float> source (1, n), target (1, n);
-
-    for (int round = 0; round < 50; ++round)
+    for (const auto* variant : getMixKernelSets())
     {
-        for (int k = 0; k < n; ++k)
-            source.setSample (0, k, std::ldexp (std::uniform_real_distribution<float> (-1.0f, 1.0f) (rng), -(int) (rng() % 40)));
-        if (round % 5 == 0)
-            source.setSample (0, (int) (rng() % n), std::numeric_limits<float>::infinity());
+        if (! variant->runsHere())
+            continue;
+        const auto& set = *variant;
+        SCOPED_TRACE (std::string (set.name) + " kernels");
 
-        const auto peak = MixKernels::scaleMic (source.getReadPointer (0), target.getWritePointer (0), n, 80.0f, 3.0f);
-        ASSERT_TRUE (sameBits (peak, target.getMagnitude (0, 0, n)));
+        std::mt19937 rng (3);
+        constexpr int n = 300;
+        juce::AudioBuffer<float> source (1, n), target (1, n);
+
+        for (int round = 0; round < 50; ++round)
+        {
+            for (int k = 0; k < n; ++k)
+                source.setSample (0, k, std::ldexp (std::uniform_real_distribution<float> (-1.0f, 1.0f) (rng), -(int) (rng() % 40)));
+            if (round % 5 == 0)
+                source.setSample (0, (int) (rng() % n), std::numeric_limits<float>::infinity());
+
+            const auto peak = set.scaleMic (source.getReadPointer (0), target.getWritePointer (0), n, 80.0f, 3.0f);
+            ASSERT_TRUE (sameBits (peak, target.getMagnitude (0, 0, n)));
+        }
+
+        // Silence (where the buffer may answer -0) and NaN are left to the buffer.
+        source.clear();
+        source.setSample (0, 7, -0.0f);
+        EXPECT_EQ (set.scaleMic (source.getReadPointer (0), target.getWritePointer (0), n, 80.0f, 3.0f), -1.0f);
+        source.setSample (0, 9, std::numeric_limits<float>::quiet_NaN());
+        EXPECT_EQ (set.scaleMic (source.getReadPointer (0), target.getWritePointer (0), n, 80.0f, 3.0f), -1.0f);
     }
+}
 
-    // Silence (where the buffer may answer -0) and NaN are left to the buffer.
-    source.clear();
-    source.setSample (0, 7, -0.0f);
-    EXPECT_EQ (MixKernels::scaleMic (source.getReadPointer (0), target.getWritePointer (0), n, 80.0f, 3.0f), -1.0f);
-    source.setSample (0, 9, std::numeric_limits<float>::quiet_NaN());
-    EXPECT_EQ (MixKernels::scaleMic (source.getReadPointer (0), target.getWritePointer (0), n, 80.0f, 3.0f), -1.0f);
+TEST (MixKernels, MicLevelAndMonitorAreThePlainFormula)
+{
+    std::mt19937 rng (5);
+    const float specials[] = { 0.0f, -0.0f, 1.0e-40f, -1.0e-45f, std::numeric_limits<float>::infinity(),
+                               -std::numeric_limits<float>::infinity(), std::numeric_limits<float>::quiet_NaN(), 3.0e38f };
+    auto value = [&]
+    {
+        return rng() % 10 == 0 ? specials[rng() % std::size (specials)]
+                               : std::ldexp (std::uniform_real_distribution<float> (-1.0f, 1.0f) (rng), 3 - (int) (rng() % 30));
+    };
+
+    for (const auto* variant : getMixKernelSets())
+    {
+        if (! variant->runsHere())
+            continue;
+        const auto& set = *variant;
+        SCOPED_TRACE (std::string (set.name) + " kernels");
+
+        for (int round = 0; round < 40; ++round)
+        {
+            const auto n = 1 + (int) (rng() % 700);
+            std::vector<float> music ((size_t) n), voice ((size_t) n), notMix ((size_t) n), out ((size_t) n);
+            for (int k = 0; k < n; ++k)
+            {
+                music[(size_t) k] = value();
+                voice[(size_t) k] = value();
+                notMix[(size_t) k] = value();
+            }
+            const float levels[] = { 0.0f, 1.0f, 37.0f, 80.0f, 100.0f, 150.0f, -20.0f };
+            const auto level = levels[rng() % std::size (levels)];
+            const auto boost = (float) (1 + rng() % 100);
+
+            set.scaleMic (music.data(), out.data(), n, level, boost);
+            for (int k = 0; k < n; ++k)
+                ASSERT_TRUE (sameBits (out[(size_t) k], level * music[(size_t) k] * boost / 100.0f)) << "mic " << k;
+
+            for (const bool withVoice : { false, true })
+            {
+                for (const bool withNotMix : { false, true })
+                {
+                    set.monitor (out.data(), music.data(), withVoice ? voice.data() : nullptr,
+                                 withNotMix ? notMix.data() : nullptr, n, level);
+                    for (int k = 0; k < n; ++k)
+                    {
+                        auto expected = music[(size_t) k];
+                        if (withVoice) expected += voice[(size_t) k];
+                        if (withNotMix) expected += notMix[(size_t) k];
+                        expected = expected * level / 100.0f;
+                        ASSERT_TRUE (sameBits (out[(size_t) k], expected)) << "monitor " << withVoice << withNotMix << " " << k;
+                    }
+                }
+            }
+        }
+    }
 }

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+/** The mix kernels of one instruction set, for tests that run every variant:
+    the one the engine uses (picked when the program loads) and, on x86-64,
+    the baseline and AVX2 builds, compiled again for the tests under their own
+    names (tests/Engine/CMakeLists.txt). */
+struct MixKernelSet
+{
+    const char* name;
+    bool (*runsHere)();
+    float (*scaleMic) (const float*, float*, int, float, float) noexcept;
+    void (*cardToFloat) (const juce::int32*, float*, float*, int, double) noexcept;
+    bool (*isExactCardLevel) (double) noexcept;
+    void (*monitor) (float*, const float*, const float*, const float*, int, float) noexcept;
+    void (*broadcast) (float*, float*, const float*, const float*, juce::int32*, int, float) noexcept;
+};
+
+/** The variants built into this test program, the engine's own first. */
+const juce::Array<const MixKernelSet*>& getMixKernelSets();
