@@ -136,15 +136,16 @@ TEST (MixKernels, CardConversionUnderAnotherRoundingModeIsStillThePlainFormula)
     }
 }
 
-// Every 32-bit card value at every level from 0 to 200 (a few seconds a level,
-// some minutes in all): run by hand with --gtest_also_run_disabled_tests after
-// changing the conversion. It proves the kernel's table of levels that need no
+// Every 32-bit card value at every level from 0 to 200 (several seconds a
+// level, about half an hour in all): run by hand with
+// --gtest_also_run_disabled_tests after changing the conversion. It proves the kernel's table of levels that need no
 // check and finds hard values like those above.
 TEST (MixKernels, DISABLED_CardConversionEveryValueAtEveryLevel)
 {
     constexpr int n = 8192;
     std::vector<juce::int32> card ((size_t) n * 2);
-    std::vector<float> left ((size_t) n), right ((size_t) n), quick ((size_t) n * 2), plain ((size_t) n * 2);
+    std::vector<float> left ((size_t) n), right ((size_t) n), plainLeft ((size_t) n), plainRight ((size_t) n);
+    std::vector<float> quickLeft ((size_t) n), quickRight ((size_t) n);
 
     for (int level = 0; level <= 200; ++level)
     {
@@ -157,19 +158,26 @@ TEST (MixKernels, DISABLED_CardConversionEveryValueAtEveryLevel)
                 v = (juce::int32) juce::jmin (next++, (std::int64_t) std::numeric_limits<juce::int32>::max());
 
             MixKernels::cardToFloat (card.data(), left.data(), right.data(), n, level);
-            for (size_t i = 0; i < card.size(); ++i)
-                plain[i] = plainCard (card[i], level);
-            for (size_t i = 0; i < card.size(); ++i)
-                quick[i] = (float) ((double) card[i] * factor);
-
             for (int k = 0; k < n; ++k)
             {
-                ASSERT_TRUE (sameBits (left[(size_t) k], plain[(size_t) (2 * k)])) << "level " << level << ", value " << card[(size_t) (2 * k)];
-                ASSERT_TRUE (sameBits (right[(size_t) k], plain[(size_t) (2 * k + 1)])) << "level " << level << ", value " << card[(size_t) (2 * k + 1)];
+                plainLeft[(size_t) k] = plainCard (card[(size_t) (2 * k)], level);
+                plainRight[(size_t) k] = plainCard (card[(size_t) (2 * k + 1)], level);
+                quickLeft[(size_t) k] = (float) ((double) card[(size_t) (2 * k)] * factor);
+                quickRight[(size_t) k] = (float) ((double) card[(size_t) (2 * k + 1)] * factor);
             }
-            if (std::memcmp (quick.data(), plain.data(), quick.size() * sizeof (float)) != 0)
-                for (size_t i = 0; i < quick.size(); ++i)
-                    differing += sameBits (quick[i], plain[i]) ? 0 : 1;
+
+            const auto bytes = (size_t) n * sizeof (float);
+            if (std::memcmp (left.data(), plainLeft.data(), bytes) != 0 || std::memcmp (right.data(), plainRight.data(), bytes) != 0)
+                for (int k = 0; k < n; ++k)
+                {
+                    ASSERT_TRUE (sameBits (left[(size_t) k], plainLeft[(size_t) k])) << "level " << level << ", value " << card[(size_t) (2 * k)];
+                    ASSERT_TRUE (sameBits (right[(size_t) k], plainRight[(size_t) k])) << "level " << level << ", value " << card[(size_t) (2 * k + 1)];
+                }
+
+            if (std::memcmp (quickLeft.data(), plainLeft.data(), bytes) != 0 || std::memcmp (quickRight.data(), plainRight.data(), bytes) != 0)
+                for (int k = 0; k < n; ++k)
+                    differing += (sameBits (quickLeft[(size_t) k], plainLeft[(size_t) k]) ? 0 : 1)
+                               + (sameBits (quickRight[(size_t) k], plainRight[(size_t) k]) ? 0 : 1);
         }
 
         // A level in the table must have no differing value at all.
