@@ -138,8 +138,9 @@ TEST (MixKernels, CardConversionUnderAnotherRoundingModeIsStillThePlainFormula)
 
 // Every 32-bit card value at every level from 0 to 200 (several seconds a
 // level, about half an hour in all): run by hand with
-// --gtest_also_run_disabled_tests after changing the conversion. It proves the kernel's table of levels that need no
-// check and finds hard values like those above.
+// --gtest_also_run_disabled_tests after changing the conversion. It proves
+// the kernel's table of levels that need no check and finds hard values like
+// those above.
 TEST (MixKernels, DISABLED_CardConversionEveryValueAtEveryLevel)
 {
     constexpr int n = 8192;
