@@ -61,7 +61,7 @@ namespace
         return ((bits + (boundaryWindow - 0x10000000u)) & 0x1fffffe0u) - 1;
     }
 
-    ZUV_INLINE void cardToFloatExact (const juce::int32* __restrict card, float* __restrict left, float* __restrict right,
+    ZUV_INLINE void cardToFloatExact (const std::int32_t* __restrict card, float* __restrict left, float* __restrict right,
                                       int n, double level) noexcept
     {
         for (int k = 0; k < n; ++k)
@@ -71,7 +71,7 @@ namespace
     }
 
     template <bool checked>
-    ZUV_INLINE bool cardToFloatQuick (const juce::int32* __restrict card, float* __restrict left, float* __restrict right,
+    ZUV_INLINE bool cardToFloatQuick (const std::int32_t* __restrict card, float* __restrict left, float* __restrict right,
                                       int n, double factor) noexcept
     {
         std::uint64_t near = 0;
@@ -130,19 +130,19 @@ namespace
     // double would. Eight or sixteen samples a register instead of four or
     // eight. A NaN (which x86 converts to INT_MIN) takes the lower clamp
     // (the max's operand order), so it converts to INT_MIN too, in range.
-    ZUV_INLINE juce::int32 toCard (float v) noexcept
+    ZUV_INLINE std::int32_t toCard (float v) noexcept
     {
         const auto scaled = v * 2147483648.0f;
-        auto card = (juce::int32) std::min (std::max (-2147483648.0f, scaled), 2147483520.0f);
-        card = scaled >= 2147483648.0f ? (juce::int32) cardLimit : card;
-        card = scaled <= -2147483648.0f ? -(juce::int32) cardLimit : card;
+        auto card = (std::int32_t) std::min (std::max (-2147483648.0f, scaled), 2147483520.0f);
+        card = scaled >= 2147483648.0f ? (std::int32_t) cardLimit : card;
+        card = scaled <= -2147483648.0f ? -(std::int32_t) cardLimit : card;
         return card;
     }
 
     template <bool withMusic>
     ZUV_INLINE void broadcastLoop (float* __restrict voiceLeft, float* __restrict voiceRight,
                                    const float* __restrict musicLeft, const float* __restrict musicRight,
-                                   juce::int32* __restrict card, int n, float level) noexcept
+                                   std::int32_t* __restrict card, int n, float level) noexcept
     {
         for (int k = 0; k < n; ++k)
         {
@@ -194,7 +194,7 @@ bool MixKernels::isExactCardLevel (double level) noexcept
 }
 
 ZUV_MIX_KERNEL
-void MixKernels::cardToFloat (const juce::int32* card, float* left, float* right, int n, double level) noexcept
+void MixKernels::cardToFloat (const std::int32_t* card, float* left, float* right, int n, double level) noexcept
 {
     const auto factor = fromCardScale * level / 100.0;
 
@@ -223,7 +223,7 @@ void MixKernels::monitor (float* out, const float* music, const float* voice, co
 
 ZUV_MIX_KERNEL
 void MixKernels::broadcast (float* voiceLeft, float* voiceRight, const float* musicLeft, const float* musicRight,
-                            juce::int32* card, int n, float level) noexcept
+                            std::int32_t* card, int n, float level) noexcept
 {
     if (musicLeft != nullptr && musicRight != nullptr)
         broadcastLoop<true> (voiceLeft, voiceRight, musicLeft, musicRight, card, n, level);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <juce_core/juce_core.h>
+#include <cstdint>
 
 /** The per-sample loops of the engine's real-time mix (EngineDeviceManager),
     each the exact arithmetic of one mix step, written so that the compiler
@@ -15,7 +15,8 @@
     as the fall-back.
 
     Audio thread; no allocation, no locks. n >= 0; pointers to n samples
-    (card: 2n values), and no two arrays of one call overlap. */
+    (card: 2n values), and no two arrays of one call overlap. The file needs
+    no JUCE: it is built once more per instruction set for the tests. */
 namespace MixKernels
 {
     /** target[k] = level * source[k] * boost / 100.0f, single precision.
@@ -27,7 +28,7 @@ namespace MixKernels
     /** One block of interleaved 32-bit card samples to two channels:
         left[k] = (float) ((double) card[2k] * (1.0 / 2147483647.0) * level / 100.0),
         right[k] the same of card[2k + 1], computed in double precision. */
-    void cardToFloat (const juce::int32* card, float* left, float* right, int n, double level) noexcept;
+    void cardToFloat (const std::int32_t* card, float* left, float* right, int n, double level) noexcept;
 
     /** True for the levels at which cardToFloat's one-factor product is known
         to equal the formula for every card value (it then skips its check). */
@@ -43,5 +44,5 @@ namespace MixKernels
         v = (double) (level * voice[c][k] / 100.0f) * 2147483648.0, limited to
         +-2147483646, truncated towards zero, stored as card[2k + c]. */
     void broadcast (float* voiceLeft, float* voiceRight, const float* musicLeft, const float* musicRight,
-                    juce::int32* card, int n, float level) noexcept;
+                    std::int32_t* card, int n, float level) noexcept;
 }
