@@ -1,12 +1,10 @@
 #include "Engine/EngineDeviceManager.h"
+#include "Engine/MixKernels.h"
 #include "Engine/PulseCardLink.h"
 #include "App/ProgramFolder.h"
 
 namespace
 {
-    constexpr double fromQueueScale = 1.0 / 2147483647.0;   // reading the card's 32-bit samples
-    constexpr double toQueueScale = 2147483648.0;           // writing them
-    constexpr double queueLimit = 2147483646.0;
     constexpr int denoiseParameterThreshold = 6;
     constexpr int denoiseParameterAmount = 7;
 }
@@ -195,6 +193,7 @@ void EngineDeviceManager::deviceAboutToStart (juce::AudioIODevice* device)
     micBuffer.setSize (2, blockSize, false, false, true);
     voiceBuffer.setSize (2, blockSize, false, false, true);
     musicBuffer.setSize (2, blockSize, false, false, true);
+    notMixBuffer.setSize (2, blockSize, false, false, true);
     tempBuffer.setSize (juce::jmax (2, device->getActiveOutputChannels().countNumberOfSetBits()), blockSize, false, false, true);
 
     if (hasDenoisers())
@@ -315,60 +314,70 @@ void EngineDeviceManager::audioDeviceIOCallback (const float* const* inputs, int
         return;
     }
 
+    // The block's levels and switches, read once: a change made while the
+    // block runs applies from the next one.
+    const auto micLevel = (float) micVol.load();
+    const auto boost = (float) micBoost.load();
+    const auto copy = micChannelCopy.load();
+    const auto musicLevel = (double) musicVol.load();
+    const auto notMixLevel = (double) notMixVol.load();
+    const auto monitorLevel = (float) monitorVol.load();
+    const auto recordLevel = (float) recVol.load();
+    const auto withEarReturn = earReturn.load();
+    const auto withStereoMix = stereoMix.load();
+    const auto purify = denoiserA != nullptr && denoiserB != nullptr && denoiserReady.load() && micClear.load()
+                          && n == denoiserBlockSize;
+
     const auto blockBytes = n * 8;
     const auto fitsScratch = blockBytes <= scratchBytes;
+    const auto size = juce::jmax (1, n);
 
     // 3. Work buffers; memory only grows.
     micLeft.setSize (1, n, false, false, true);
     micRight.setSize (1, n, false, false, true);
-    micBuffer.setSize (2, juce::jmax (1, n), false, false, true);
+    micBuffer.setSize (2, size, false, false, true);
 
-    // 4. Level, boost and channel copy, single precision, in this order.
-    const auto micLevel = (float) micVol.load();
-    const auto boost = (float) micBoost.load();
-    const auto copy = micChannelCopy.load();
+    // 4.-6. Level, boost and channel copy, single precision, in this order,
+    //    then purification; the mic bus gets the result. Without purification
+    //    the levelled microphone goes straight into the mic bus, and its peaks
+    //    come with it.
+    float peaks[2] = { -1.0f, -1.0f };   // -1: ask the buffer
 
     for (int j = 0; j < 2; ++j)
     {
-        const auto sourceChannel = copy == 1 ? 0 : copy == 2 ? 1 : j;
-        const auto* source = inputs[sourceChannel];
-        auto* target = (j == 0 ? micLeft : micRight).getWritePointer (0);
+        const auto* source = inputs[copy == 1 ? 0 : copy == 2 ? 1 : j];
+        auto* target = purify ? (j == 0 ? micLeft : micRight).getWritePointer (0) : micBuffer.getWritePointer (j);
 
         if (source != nullptr)
-        {
-            for (int k = 0; k < n; ++k)
-                target[k] = micLevel * source[k] * boost / 100.0f;
-        }
+            peaks[j] = MixKernels::scaleMic (source, target, n, micLevel, boost);
         else
-        {
             juce::FloatVectorOperations::clear (target, n);   // a missing channel is silence, not the last block
-        }
     }
 
-    // 5. Purification, when the instances are prepared for this block size.
-    if (denoiserA != nullptr && denoiserB != nullptr && denoiserReady.load() && micClear.load() && n == denoiserBlockSize)
+    if (purify)
     {
         denoiserA->processBlock (micLeft, denoiserMidi);
         denoiserMidi.clear();
         denoiserB->processBlock (micRight, denoiserMidi);
         denoiserMidi.clear();
+
+        micBuffer.copyFrom (0, 0, micLeft, 0, 0, n);
+        micBuffer.copyFrom (1, 0, micRight, 0, 0, n);
+        peaks[0] = peaks[1] = -1.0f;
     }
 
-    // 6. The mic bus.
-    micBuffer.copyFrom (0, 0, micLeft, 0, 0, n);
-    micBuffer.copyFrom (1, 0, micRight, 0, 0, n);
-
-    // 7. Meters and the ducking level.
+    // 7. Meters and the ducking level. The meters only show the newest
+    //    values, nothing is ordered by them: relaxed stores, no fence per block.
     if (n > 0)
     {
-        const auto peakLeft = (double) micBuffer.getMagnitude (0, 0, n);
-        micPeakLeft.store (peakLeft);
-        micPeakRight.store ((double) micBuffer.getMagnitude (1, 0, n));
+        const auto peakLeft = (double) (peaks[0] >= 0.0f ? peaks[0] : micBuffer.getMagnitude (0, 0, n));
+        micPeakLeft.store (peakLeft, std::memory_order_relaxed);
+        micPeakRight.store ((double) (peaks[1] >= 0.0f ? peaks[1] : micBuffer.getMagnitude (1, 0, n)), std::memory_order_relaxed);
         streamer.feedLevel (peakLeft);
     }
 
     // 8, 9. The effect graph renders the voice.
-    voiceBuffer.setSize (2, juce::jmax (1, n), false, false, true);
+    voiceBuffer.setSize (2, size, false, false, true);
 
     if (! voiceCallbacks.isEmpty())
     {
@@ -382,78 +391,61 @@ void EngineDeviceManager::audioDeviceIOCallback (const float* const* inputs, int
         voiceBuffer.clear();   // no graph yet: no voice (and no music piling up from earlier blocks)
     }
 
-    // 10. The music bus: exactly one block from the card, or silence.
-    musicBuffer.setSize (2, juce::jmax (1, n), false, false, true);
-    musicBuffer.clear();
+    auto* voiceLeft = voiceBuffer.getWritePointer (0);
+    auto* voiceRight = voiceBuffer.getWritePointer (1);
 
-    const auto* queueSamples = scratch.data();
+    // 10. The music bus: exactly one block from the card, or silence.
+    musicBuffer.setSize (2, size, false, false, true);
+    auto* musicLeft = musicBuffer.getWritePointer (0);
+    auto* musicRight = musicBuffer.getWritePointer (1);
+
     int bytes = fitsScratch ? blockBytes : 0;
     if (bytes > 0)
         streamer.readMusic (scratch.data(), bytes);
 
     if (bytes == blockBytes && n > 0)
     {
-        const auto level = (double) musicVol.load();
-        for (int c = 0; c < 2; ++c)
-        {
-            auto* music = musicBuffer.getWritePointer (c);
-            for (int k = 0; k < n; ++k)
-                music[k] = (float) ((double) queueSamples[2 * k + c] * fromQueueScale * level / 100.0);
-        }
+        MixKernels::cardToFloat (scratch.data(), musicLeft, musicRight, n, musicLevel);
+    }
+    else
+    {
+        juce::FloatVectorOperations::clear (musicLeft, n);
+        juce::FloatVectorOperations::clear (musicRight, n);
     }
 
-    // 11. Monitor output: the music.
-    for (int c = 0; c < 2; ++c)
-        if (outputs[c] != nullptr)
-            juce::FloatVectorOperations::copy (outputs[c], musicBuffer.getReadPointer (c), n);
-
-    // 12. Ear return.
-    if (earReturn.load())
-        for (int c = 0; c < 2; ++c)
-            if (outputs[c] != nullptr)
-                juce::FloatVectorOperations::add (outputs[c], voiceBuffer.getReadPointer (c), n);
-
-    // 13. The music-only stream: heard, never broadcast.
+    // 13. The music-only stream: heard, never broadcast. Converted here, added
+    //     to the monitor output below.
+    notMixBuffer.setSize (2, size, false, false, true);
     bytes = fitsScratch ? blockBytes : 0;
     if (bytes > 0)
         streamer.readNotMix (scratch.data(), bytes);
 
-    if (bytes == blockBytes && n > 0)
-    {
-        const auto level = (double) notMixVol.load();
-        for (int c = 0; c < 2; ++c)
-            if (auto* out = outputs[c])
-                for (int k = 0; k < n; ++k)
-                    out[k] += (float) ((double) queueSamples[2 * k + c] * fromQueueScale * level / 100.0);
-    }
+    const auto withNotMix = bytes == blockBytes && n > 0;
+    if (withNotMix)
+        MixKernels::cardToFloat (scratch.data(), notMixBuffer.getWritePointer (0), notMixBuffer.getWritePointer (1), n, notMixLevel);
 
-    // 14. Monitor level.
-    const auto monitorLevel = (float) monitorVol.load();
+    // 11.-14. Monitor output: the music, with ear return the voice, the
+    //     music-only stream, at the monitor level; one pass per channel.
+    const float* musicChannels[] = { musicLeft, musicRight };
+    const float* voiceChannels[] = { voiceLeft, voiceRight };
     for (int c = 0; c < 2; ++c)
         if (auto* out = outputs[c])
-            for (int k = 0; k < n; ++k)
-                out[k] = out[k] * monitorLevel / 100.0f;
+            MixKernels::monitor (out, musicChannels[c], withEarReturn ? voiceChannels[c] : nullptr,
+                                 withNotMix ? notMixBuffer.getReadPointer (c) : nullptr, n, monitorLevel);
 
-    // 15. Stereo mix: the music goes into the broadcast too.
-    if (stereoMix.load())
-        for (int c = 0; c < 2; ++c)
-            juce::FloatVectorOperations::add (voiceBuffer.getWritePointer (c), musicBuffer.getReadPointer (c), n);
-
-    // 16. The broadcast mix at the recording level, as 32-bit integers limited
-    //     to +-2147483646 and truncated towards zero.
+    // 15, 16. Stereo mix puts the music into the voice bus; the broadcast mix
+    //     at the recording level, as 32-bit integers limited to +-2147483646
+    //     and truncated towards zero.
     if (fitsScratch)
     {
-        const auto recordLevel = (float) recVol.load();
-        for (int c = 0; c < 2; ++c)
-        {
-            const auto* voice = voiceBuffer.getReadPointer (c);
-            for (int k = 0; k < n; ++k)
-            {
-                const auto v = (double) (recordLevel * voice[k] / 100.0f) * toQueueScale;
-                scratch[(size_t) (2 * k + c)] = (juce::int32) juce::jlimit (-queueLimit, queueLimit, v);
-            }
-        }
+        MixKernels::broadcast (voiceLeft, voiceRight, withStereoMix ? musicLeft : nullptr, withStereoMix ? musicRight : nullptr,
+                               scratch.data(), n, recordLevel);
         streamer.writeRecord (scratch.data(), blockBytes);
+    }
+    else if (withStereoMix)
+    {
+        juce::FloatVectorOperations::add (voiceLeft, musicLeft, n);
+        juce::FloatVectorOperations::add (voiceRight, musicRight, n);
     }
 
     // 17. The streamer moves the queues to and from the card.

@@ -154,6 +154,7 @@ private:
     std::atomic<bool> micClear { true };
     std::atomic<double> micPeakLeft { 0.0 }, micPeakRight { 0.0 };
     juce::AudioBuffer<float> musicBuffer, micBuffer, voiceBuffer, tempBuffer;
+    juce::AudioBuffer<float> notMixBuffer;   // the music-only stream of the block, at its level
 
     // Registered voice callbacks; changed and read under the audio callback lock.
     juce::Array<juce::AudioIODeviceCallback*> voiceCallbacks;

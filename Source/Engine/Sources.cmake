@@ -9,6 +9,7 @@ target_sources(zuv_core PRIVATE
     Engine/MyASIOAudioIODevice.cpp
     Engine/MyASIOAudioIODeviceType.cpp
     Engine/EngineDeviceManager.cpp
+    Engine/MixKernels.cpp
     Engine/MyAudioManager.cpp
     Engine/MyASIOManager.cpp)
 
@@ -20,6 +21,8 @@ target_sources(zuv_core PRIVATE
     Platform/PulseStream.cpp)
 target_link_libraries(zuv_core PUBLIC PkgConfig::ZUV_PULSE)
 
-# The mix's per-sample loops: let the compiler vectorise them (results stay
-# bit-exact: no fast-math, only wider registers).
-set_source_files_properties(Engine/EngineDeviceManager.cpp PROPERTIES COMPILE_OPTIONS "-O3")
+# The mix's per-sample loops: let the compiler vectorise them. Results stay
+# bit-exact: no fast-math, only wider registers, and no fused multiply-adds
+# (their single rounding would change the bits).
+set_source_files_properties(Engine/EngineDeviceManager.cpp Engine/MixKernels.cpp
+    PROPERTIES COMPILE_OPTIONS "-O3;-ffp-contract=off")

@@ -108,15 +108,18 @@ static void BM_CopySameBuffers (benchmark::State& state)
 }
 BENCHMARK (BM_CopySameBuffers);
 
-static void BM_MixCallback441 (benchmark::State& state)
+/** cardLevel: the music and music-only levels. The card conversion skips its
+    exactness check at levels where no card value needs it (70 is one), so the
+    second run shows a level where every block is checked (90). */
+static void mixBenchmark (benchmark::State& state, int cardLevel)
 {
     MyAudioManager engine (std::make_unique<IdleLink>());
     PassThrough graph;
     engine.addAudioCallback (&graph);
     engine.setEarReturn (true);
     engine.setStereoMix (true);
-    engine.setMusicVolume (70);
-    engine.setNotMixVolume (70);
+    engine.setMusicVolume (cardLevel);
+    engine.setNotMixVolume (cardLevel);
     engine.setMicVolume (90);
     engine.setMonitorVolume (80);
     engine.setRecordVolume (90);
@@ -145,4 +148,84 @@ static void BM_MixCallback441 (benchmark::State& state)
     state.counters["ratio"] = mixNs / copyNs;
     engine.removeAudioCallback (&graph);
 }
+
+static void BM_MixCallback441 (benchmark::State& state)                 { mixBenchmark (state, 70); }
+static void BM_MixCallback441CheckedLevel (benchmark::State& state)     { mixBenchmark (state, 90); }
 BENCHMARK (BM_MixCallback441);
+BENCHMARK (BM_MixCallback441CheckedLevel);
+
+//==============================================================================
+// The mix's per-sample kernels alone, one 441-frame block each, to see where a
+// block's time goes (the callback above adds the queues, the lock and the
+// effect graph).
+#include "Engine/MixKernels.h"
+
+namespace
+{
+    struct KernelData
+    {
+        KernelData()
+        {
+            for (int k = 0; k < frames; ++k)
+            {
+                a[(size_t) k] = 0.1f * std::sin (0.05f * (float) k);
+                b[(size_t) k] = 0.1f * std::cos (0.05f * (float) k);
+            }
+            for (size_t i = 0; i < card.size(); ++i)
+                card[i] = (juce::int32) (i * 2654435761u);
+        }
+
+        std::vector<float> a = std::vector<float> (frames), b = std::vector<float> (frames);
+        std::vector<float> c = std::vector<float> (frames), d = std::vector<float> (frames);
+        std::vector<float> out = std::vector<float> (frames);
+        std::vector<juce::int32> card = std::vector<juce::int32> (frames * 2);
+        std::vector<juce::int32> back = std::vector<juce::int32> (frames * 2);
+    };
+}
+
+static void BM_MixKernelScaleMic (benchmark::State& state)
+{
+    KernelData k;
+    for (auto _ : state)
+    {
+        benchmark::DoNotOptimize (MixKernels::scaleMic (k.a.data(), k.out.data(), frames, 90.0f, 2.0f));
+        benchmark::DoNotOptimize (MixKernels::scaleMic (k.b.data(), k.c.data(), frames, 90.0f, 2.0f));
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK (BM_MixKernelScaleMic);
+
+static void BM_MixKernelCardToFloat (benchmark::State& state)
+{
+    KernelData k;
+    const auto level = (double) state.range (0);
+    for (auto _ : state)
+    {
+        MixKernels::cardToFloat (k.card.data(), k.c.data(), k.d.data(), frames, level);
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK (BM_MixKernelCardToFloat)->Arg (70)->Arg (90);   // unchecked, checked
+
+static void BM_MixKernelMonitor (benchmark::State& state)
+{
+    KernelData k;
+    for (auto _ : state)
+    {
+        MixKernels::monitor (k.out.data(), k.a.data(), k.b.data(), k.c.data(), frames, 80.0f);
+        MixKernels::monitor (k.d.data(), k.a.data(), k.b.data(), k.c.data(), frames, 80.0f);
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK (BM_MixKernelMonitor);
+
+static void BM_MixKernelBroadcast (benchmark::State& state)
+{
+    KernelData k;
+    for (auto _ : state)
+    {
+        MixKernels::broadcast (k.a.data(), k.b.data(), k.c.data(), k.d.data(), k.back.data(), frames, 90.0f);
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK (BM_MixKernelBroadcast);
