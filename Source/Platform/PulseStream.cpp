@@ -49,13 +49,13 @@ bool PulseStream::connect (const Settings& newSettings, int timeoutMs)
         return false;
     }
 
-    pa_sample_spec spec {};
-    spec.format = settings.format == SampleFormat::float32 ? PA_SAMPLE_FLOAT32LE : PA_SAMPLE_S32LE;
-    spec.rate = (juce::uint32) settings.sampleRate;
-    spec.channels = (juce::uint8) settings.channels;
+    pa_sample_spec format {};
+    format.format = settings.format == SampleFormat::float32 ? PA_SAMPLE_FLOAT32LE : PA_SAMPLE_S32LE;
+    format.rate = (juce::uint32) settings.sampleRate;
+    format.channels = (juce::uint8) settings.channels;
 
     pa_channel_map map;
-    pa_channel_map_init_extend (&map, spec.channels, PA_CHANNEL_MAP_DEFAULT);
+    pa_channel_map_init_extend (&map, format.channels, PA_CHANNEL_MAP_DEFAULT);
 
     pa_buffer_attr attr {};
     attr.maxlength = orDefault (settings.maxLength);
@@ -78,7 +78,7 @@ bool PulseStream::connect (const Settings& newSettings, int timeoutMs)
         return false;
     }
 
-    stream = pa_stream_new (owner.getContext(), name.toRawUTF8(), &spec, &map);
+    stream = pa_stream_new (owner.getContext(), name.toRawUTF8(), &format, &map);
     if (stream == nullptr)
     {
         lastError = pa_strerror (pa_context_errno (owner.getContext()));
