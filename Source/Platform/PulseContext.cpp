@@ -375,27 +375,27 @@ bool PulseContext::waitUntilLocked (const std::function<bool()>& condition, int 
 }
 
 //==============================================================================
-std::vector<Pulse::DeviceInfo> PulseContext::listSinks()
+void PulseContext::runQuery (const std::function<pa_operation* (pa_context*)>& start)
 {
     if (context == nullptr)
-        return {};
+        return;
 
     Lock lock (*this);
-    ListResult result (this);
     if (isReadyLocked())
-        waitForOperation (pa_context_get_sink_info_list (context, onSink, &result));
+        waitForOperation (start (context));
+}
+
+std::vector<Pulse::DeviceInfo> PulseContext::listSinks()
+{
+    ListResult result (this);
+    runQuery ([&] (pa_context* c) { return pa_context_get_sink_info_list (c, onSink, &result); });
     return result.devices;
 }
 
 std::vector<Pulse::DeviceInfo> PulseContext::listSources()
 {
-    if (context == nullptr)
-        return {};
-
-    Lock lock (*this);
     ListResult result (this);
-    if (isReadyLocked())
-        waitForOperation (pa_context_get_source_info_list (context, onSource, &result));
+    runQuery ([&] (pa_context* c) { return pa_context_get_source_info_list (c, onSource, &result); });
     return result.devices;
 }
 
@@ -417,49 +417,29 @@ std::optional<Pulse::DeviceInfo> PulseContext::findSource (const juce::String& n
 
 std::vector<Pulse::ModuleInfo> PulseContext::listModules()
 {
-    if (context == nullptr)
-        return {};
-
-    Lock lock (*this);
     ListResult result (this);
-    if (isReadyLocked())
-        waitForOperation (pa_context_get_module_info_list (context, onModule, &result));
+    runQuery ([&] (pa_context* c) { return pa_context_get_module_info_list (c, onModule, &result); });
     return result.modules;
 }
 
 std::optional<Pulse::ServerInfo> PulseContext::getServerInfo()
 {
-    if (context == nullptr)
-        return std::nullopt;
-
-    Lock lock (*this);
     ListResult result (this);
-    if (isReadyLocked())
-        waitForOperation (pa_context_get_server_info (context, onServer, &result));
+    runQuery ([&] (pa_context* c) { return pa_context_get_server_info (c, onServer, &result); });
     return result.server;
 }
 
 std::vector<Pulse::StreamInfo> PulseContext::listSinkInputs()
 {
-    if (context == nullptr)
-        return {};
-
-    Lock lock (*this);
     ListResult result (this);
-    if (isReadyLocked())
-        waitForOperation (pa_context_get_sink_input_info_list (context, onSinkInput, &result));
+    runQuery ([&] (pa_context* c) { return pa_context_get_sink_input_info_list (c, onSinkInput, &result); });
     return result.streams;
 }
 
 std::vector<Pulse::StreamInfo> PulseContext::listSourceOutputs()
 {
-    if (context == nullptr)
-        return {};
-
-    Lock lock (*this);
     ListResult result (this);
-    if (isReadyLocked())
-        waitForOperation (pa_context_get_source_output_info_list (context, onSourceOutput, &result));
+    runQuery ([&] (pa_context* c) { return pa_context_get_source_output_info_list (c, onSourceOutput, &result); });
     return result.streams;
 }
 

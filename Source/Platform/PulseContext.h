@@ -143,6 +143,9 @@ public:
     /** Whether the connection is usable; call with the lock held. */
     bool isReadyLocked() const;
 
+    /** Takes the lock and, when connected, starts the query and waits for it to finish. */
+    void runQuery (const std::function<pa_operation* (pa_context*)>& start);
+
     void setLastError (const juce::String&);
 
     /** Counts a change event and wakes the waiters (the subscription callback). */

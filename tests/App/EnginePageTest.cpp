@@ -177,4 +177,5 @@ TEST_F (EnginePage, ADeviceChangeWhileRunningRestartsAndKeepsTheSwitchOn)
 
     ASSERT_TRUE (switchEngine (false));
     runCommand ({ "pactl", "unload-module", module });
+    runCommand ({ "pactl", "set-default-sink", "fake_speakers" });   // as the environment started
 }

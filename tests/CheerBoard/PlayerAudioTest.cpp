@@ -72,11 +72,13 @@ namespace
     /** The loudest 100 ms (RMS, full scale 1) of 1.5 s recorded from the fake speakers. */
     double loudestLevelWhilePlaying (ClipPlayer& player, const juce::String& clipPath, const juce::File& recording)
     {
-        player.playClip (clipPath);
+        // Record from before the start, so a slow start of the player is still heard.
+        ProgramProcess recorder ({ "/bin/sh", "-c", "timeout 2.5 parec --device=" + juce::SystemStats::getEnvironmentVariable ("ZUV_FAKE_SPEAKERS", "fake_speakers")
+                                                   + ".monitor --raw --format=s16le --rate=48000 --channels=1 --latency-msec=10 > '"
+                                                   + recording.getFullPathName() + "'" }, {});
         juce::Thread::sleep (300);
-        runCommand ({ "sh", "-c", "timeout 1.5 parec --device=" + juce::SystemStats::getEnvironmentVariable ("ZUV_FAKE_SPEAKERS", "fake_speakers")
-                                    + ".monitor --raw --format=s16le --rate=48000 --channels=1 --latency-msec=10 > '"
-                                    + recording.getFullPathName() + "'" });
+        player.playClip (clipPath);
+        recorder.waitForExit (10000);
         player.stop();
 
         juce::MemoryBlock data;
@@ -101,6 +103,10 @@ TEST (ClipPlayerAudio, Mpg123PlaysTheClipAtTheChosenVolume)
     ASSERT_TRUE (juce::SystemStats::getEnvironmentVariable ("PULSE_SERVER", {}).isNotEmpty()) << "needs the test audio server";
     TempProgramFolder home;
     ASSERT_EQ (ClipPlayer::findPlayerProgram(), juce::File ("/usr/bin/mpg123"));
+
+    // The player plays to the default sink; earlier tests may have left another one chosen.
+    const auto speakers = juce::SystemStats::getEnvironmentVariable ("ZUV_FAKE_SPEAKERS", "fake_speakers");
+    runCommand ({ "pactl", "set-default-sink", speakers });
 
     const auto clip = home.file ("sound/Test clips/tone 1.mp3");
     clip.getParentDirectory().createDirectory();
