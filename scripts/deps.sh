@@ -10,7 +10,7 @@ packages=(
     libasound2-dev libjack-jackd2-dev libfreetype-dev libfontconfig1-dev
     libx11-dev libxcomposite-dev libxcursor-dev libxext-dev libxinerama-dev libxrandr-dev libxrender-dev libxtst-dev
     libcurl4-openssl-dev libflac-dev libvorbis-dev libogg-dev libpng-dev libjpeg-dev zlib1g-dev
-    libpulse-dev
+    libpulse-dev libdbus-1-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     # run
     fonts-wqy-microhei mpg123 pulseaudio pulseaudio-utils
