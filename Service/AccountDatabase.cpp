@@ -177,7 +177,7 @@ std::optional<AccountDatabase::Account> AccountDatabase::checkPassword (const st
     {
         // The same work as for a real account, so the answer's time does not tell which names exist.
         static const auto decoy = hashPassword ("decoy password").value_or ("");
-        crypto_pwhash_str_verify (decoy.c_str(), password.data(), password.size());
+        [[maybe_unused]] const int ignored = crypto_pwhash_str_verify (decoy.c_str(), password.data(), password.size());
         return std::nullopt;
     }
 

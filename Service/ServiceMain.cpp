@@ -129,6 +129,9 @@ int main (int argc, char* argv[])
     if (options.store.empty())
         options.store = executableFolder() + "/store";
 
+    // Accounts, keys and the address file are for this user only.
+    ::umask (0077);
+
     if (sodium_init() < 0)
     {
         std::cerr << "zuv-service: libsodium cannot start\n";
