@@ -329,10 +329,11 @@ void MyASIOAudioIODevice::run()
 
         {
             // The output's backlog by its own flow control (no latency
-            // reports: PipeWire's read 0): beyond the target the block goes.
+            // reports: PipeWire's read 0): beyond the target and a block (a
+            // server that asks late) the block goes.
             PulseContext::Lock lock (*pulse);
 
-            if (playback->getQueuedBytes() > playbackTarget)
+            if (playback->getQueuedBytes() > playbackTarget + blockBytes)
                 xruns.fetch_add (1);
             else
                 playback->write (interleaved.get(), blockBytes);

@@ -19,8 +19,8 @@
     Its own thread waits for each block of input, runs the callback and plays
     the result; the capture clock drives the device. Latency stays bounded:
     input beyond four blocks is dropped, and an output block is dropped while
-    the output holds more than its target (two blocks) by its own flow
-    control, which needs no latency report from the server.
+    the output holds more than its target (two blocks) and a block by its own
+    flow control, which needs no latency report from the server.
 
     Created on the engine's worker thread; when the server or the hardware is
     missing, getLastError() says so from the start and open() fails with it. */

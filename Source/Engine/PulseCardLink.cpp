@@ -148,11 +148,13 @@ bool PulseCardLink::sendMix (const void* data, int numBytes)
         return false;
 
     // What the broadcast stream holds, by its own flow control. Beyond the
-    // target the sink is not keeping up (stalled, or its clock is slower than
-    // the engine's): the block goes, so the virtual microphone never lags.
-    // Writing ahead of the server's request by at most a block also keeps the
-    // estimate true: libpulse hides how far a stream is ahead.
-    if (mix->getQueuedBytes() > (size_t) metrics.playbackTarget)
+    // target and a block the sink is not keeping up (stalled, or its clock is
+    // slower than the engine's): the block goes, so the virtual microphone
+    // never lags. The block of slack covers a server that asks late (PulseAudio
+    // sends its requests from its main thread, which a busy machine delays).
+    // Writing ahead of the server's request by at most two blocks also keeps
+    // the estimate true: libpulse hides how far a stream is ahead.
+    if (mix->getQueuedBytes() > (size_t) metrics.playbackTarget + (size_t) numBytes)
     {
         droppedOut.fetch_add (numBytes);
         droppedSends.fetch_add (1);

@@ -29,8 +29,8 @@
     - Sending: the bytes queued in the playback stream come from its flow
       control (the granted target length less what the server asks for, plus
       what was written beyond); a block that finds it holding more than the
-      target is dropped. A stalled sink thus drops blocks instead of piling
-      them up, and the stream holds at most the target and a block.
+      target and a block is dropped. A stalled sink thus drops blocks instead
+      of piling them up, and the stream holds at most the target and two blocks.
     What is dropped is counted (getStats). */
 class PulseCardLink : public VirtualCardLink
 {

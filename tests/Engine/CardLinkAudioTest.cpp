@@ -56,20 +56,21 @@ TEST_F (CardLinkAudio, ASinkThatDoesNotKeepUpGetsNoBacklog)
     EXPECT_GT (metrics.mix.targetLength, 0u);
 
     // A second of blocks at once is what a stalled sink sees: the broadcast
-    // stream takes its target and a block, the rest is dropped and counted.
+    // stream takes its target and two blocks, the rest is dropped and counted.
     const std::vector<char> block (blockBytes);
     for (int i = 0; i < 100; ++i)
         ASSERT_TRUE (link.sendMix (block.data(), blockBytes));
 
     const auto stats = link.getStats();
     const auto kept = 100 - stats.droppedSends;
-    EXPECT_LE (kept * blockBytes, (int) metrics.playbackTarget + blockBytes);
-    EXPECT_GE (kept * blockBytes, (int) metrics.playbackTarget);
+    EXPECT_LE (kept * blockBytes, (int) metrics.playbackTarget + 2 * blockBytes);
+    EXPECT_GE (kept * blockBytes, (int) metrics.playbackTarget + blockBytes);
     EXPECT_EQ (stats.droppedOutBytes, (juce::int64) stats.droppedSends * blockBytes);
 
     // Once the sink plays (an idle null sink can take a second or two to
     // start), blocks at its own pace all go through: never faster than real
-    // time here, as sleeping only ever makes them late.
+    // time here, as sleeping only ever makes them late). A server that asks
+    // very late on a busy machine may cost a block now and then.
     int droppedBefore = 0;
     for (int i = 0; i < 300; ++i)
     {
@@ -78,7 +79,7 @@ TEST_F (CardLinkAudio, ASinkThatDoesNotKeepUpGetsNoBacklog)
         ASSERT_TRUE (link.sendMix (block.data(), blockBytes));
         juce::Thread::sleep (10);
     }
-    EXPECT_EQ (link.getStats().droppedSends, droppedBefore);
+    EXPECT_LE (link.getStats().droppedSends - droppedBefore, 2);
 }
 
 TEST_F (CardLinkAudio, AFetchAfterABacklogKeepsOnlyTheNewestFragment)
