@@ -90,6 +90,7 @@ TEST (StudioAudio, ThreeTracksRecordTheMicrophoneOneAfterAnotherEachIntoItsOwnFi
 {
     ASSERT_TRUE (env ("PULSE_SERVER", "").isNotEmpty()) << "needs the test audio server";
     const ScopedDefault source ("source", env ("ZUV_FAKE_MIC", "fake_mic"), env ("ZUV_FAKE_MIC", "fake_mic"));
+    const AwakeMicrophone microphone;
     TempProgramFolder home;
     RecordStudioPanel page;
     page.setSize (760, 700);
@@ -126,6 +127,7 @@ TEST (StudioAudio, MonoMicrophoneRecordsIntoBothChannels)
 
     {
         const ScopedDefault source ("source", "zuv_mono_mic", env ("ZUV_FAKE_MIC", "fake_mic"));
+        const AwakeMicrophone microphone;
         TempProgramFolder home;
         RecordCell cell ("rec2.flac");
         cell.setSize (700, 200);
@@ -146,6 +148,7 @@ TEST (StudioAudio, PlaybackReachesTheDefaultSinkAndPlayAfterTheEndStartsAgain)
     const auto speakers = env ("ZUV_FAKE_SPEAKERS", "fake_speakers");
     const ScopedDefault sink ("sink", speakers, speakers);
     const ScopedDefault source ("source", env ("ZUV_FAKE_MIC", "fake_mic"), env ("ZUV_FAKE_MIC", "fake_mic"));
+    const AwakeMicrophone microphone;
     TempProgramFolder home;
     RecordCell cell ("rec1.flac");
     cell.setSize (700, 200);

@@ -41,6 +41,7 @@ namespace
 TEST (StudioPanel, ButtonsThroughRecordStopPlayStop)
 {
     ASSERT_TRUE (juce::SystemStats::getEnvironmentVariable ("PULSE_SERVER", {}).isNotEmpty()) << "needs the test audio server";
+    const AwakeMicrophone microphone;
     TempProgramFolder home;
     RecordCell cell ("rec1.flac");
     TestWindow window (&cell, 720, 200);
@@ -85,7 +86,7 @@ TEST (StudioPanel, ButtonsThroughRecordStopPlayStop)
 
     ASSERT_TRUE (pressAndWait (play, [&] { return demo.isPlaybackDeviceOpen(); }));
     expect ({ "playing", Shape::circle, Shape::square, false, true, true, green });
-    EXPECT_TRUE (demo.getThumbnailComp().isMarkerVisible());
+    EXPECT_TRUE (runMessageLoopUntil ([&] { return demo.getThumbnailComp().isMarkerVisible(); }, 2000)) << "the marker follows playback";
 
     ASSERT_TRUE (pressAndWait (play, [&] { return ! demo.isPlaybackDeviceOpen(); }));
     expect ({ "stopped", Shape::circle, Shape::triangle, true, true, true, green });
@@ -193,9 +194,11 @@ TEST (StudioPanel, WithoutASoundServerRecordAndPlaySayTheyCannotOpenTheDevice)
 TEST (StudioPanel, ScreenshotWithThreeTakes)
 {
     ASSERT_TRUE (juce::SystemStats::getEnvironmentVariable ("PULSE_SERVER", {}).isNotEmpty()) << "needs the test audio server";
+    const AwakeMicrophone microphone;
     TempProgramFolder home;
     MainWinLook look;
     juce::LookAndFeel::setDefaultLookAndFeel (&look);
+    juce::Typeface::clearTypefaceCache();   // earlier tests in this process may have cached JUCE's own face
     {
         RecordStudioPanel page;
         TestWindow window (&page, 760, 700);

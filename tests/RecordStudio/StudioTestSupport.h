@@ -148,6 +148,32 @@ namespace StudioTest
         return text;
     }
 
+    /** Keeps the test server's microphone streaming while it lives. The fake
+        microphone (a null sink's monitor) starts a new stream only after a
+        stall of a second or two and delivers in lumps until a low-latency
+        reader keeps it going; a real microphone starts at once. Waits until
+        the audio flows. */
+    class AwakeMicrophone
+    {
+    public:
+        AwakeMicrophone()
+            : sink (juce::File::createTempFile (".raw")),
+              reader ({ "/bin/sh", "-c", "exec parec --raw --format=float32le --rate=44100 --channels=2 --latency-msec=10 > '"
+                                             + sink.getFullPathName() + "'" }, {})
+        {
+            // Half a second of audio has arrived: the stall is over.
+            const auto end = juce::Time::getMillisecondCounter() + 8000;
+            while (sink.getSize() < 44100 * 8 / 2 && juce::Time::getMillisecondCounter() < end)
+                juce::Thread::sleep (20);
+        }
+
+        ~AwakeMicrophone() { sink.deleteFile(); }
+
+    private:
+        juce::File sink;
+        ProgramProcess reader;
+    };
+
     /** Runs the message loop for the given time (recording, playing). */
     inline void runFor (int milliseconds)
     {

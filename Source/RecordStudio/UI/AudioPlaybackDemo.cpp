@@ -106,6 +106,7 @@ void AudioPlaybackDemo::togglePlaybackDevice()
 
 void AudioPlaybackDemo::changeListenerCallback (juce::ChangeBroadcaster*)
 {
-    if (transportSource.hasStreamFinished())
+    // (JUCE's transport asks its source without checking that there is one.)
+    if (hasTake() && transportSource.hasStreamFinished())
         post (cellListener, msgPlaybackEnded);
 }
