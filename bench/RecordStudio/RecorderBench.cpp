@@ -62,8 +62,8 @@ namespace
     };
 
     /** Calls the callback per block; every 16 blocks (a quarter of the FIFO)
-        the clock stops while the writer thread catches up, so every block is
-        copied and none is refused. */
+        the clock stops while the writer thread catches up, so the blocks are
+        copied, not refused (dropped_blocks says whether that held). */
     template <typename Block>
     double nanosPerBlock (int blocks, Block&& block)
     {
@@ -74,7 +74,7 @@ namespace
             for (int j = 0; j < 16; ++j)
                 block();
             total += std::chrono::duration<double, std::nano> (std::chrono::steady_clock::now() - start).count();
-            juce::Thread::sleep (1);
+            juce::Thread::sleep (10);
         }
         return total / blocks;
     }
@@ -133,14 +133,23 @@ namespace
         {
             Take take;
             juce::int64 fed = 0;
+            juce::uint32 refused = 0;
             const auto feedUntil = [&] (double minutes) {
                 const auto end = (juce::int64) (minutes * 60 * 44100);
-                for (int i = 0; fed < end; ++i, fed += frames)
+                while (fed < end)
                 {
                     take.recorder.audioDeviceIOCallbackWithContext (input.getArrayOfReadPointers(), 2,
                                                                     output.getArrayOfWritePointers(), 2, frames, context);
-                    if (i % 4 == 3)   // a few blocks, then room for the writer
-                        juce::Thread::sleep (1);
+
+                    // A block the FIFO refused is in neither the file nor the thumbnail:
+                    // give the writer time and hand the same block again.
+                    if (take.recorder.getDroppedBlocks() != refused)
+                    {
+                        refused = take.recorder.getDroppedBlocks();
+                        juce::Thread::sleep (2);
+                        continue;
+                    }
+                    fed += frames;
                 }
             };
 
@@ -153,7 +162,7 @@ namespace
             state.counters["heap_10min_KB"] = (double) heap10;
             state.counters["rss_1min_KB"] = (double) rss1;
             state.counters["rss_10min_KB"] = (double) rss10;
-            state.counters["dropped_blocks"] = take.recorder.getDroppedBlocks();
+            state.counters["refused_and_repeated"] = (double) refused;
             state.counters["take_seconds"] = take.thumbnail.getTotalLength();
         }
     }
