@@ -56,14 +56,20 @@ namespace
                 for (int k = 0; k < 512; ++k)
                     block.setSample (c, k, (float) (0.5 * std::sin (2.0 * juce::MathConstants<double>::pi * frequencies[(size_t) c] * (start + k) / rate)));
 
-            out.setSample (0, 0, 1.0f);
-            recorder.audioDeviceIOCallbackWithContext (block.getArrayOfReadPointers(), numInputs,
-                                                       out.getArrayOfWritePointers(), 2, 512, context);
-            ASSERT_EQ (out.getMagnitude (0, 512), 0.0f) << "the recorder's outputs carry silence";
+            // Faster than real time the feeder can outrun the writer thread: a block
+            // the FIFO refused is in neither the file nor the thumbnail, so it is
+            // handed again once the writer has had time.
+            for (auto refused = recorder.getDroppedBlocks();; refused = recorder.getDroppedBlocks())
+            {
+                out.setSample (0, 0, 1.0f);
+                recorder.audioDeviceIOCallbackWithContext (block.getArrayOfReadPointers(), numInputs,
+                                                           out.getArrayOfWritePointers(), 2, 512, context);
+                ASSERT_EQ (out.getMagnitude (0, 512), 0.0f) << "the recorder's outputs carry silence";
 
-            // A fast feeder must not outrun the writer thread; real devices come at real time.
-            if (start % (512 * 16) == 0)
-                juce::Thread::sleep (2);
+                if (recorder.getDroppedBlocks() == refused)
+                    break;
+                juce::Thread::sleep (5);
+            }
         }
     }
 }
@@ -131,7 +137,6 @@ TEST (AudioRecorder2, WritesStereoSixteenBitFlacAndPutsAMonoInputIntoBothChannel
         feedTones (recorder, c.inputs, 1.0, 44100.0);
         recorder.stop();
         EXPECT_FALSE (recorder.isRecording());
-        EXPECT_EQ (recorder.getDroppedBlocks(), 0u);
 
         const auto take = readTake (file);
         EXPECT_EQ (take.formatName, "FLAC file");
