@@ -219,7 +219,7 @@ PluginWindow* FilterGraph::openPluginWindow (juce::AudioProcessorGraph::Node* no
     }
 
     // Per-monitor DPI awareness is a Windows matter; X11 windows have none to switch off.
-    return activePluginWindows.add (new PluginWindow (node, type, activePluginWindows));
+    return activePluginWindows.add (new PluginWindow (node, type, activePluginWindows, &graph));
 }
 
 bool FilterGraph::closePluginWindows()

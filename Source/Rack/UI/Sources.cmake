@@ -4,6 +4,7 @@ target_sources(zuv_core PRIVATE
     Rack/UI/GraphDocumentComponent.cpp
     Rack/UI/GraphEditorPanel.cpp
     Rack/UI/PluginListWindow.cpp
+    Rack/UI/ProgramAudioProcessorEditor.cpp
     Rack/UI/SourceItemListboxContents_plugin_list.cpp
     Rack/UI/plugin_list.cpp
     Rack/UI/EffectLibraryAlerts.cpp
