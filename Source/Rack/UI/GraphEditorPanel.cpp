@@ -82,7 +82,7 @@ void GraphEditorPanel::FilterComponent::SettingsButton::paintButton (juce::Graph
 }
 
 GraphEditorPanel::FilterComponent::FilterComponent (GraphEditorPanel& p, NodeID id)
-    : panel (p), graph (p.graph), nodeID (id)
+    : panel (p), graph (p.graph), nodeID (id), node (p.graph.getGraph().getNodeForId (id))
 {
     shadow.setShadowProperties (juce::DropShadow (juce::Colours::black.withAlpha (0.5f), 3, {}));
     setComponentEffect (&shadow);
@@ -99,7 +99,7 @@ GraphEditorPanel::FilterComponent::FilterComponent (GraphEditorPanel& p, NodeID 
     addAndMakeVisible (settingsButton);
     addAndMakeVisible (bypassButton);
 
-    if (auto node = graph.getGraph().getNodeForId (nodeID))
+    if (node != nullptr)
         if ((bypassParameter = node->getProcessor()->getBypassParameter()) != nullptr)
             bypassParameter->addListener (this);
 
@@ -109,9 +109,9 @@ GraphEditorPanel::FilterComponent::FilterComponent (GraphEditorPanel& p, NodeID 
 
 GraphEditorPanel::FilterComponent::~FilterComponent()
 {
+    // The node (and its processor) lives as long as this box holds it.
     if (bypassParameter != nullptr)
-        if (graph.getGraph().getNodeForId (nodeID) != nullptr)
-            bypassParameter->removeListener (this);
+        bypassParameter->removeListener (this);
 }
 
 bool GraphEditorPanel::FilterComponent::isBypassed() const
@@ -581,7 +581,7 @@ void GraphEditorPanel::updateComponents()
     auto& g = graph.getGraph();
 
     for (int i = nodes.size(); --i >= 0;)
-        if (g.getNodeForId (nodes.getUnchecked (i)->nodeID) == nullptr)
+        if (g.getNodeForId (nodes.getUnchecked (i)->nodeID) != nodes.getUnchecked (i)->node.get())
             nodes.remove (i);
 
     for (int i = connectors.size(); --i >= 0;)

@@ -152,6 +152,9 @@ public:
     GraphEditorPanel& panel;
     FilterGraph& graph;
     const NodeID nodeID;
+    /** The node shown. Effects keep their node IDs, so after a load the same
+        ID can name another node: the box then goes and a new one comes. */
+    const juce::AudioProcessorGraph::Node::Ptr node;
 
     static constexpr int pinSize = 16;
 

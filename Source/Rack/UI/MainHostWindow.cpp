@@ -20,7 +20,7 @@ MainHostWindow::MainHostWindow (MyAudioManager* audio, MyASIOManager* asio, juce
     : juce::DocumentWindow (juce::JUCEApplicationBase::getInstance() != nullptr
                                 ? juce::JUCEApplicationBase::getInstance()->getApplicationName() : juce::String ("Zuvtone"),
                             juce::LookAndFeel::getDefaultLookAndFeel().findColour (juce::ResizableWindow::backgroundColourId),
-                            0),
+                            0, false),
       audioManager (audio), asioManager (asio), owner (ownerListener)
 {
     // Embedded in the DIY panel: no title bar, no frame, no menu bar.

@@ -34,6 +34,8 @@ public:
     ~MainHostWindow() override;
 
     void handleMessage (const juce::Message&) override;
+    /** Embedded: no frame around the content either. */
+    juce::BorderSize<int> getBorderThickness() override { return {}; }
     void changeListenerCallback (juce::ChangeBroadcaster*) override;
 
     juce::StringArray getMenuBarNames() override { return {}; }
