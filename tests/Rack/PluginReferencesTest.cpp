@@ -121,3 +121,27 @@ TEST (PluginReferences, ListFileKeepsTypesAndBlacklistSortedByUpdateTime)
         EXPECT_EQ (read.getNumTypes(), 0);
     }
 }
+
+TEST (PluginReferences, AnEffectLoadsWithoutThePluginsThisMachineLacks)
+{
+    RackEnvironment env;
+    ASSERT_TRUE (testPluginFile().copyFileTo (env.folder.file ("vst/Here.so")));
+
+    juce::XmlElement effect ("FILTERGRAPH");
+    effect.addChildElement (filterXml (vstDescription ("C:\\Plugins\\Here.so", "Here"), 1));
+    effect.addChildElement (filterXml (vstDescription ("/usr/lib/vst/Nowhere-vst.so", "Nowhere"), 2));
+    auto lv2 = vstDescription ("urn:zuvtone:test:not-installed", "NoLv2");
+    lv2.pluginFormatName = "LV2";
+    effect.addChildElement (filterXml (lv2, 3));
+    effect.addChildElement (connectionXml (1, 0, 2, 0));
+
+    auto graph = env.makeGraph();
+    graph->restoreGraphFromXml (effect);
+    EXPECT_EQ (nodeIds (graph->getGraph()), std::vector<juce::uint32> { 1 });
+    EXPECT_TRUE (graph->getGraph().getConnections().empty());
+    EXPECT_EQ (graph->getMissingPlugins(), (juce::StringArray { "Nowhere", "NoLv2" }));
+
+    // The next load starts a new account.
+    graph->restoreGraphFromXml (juce::XmlElement ("FILTERGRAPH"));
+    EXPECT_TRUE (graph->getMissingPlugins().isEmpty());
+}
