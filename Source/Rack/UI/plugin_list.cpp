@@ -50,6 +50,7 @@ plugin_list::~plugin_list()
     // The scan checks between files and while it waits for a child; a child
     // still loading a plug-in is killed.
     stopThread (30000);
+    listBox.setModel (nullptr);
 }
 
 void plugin_list::paint (juce::Graphics& g)
