@@ -62,6 +62,46 @@ namespace
         box.getModel()->listBoxItemClicked (row, click);
     }
 
+    /** Clicks a button of the alert that shows a text, whenever it comes (a
+        later alert can take the place of an earlier one in memory, so the
+        alert is known by its text). Deletes itself after answering. */
+    class AnswerAlertSaying : private juce::Timer
+    {
+    public:
+        static void arm (const juce::String& text, const juce::String& button, bool* answered = nullptr)
+        {
+            new AnswerAlertSaying (text, button, answered);
+        }
+
+    private:
+        AnswerAlertSaying (juce::String t, juce::String b, bool* a) : text (std::move (t)), button (std::move (b)), answered (a)
+        {
+            startTimer (20);
+        }
+
+        void timerCallback() override
+        {
+            auto* alert = dynamic_cast<juce::AlertWindow*> (juce::ModalComponentManager::getInstance()->getModalComponent (0));
+            if (alert != nullptr && alert->getDescription().contains (text))
+            {
+                stopTimer();
+                alert->triggerButtonClick (button);
+                if (answered != nullptr)
+                    *answered = true;
+                delete this;
+            }
+            else if (++ticks > 500)
+            {
+                stopTimer();
+                delete this;
+            }
+        }
+
+        juce::String text, button;
+        bool* answered;
+        int ticks = 0;
+    };
+
     /** Runs an answer on the dialog's content while the dialog is modal. */
     template <typename Content>
     void answerDialog (std::function<void (Content&)> answer)
@@ -186,14 +226,11 @@ TEST (EffectLibrary, AddAndDeleteCategoriesAndEffectsThroughTheDialogs)
     EXPECT_TRUE (seen.contains (utf8 ("请选择一个类别先!")));
 
     list.getCategoryBox().selectRow (0);
-    ModalAnswer::next ([&] (juce::Component& modal)
-    {
-        seen = modal.getDescription();
-        ModalAnswer::clickAlertButton (utf8 ("确定"), &seen);   // then "完成删除工作!"
-        dynamic_cast<juce::AlertWindow&> (modal).triggerButtonClick (utf8 ("确定"));
-    });
+    bool asked = false, told = false;
+    AnswerAlertSaying::arm (utf8 ("确定要删除这个类别吗,类别中的所有音效都将被删除!"), utf8 ("确定"), &asked);
+    AnswerAlertSaying::arm (utf8 ("完成删除工作!"), utf8 ("确定"), &told);
     list.deleteCategory();
-    EXPECT_TRUE (seen.contains (utf8 ("完成删除工作!"))) << seen;
+    EXPECT_TRUE (asked && told);
     EXPECT_FALSE (library (utf8 ("人声")).exists());
     EXPECT_TRUE (list.getCategories().isEmpty());
     EXPECT_TRUE (list.getEffects().isEmpty());

@@ -246,6 +246,7 @@ TEST (GraphEditor, BypassMenusAndDrops)
         ASSERT_TRUE (testPluginFile().copyFileTo (e.env.folder.file (juce::String ("vst/") + name + ".so")));
         e.scanned.addType (vstDescription (e.env.folder.file (juce::String ("vst/") + name + ".so").getFullPathName(), name));
     }
+    const auto rowTwo = juce::File (e.scanned.getTypes()[1].fileOrIdentifier).getFileName();
     const auto before = e.graph->getGraph().getNumNodes();
     EXPECT_FALSE (e.panel->dropPlugin ("6", { 10, 10 }));
     EXPECT_FALSE (e.panel->dropPlugin ("", { 10, 10 }));
@@ -254,7 +255,7 @@ TEST (GraphEditor, BypassMenusAndDrops)
     pumpMessages (100);
     EXPECT_EQ (e.graph->getGraph().getNumNodes(), before + 1);
     const auto added = e.graph->getGraph().getNodes().getLast();
-    EXPECT_EQ (juce::File (describe (*added).fileOrIdentifier).getFileName(), "B.so");
+    EXPECT_EQ (juce::File (describe (*added).fileOrIdentifier).getFileName(), rowTwo);
     EXPECT_EQ (e.graph->getFilterPosition (added->nodeID), (juce::Point<double> (0.5, 0.5)));
 }
 

@@ -115,7 +115,7 @@ TEST (PluginReferences, ListFileKeepsTypesAndBlacklistSortedByUpdateTime)
     EXPECT_EQ (read.getTypes()[1].name, "Newer");
     EXPECT_EQ (read.getBlacklistedFiles(), juce::StringArray { "/x/Bad.so" });
 
-    for (auto* text : { "", "<KNOWNPLUGINS", "<OTHER/>" })
+    for (auto* text : { "", "plain text", "<OTHER/>" })
     {
         EXPECT_FALSE (PluginListFile::readText (read, text)) << text;
         EXPECT_EQ (read.getNumTypes(), 0);

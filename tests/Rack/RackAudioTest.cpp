@@ -157,7 +157,7 @@ namespace
 
 TEST (RackAudio, TheEffectBuiltInTheEditorIsWhatTheVirtualMicCarries)
 {
-    const juce::File zamComp ("/usr/lib/vst/ZamComp-vst.so");
+    const juce::File zamComp ("/usr/lib/vst/ZamCompX2-vst.so");
     if (! zamComp.existsAsFile())
         GTEST_SKIP() << "zam-plugins is not installed (scripts/deps.sh)";
 
@@ -165,7 +165,7 @@ TEST (RackAudio, TheEffectBuiltInTheEditorIsWhatTheVirtualMicCarries)
     const auto config = folder.file ("config");
     config.createDirectory();
     ::setenv ("XDG_CONFIG_HOME", config.getFullPathName().toRawUTF8(), 1);
-    ASSERT_TRUE (zamComp.copyFileTo (folder.file ("vst/ZamComp-vst.so")));
+    ASSERT_TRUE (zamComp.copyFileTo (folder.file ("vst/ZamCompX2-vst.so")));
     OutOfProcessScanner::setScannerProgram (juce::File (ZUV_TOOL));
 
     PulseContext pulse { "rack audio test" };
@@ -205,11 +205,10 @@ TEST (RackAudio, TheEffectBuiltInTheEditorIsWhatTheVirtualMicCarries)
             comp = n;
     ASSERT_NE (comp, nullptr);
     EXPECT_EQ (describe (*comp).pluginFormatName, "VST");
-    for (int ch = 0; ch < 2; ++ch)
-    {
+    for (int ch = 0; ch < comp->getProcessor()->getTotalNumInputChannels() && ch < 2; ++ch)
         ASSERT_TRUE (g.addConnection ({ { in->nodeID, ch }, { comp->nodeID, ch } }));
+    for (int ch = 0; ch < comp->getProcessor()->getTotalNumOutputChannels() && ch < 2; ++ch)
         ASSERT_TRUE (g.addConnection ({ { comp->nodeID, ch }, { out->nodeID, ch } }));
-    }
     pumpMessages (50);
     const auto level = recordedVoiceLevel (folder);
     EXPECT_GT (level, 0.05) << "the voice did not reach zuvvad_mic through the plug-in";
