@@ -286,6 +286,10 @@ TEST (GraphEditor, ScreenshotsOfTheEditorAndThePluginWindow)
     document.newEffect();
     auto& g = diy.getGraph().getGraph();
     ASSERT_TRUE (runMessageLoopUntil ([&] { return g.getNumNodes() == 2; }));
+
+    // Message 45 from the editor reaches the engine page's label.
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return effects.getCurrentEffectLabel().getText()
+                                                       == VSTEffectPanel::effectLabelPrefix() + utf8 ("[新建效果]"); }));
     const auto rows = document.getScannedList().getNumTypes();
     for (int row = 0; row < rows; ++row)
         document.getGraphPanel()->dropPlugin (juce::String (row + 1), { 120 + 200 * row, 200 + 40 * (row % 2) });
