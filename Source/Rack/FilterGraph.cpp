@@ -4,7 +4,7 @@
 #include "Rack/PluginFolders.h"
 #include "Rack/DefaultEffect.h"
 #include "Rack/UI/PluginWindow.h"
-#include "App/AssistantApplication.h"
+#include "Rack/RackUserSettings.h"
 #include "App/AtomicWrite.h"
 #include "App/ProgramFolder.h"
 
@@ -439,10 +439,7 @@ juce::PropertiesFile* FilterGraph::getUserSettings() const
     if (! useAppSettings)
         return userSettings;
 
-    if (dynamic_cast<AssistantApplication*> (juce::JUCEApplicationBase::getInstance()) != nullptr)
-        return AssistantApplication::getAppProperties().getUserSettings();
-
-    return nullptr;
+    return rackUserSettings();
 }
 
 juce::File FilterGraph::getLastDocumentOpened()

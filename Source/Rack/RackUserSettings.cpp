@@ -3,7 +3,5 @@
 
 juce::PropertiesFile* rackUserSettings()
 {
-    if (dynamic_cast<AssistantApplication*> (juce::JUCEApplicationBase::getInstance()) != nullptr)
-        return AssistantApplication::getAppProperties().getUserSettings();
-    return nullptr;
+    return AssistantApplication::getUserSettingsIfAny();
 }
