@@ -72,8 +72,6 @@ bool PulseCardLink::open (int sampleRate)
         metrics.playbackTarget = juce::jmax (target, metrics.mix.targetLength / 8 * 8);
     }
 
-    musicBacklog.reset();
-    notMixBacklog.reset();
     droppedIn.store (0);
     droppedOut.store (0);
     droppedFetches.store (0);
@@ -96,45 +94,39 @@ juce::uint32 PulseCardLink::fragmentOf (const PulseStream& stream) const
     return juce::jmax (askedFragment, stream.getGranted().fragmentSize / 8 * 8);
 }
 
-int PulseCardLink::fetch (PulseStream& stream, StandingBacklog& backlog, void* destination, int capacity)
+int PulseCardLink::fetch (PulseStream& stream, void* destination, int capacity)
 {
     PulseContext::Lock lock (*pulse);
 
     if (stream.hasFailedLocked())
         return -1;
 
+    // Two fragments is what a late wake-up or a lumpy delivery leaves; more
+    // is a backlog (a sink that stalled and caught up), and only the newest
+    // fragment of it is worth playing. The size of the stream's readable
+    // part is the link's own figure, no latency report.
     const auto fragment = (size_t) fragmentOf (stream);
     auto available = stream.getReadableBytes();
 
-    // A sink that stalled and caught up leaves a backlog far beyond any
-    // swing: only the newest fragment of it is worth playing, now. A smaller
-    // backlog that never drains goes once it has stood for a whole window.
-    auto excess = available > stallLimitFragments * fragment ? available - fragment : 0;
-    if (excess == 0)
-        excess = backlog.observe (available, juce::Time::getMillisecondCounterHiRes(), fragment);
-
-    if (excess >= 8)
+    if (available > 2 * fragment)
     {
-        droppedIn.fetch_add ((juce::int64) stream.discard (excess / 8 * 8));
+        droppedIn.fetch_add ((juce::int64) stream.discard ((available - fragment) / 8 * 8));
         droppedFetches.fetch_add (1);
-        backlog.reset();
         available = stream.getReadableBytes();
     }
 
-    // Two fragments at most: a lump stays here, where it is measured, instead
-    // of standing in the streamer's queue.
-    const auto count = juce::jmin (available, (size_t) capacity, 2 * fragment) / 8 * 8;
+    const auto count = juce::jmin (available, (size_t) capacity) / 8 * 8;
     return (int) stream.read (destination, count);
 }
 
 int PulseCardLink::fetchMusic (void* destination, int capacity)
 {
-    return music != nullptr ? fetch (*music, musicBacklog, destination, capacity) : -1;
+    return music != nullptr ? fetch (*music, destination, capacity) : -1;
 }
 
 int PulseCardLink::fetchNotMix (void* destination, int capacity)
 {
-    return notMix != nullptr ? fetch (*notMix, notMixBacklog, destination, capacity) : -1;
+    return notMix != nullptr ? fetch (*notMix, destination, capacity) : -1;
 }
 
 bool PulseCardLink::sendMix (const void* data, int numBytes)

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "Engine/StandingBacklog.h"
 #include "Engine/VirtualCardLink.h"
 #include "Platform/PulseContext.h"
 #include "Platform/PulseStream.h"
@@ -17,15 +16,10 @@
     the server's latency reports (PipeWire's Pulse server reports 0): the
     card's null sinks can stall for a second or two when a stream connects to
     an idle sink, and a link that copied everything would keep that backlog
-    for ever. Each queue's backlog swings with late wake-ups and lumpy
-    deliveries; what stands for a whole window (StandingBacklog, 500 ms) is
-    latency, and only that is cut, besides a stall's backlog, cut at once.
-    - Fetching: a fetch hands over at most two fragments, so a lump is
-      measured here rather than standing in the streamer's queue; a record
-      stream that held more than a fragment all through the window loses the
-      excess, oldest first; one that holds ten fragments keeps only the
-      newest. The fragment is what the server granted, at least the 10 ms
-      asked for (PipeWire delivers whole quanta of its graph).
+    for ever.
+    - Fetching: a record stream holding more than two fragments keeps only
+      the newest fragment. The fragment is what the server granted, at least
+      the 10 ms asked for (PipeWire delivers whole quanta of its graph).
     - Sending: the bytes queued in the playback stream come from its flow
       control (the granted target length less what the server asks for, plus
       what was written beyond); a block that finds it holding more than the
@@ -37,10 +31,6 @@ class PulseCardLink : public VirtualCardLink
 public:
     static constexpr int fragmentMs = 10;
     static constexpr int targetMs = 20;
-    /** How long a backlog must stand before it is cut. */
-    static constexpr double windowMs = 500.0;
-    /** A record backlog of this many fragments is a stall's, cut at once. */
-    static constexpr size_t stallLimitFragments = 10;
 
     /** What the link dropped and what the server reported, since open. */
     struct Stats
@@ -84,7 +74,7 @@ public:
     juce::int64 getDroppedOut() const noexcept { return droppedOut.load(); }
 
 private:
-    int fetch (PulseStream&, StandingBacklog&, void* destination, int capacity);
+    int fetch (PulseStream&, void* destination, int capacity);
     juce::uint32 fragmentOf (const PulseStream&) const;
 
     std::unique_ptr<PulseContext> pulse;
@@ -93,7 +83,6 @@ private:
     juce::String lastError;
     Metrics metrics;
     juce::uint32 askedFragment = 0;
-    StandingBacklog musicBacklog { windowMs }, notMixBacklog { windowMs };
     std::atomic<juce::int64> droppedIn { 0 }, droppedOut { 0 };
     std::atomic<int> droppedFetches { 0 }, droppedSends { 0 };
 };
