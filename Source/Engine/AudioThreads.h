@@ -27,3 +27,17 @@ namespace AudioThreads
         return RealtimeScheduling::makeCurrentThreadRealtime (priority);
     }
 }
+
+/** Starts a thread that serves audio with JUCE's own real-time start (priority
+    0..10), else the highest ordinary priority, else the default one. For
+    threads that do not raise themselves with AudioThreads::raiseCurrentThread().
+    Returns whether the thread runs. */
+inline bool startAudioThread (juce::Thread& thread, int realtimePriority)
+{
+    juce::Thread::RealtimeOptions options;
+    options.priority = juce::jlimit (0, 10, realtimePriority);
+
+    return thread.startRealtimeThread (options)
+        || thread.startThread (juce::Thread::Priority::highest)
+        || thread.startThread();
+}
