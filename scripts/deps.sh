@@ -12,10 +12,13 @@ packages=(
     libcurl4-openssl-dev libflac-dev libvorbis-dev libogg-dev libpng-dev libjpeg-dev zlib1g-dev
     libpulse-dev
     libgtest-dev libgmock-dev libbenchmark-dev
+    # the program's own voice plug-ins (Plugins/); WebRTC's module only for the benchmark that compares it
+    libspeexdsp-dev librubberband-dev libwebrtc-audio-processing-dev
     # run
     fonts-wqy-microhei mpg123 pulseaudio pulseaudio-utils
     # desktop without a display, screenshots, tests
     xvfb openbox dbus x11-utils xdotool imagemagick jackd2
+    espeak-ng
     # real Linux VST 2 plug-ins for the effect rack's hosting tests
     dragonfly-reverb-vst zam-plugins
 )
