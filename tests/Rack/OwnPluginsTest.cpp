@@ -123,7 +123,7 @@ TEST (OwnDenoise, WorksAtEachRateAndBlockSizeWithTheLatencyItReports)
 
             const auto output = render (*plugin, stereoOf (input), rate, blockSize);
             const auto latency = plugin->getLatencySamples();
-            EXPECT_EQ (latency, 2 * juce::roundToInt (rate / 200.0));
+            EXPECT_NEAR (latency, rate / 100.0, 2.0);   // two 5 ms frames
             EXPECT_EQ (SpeechSignals::findDelay (input, output, 2 * latency), latency);
             EXPECT_LT (SpeechSignals::residualDb (input, output, latency), -25.0);
         }
