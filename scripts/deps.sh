@@ -14,6 +14,8 @@ packages=(
     libgtest-dev libgmock-dev libbenchmark-dev
     # the program's own voice plug-ins (Plugins/); WebRTC's module only for the benchmark that compares it
     libspeexdsp-dev librubberband-dev libwebrtc-audio-processing-dev
+    # reference web service and its store items
+    libcpp-httplib-dev libsqlite3-dev libsodium-dev nlohmann-json3-dev sox lame librsvg2-bin
     # run
     fonts-wqy-microhei mpg123 pulseaudio pulseaudio-utils
     # desktop without a display, screenshots, tests
