@@ -157,6 +157,15 @@ static void BM_DenoisePlugin441 (benchmark::State& state)
 }
 BENCHMARK (BM_DenoisePlugin441)->Unit (benchmark::kMicrosecond);
 
+static void BM_VoiceChangerPlugin441 (benchmark::State& state)
+{
+    pluginBenchmark (state, ZUV_VOICE_CHANGER_PLUGIN, [] (juce::AudioPluginInstance& p)
+    {
+        p.setCurrentProgram (1);   // 男变女: pitch and formants up
+    });
+}
+BENCHMARK (BM_VoiceChangerPlugin441)->Unit (benchmark::kMicrosecond);
+
 /** One library through the de-noise chain at strength 1 (threshold 0: the
     library alone, and 1: with the residual gate) on both noises. */
 static void libraryBenchmark (benchmark::State& state, bool webrtc)

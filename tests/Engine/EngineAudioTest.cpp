@@ -430,3 +430,32 @@ TEST_F (EngineAudio, TheOwnDenoiserTakesASteadyToneOutOfTheMicAsTheSettingsSay)
     const auto plain = record (PulseNames::micSource, 1.6);
     EXPECT_NEAR (level (plain, 0, voice), unpurified, 0.01);
 }
+
+TEST_F (EngineAudio, TheOwnVoiceChangerAsTheEffectRaisesTheMicAnOctave)
+{
+    juce::AudioPluginFormatManager formats;
+    formats.addDefaultFormats();
+    juce::PluginDescription description;
+    description.pluginFormatName = "VST";
+    description.fileOrIdentifier = ZUV_VOICE_CHANGER_PLUGIN;
+    juce::String error;
+    auto changer = formats.createPluginInstance (description, rate, 512, error);
+    ASSERT_NE (changer, nullptr) << error;
+    changer->getParameters()[0]->setValue (1.0f);   // +12 semitones
+
+    engine.removeAudioCallback (&player);
+    player.setProcessor (changer.get());
+    engine.addAudioCallback (&player);
+    ASSERT_EQ (openEngine(), "");
+    juce::Thread::sleep (2000);
+
+    // The fake microphone's 1 kHz tone leaves as 2 kHz.
+    const auto changed = record (PulseNames::micSource, 1.6);
+    EXPECT_GT (level (changed, 0, 2.0 * voice), micAmplitude * 0.5 * 0.8 * 0.5);
+    EXPECT_LT (level (changed, 0, voice), micAmplitude * 0.5 * 0.8 * 0.1);
+
+    engine.close();
+    engine.removeAudioCallback (&player);
+    player.setProcessor (&graph);
+    engine.addAudioCallback (&player);
+}

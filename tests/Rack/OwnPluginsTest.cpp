@@ -10,6 +10,7 @@
 namespace
 {
     juce::File denoisePlugin()      { return juce::File (ZUV_DENOISE_PLUGIN); }
+    juce::File voiceChangerPlugin() { return juce::File (ZUV_VOICE_CHANGER_PLUGIN); }
 
     std::unique_ptr<juce::AudioPluginInstance> load (const juce::File& file, double rate = 48000.0, int block = 512)
     {
@@ -158,4 +159,84 @@ TEST (OwnDenoise, ParametersSixAndSevenAreThresholdAndStrengthAndTheStateTravels
     restored->setStateInformation (state.getData(), (int) state.getSize() - 3);
     EXPECT_NEAR (restored->getParameters()[6]->getValue(), 0.36f, 1.0e-6f);
     EXPECT_NEAR (restored->getParameters()[7]->getValue(), 0.72f, 1.0e-6f);
+}
+
+//==============================================================================
+TEST (OwnVoiceChanger, AnOctaveUpTurns220HzInto440HzAtEveryBlockSize)
+{
+    constexpr double rate = 48000.0;
+    const auto tone = voicedTone (1.5, rate);
+    int firstLatency = -1;
+
+    for (int blockSize : { 1, 64, 441, 512, 4096 })
+    {
+        SCOPED_TRACE ("block " + std::to_string (blockSize));
+        auto plugin = load (voiceChangerPlugin(), rate, blockSize);
+        ASSERT_NE (plugin, nullptr);
+        setParameter (*plugin, 0, 1.0f);   // +12 semitones
+
+        const auto output = render (*plugin, stereoOf (tone), rate, blockSize);
+        ASSERT_EQ (output.getNumSamples(), tone.getNumSamples());
+        const auto last = (int) (0.5 * rate);
+        EXPECT_NEAR (SpeechSignals::pitch (output.getReadPointer (0, output.getNumSamples() - last), last, rate), 440.0, 5.0);
+        EXPECT_NEAR (SpeechSignals::pitch (output.getReadPointer (1, output.getNumSamples() - last), last, rate), 440.0, 5.0);
+
+        // The same latency whatever the block size.
+        if (firstLatency < 0)
+            firstLatency = plugin->getLatencySamples();
+        EXPECT_EQ (plugin->getLatencySamples(), firstLatency);
+    }
+
+    EXPECT_GT (firstLatency, 0);
+    EXPECT_LE (firstLatency, (int) (0.06 * rate));
+}
+
+TEST (OwnVoiceChanger, UnshiftedAtFullMixIsTheInputLateByTheReportedLatency)
+{
+    constexpr double rate = 48000.0;
+    const auto clean = SpeechSignals::speech (rate);
+    ASSERT_GT (clean.getNumSamples(), 0) << "espeak-ng is needed (scripts/deps.sh)";
+
+    for (int blockSize : { 441, 512 })
+    {
+        auto plugin = load (voiceChangerPlugin(), rate, blockSize);
+        ASSERT_NE (plugin, nullptr);
+        ASSERT_FLOAT_EQ (plugin->getParameters()[2]->getValue(), 1.0f);   // mix: all changed voice
+
+        const auto output = render (*plugin, stereoOf (clean), rate, blockSize);
+        const auto latency = plugin->getLatencySamples();
+        EXPECT_EQ (SpeechSignals::findDelay (clean, output, 2 * latency), latency);
+        EXPECT_LT (SpeechSignals::residualDb (clean, output, latency), -20.0);
+    }
+}
+
+TEST (OwnVoiceChanger, ProgramsSetTheParametersAndTheStateTravels)
+{
+    auto plugin = load (voiceChangerPlugin());
+    ASSERT_NE (plugin, nullptr);
+
+    juce::StringArray names;
+    for (int i = 0; i < plugin->getNumPrograms(); ++i)
+        names.add (plugin->getProgramName (i));
+    for (auto* name : { "男变女", "女变男", "童声", "机器人" })
+        EXPECT_TRUE (names.contains (juce::String::fromUTF8 (name))) << name;
+
+    const auto pitchOf = [] (juce::AudioPluginInstance& p) { return -12.0f + 24.0f * p.getParameters()[0]->getValue(); };
+    plugin->setCurrentProgram (names.indexOf (juce::String::fromUTF8 ("男变女")));
+    EXPECT_GT (pitchOf (*plugin), 0.0f);
+    plugin->setCurrentProgram (names.indexOf (juce::String::fromUTF8 ("女变男")));
+    EXPECT_LT (pitchOf (*plugin), 0.0f);
+    plugin->setCurrentProgram (names.indexOf (juce::String::fromUTF8 ("机器人")));
+    EXPECT_GT (plugin->getParameters()[3]->getValue(), 0.5f);
+
+    setParameter (*plugin, 1, 0.75f);   // formant +6
+    juce::MemoryBlock state;
+    plugin->getStateInformation (state);
+
+    auto restored = load (voiceChangerPlugin());
+    ASSERT_NE (restored, nullptr);
+    restored->setStateInformation (state.getData(), (int) state.getSize());
+    for (int i = 0; i < 5; ++i)
+        EXPECT_NEAR (restored->getParameters()[i]->getValue(), plugin->getParameters()[i]->getValue(), 1.0e-6f) << i;
+    EXPECT_EQ (restored->getCurrentProgram(), plugin->getCurrentProgram());
 }
