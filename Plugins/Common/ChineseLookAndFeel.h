@@ -29,12 +29,28 @@ namespace ZuvPlugin
             }
         }
 
-        juce::Typeface::Ptr getTypefaceForFont (const juce::Font& font) override
+        // JUCE resolves typefaces through the default look only, which in a
+        // plug-in belongs to the host; so every text this look draws gets the
+        // font directly.
+        juce::Font getLabelFont (juce::Label& label) override           { return withFace (label.getFont()); }
+        juce::Font getComboBoxFont (juce::ComboBox& box) override       { return withFace (LookAndFeel_V4::getComboBoxFont (box)); }
+        juce::Font getPopupMenuFont() override                           { return withFace (LookAndFeel_V4::getPopupMenuFont()); }
+        juce::Font getTextButtonFont (juce::TextButton& b, int h) override { return withFace (LookAndFeel_V4::getTextButtonFont (b, h)); }
+
+        void positionComboBoxText (juce::ComboBox& box, juce::Label& label) override
         {
-            return typeface != nullptr ? typeface : LookAndFeel_V4::getTypefaceForFont (font);
+            LookAndFeel_V4::positionComboBoxText (box, label);
+            label.setFont (getComboBoxFont (box));
         }
 
     private:
+        juce::Font withFace (const juce::Font& font) const
+        {
+            if (typeface == nullptr)
+                return font;
+            return juce::Font (typeface).withHeight (font.getHeight()).withStyle (font.getStyleFlags());
+        }
+
         juce::Typeface::Ptr typeface;
     };
 }
