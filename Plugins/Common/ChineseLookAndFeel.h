@@ -29,9 +29,9 @@ namespace ZuvPlugin
             }
         }
 
-        // JUCE resolves typefaces through the default look only, which in a
-        // plug-in belongs to the host; so every text this look draws gets the
-        // font directly.
+        // JUCE resolves a font's typeface through the default look only (in a
+        // plug-in, its own JUCE's stock one), not the component's: so every
+        // text this look draws gets the font directly.
         juce::Font getLabelFont (juce::Label& label) override           { return withFace (label.getFont()); }
         juce::Font getComboBoxFont (juce::ComboBox& box) override       { return withFace (LookAndFeel_V4::getComboBoxFont (box)); }
         juce::Font getPopupMenuFont() override                           { return withFace (LookAndFeel_V4::getPopupMenuFont()); }
