@@ -49,3 +49,6 @@ add_custom_command(OUTPUT ${zuv_default_effect_cpp}
 target_sources(zuv_core PRIVATE ${zuv_default_effect_cpp})
 
 target_sources(zuv_tool_commands PRIVATE Rack/RackCommands.cpp)
+
+# Effect files handed to the program from outside.
+target_sources(zuv_core PRIVATE Rack/EffectImport.cpp)
