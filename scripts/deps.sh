@@ -16,6 +16,8 @@ packages=(
     fonts-wqy-microhei mpg123 pulseaudio pulseaudio-utils
     # desktop without a display, screenshots, tests
     xvfb openbox dbus x11-utils xdotool imagemagick jackd2
+    # the Debian package and its checks
+    dpkg-dev lintian desktop-file-utils appstream
     # real Linux VST 2 plug-ins for the effect rack's hosting tests
     dragonfly-reverb-vst zam-plugins
 )
