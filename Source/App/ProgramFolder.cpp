@@ -12,8 +12,14 @@
 
 namespace
 {
+    // JUCE finds the executable through dladdr, which names a program started
+    // through PATH by its bare name (then resolved against the working folder);
+    // the kernel's link always names the real file.
     juce::File executableFolder()
     {
+        const auto self = juce::File ("/proc/self/exe").getLinkedTarget();
+        if (self.existsAsFile())
+            return self.getParentDirectory();
         return juce::File::getSpecialLocation (juce::File::currentExecutableFile).getParentDirectory();
     }
 

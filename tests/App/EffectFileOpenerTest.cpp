@@ -55,8 +55,17 @@ namespace
             return main->getRightPanel().getVSTHostPanel().getEffectPanel().getCurrentEffectLabel().getText();
         }
 
+        struct Folder
+        {
+            Folder()  { folder.createDirectory(); }
+            ~Folder() { folder.deleteRecursively(); }
+            const juce::File& getFile() const { return folder; }
+            juce::File folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                                    .getNonexistentChildFile ("zuv-outside-", {}, false);
+        };
+
         TempProgramFolder home;
-        juce::TemporaryFile elsewhere { juce::String(), juce::File::tempDirectoryFlag };
+        Folder elsewhere;
         std::unique_ptr<MainComponent> main;
     };
 }

@@ -42,8 +42,9 @@ namespace
     {
         static void SetUpTestSuite()
         {
-            root = new juce::TemporaryFile (juce::String(), juce::File::tempDirectoryFlag);
-            prefix = root->getFile().getChildFile ("prefix");
+            root = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("zuv-install-", {}, false);
+            root.createDirectory();
+            prefix = root.getChildFile ("prefix");
             const auto output = runCommand ({ "cmake", "--install", ZUV_BINARY_DIR, "--prefix", prefix.getFullPathName() },
                                             120000);
             installed = prefix.getChildFile ("bin/zuvtone").existsAsFile();
@@ -53,15 +54,14 @@ namespace
 
         static void TearDownTestSuite()
         {
-            root->getFile().deleteRecursively();
-            delete root;
+            root.deleteRecursively();
         }
 
         void SetUp() override
         {
             ASSERT_TRUE (installed);
             ::unsetenv ("ZUV_HOME");
-            home = root->getFile().getChildFile ("home-" + juce::String (++runs));
+            home = root.getChildFile ("home-" + juce::String (++runs));
             home.createDirectory();
             env.set ("HOME", home.getFullPathName());
             env.set ("XDG_DATA_HOME", home.getChildFile ("data").getFullPathName());
@@ -81,7 +81,7 @@ namespace
             return runCommand (withEnv);
         }
 
-        inline static juce::TemporaryFile* root = nullptr;
+        inline static juce::File root;
         inline static juce::File prefix;
         inline static bool installed = false;
         inline static int runs = 0;
@@ -142,7 +142,7 @@ TEST_F (InstalledTree, ASecondStartHandsEffectFilesToTheRunningInstance)
 
     {
         juce::StringPairArray secondEnv (env);
-        ProgramProcess second ({ "sh", "-c", "cd \"$1\" && exec \"$2\" \"$3\"", "sh",
+        ProgramProcess second ({ "/bin/sh", "-c", "cd \"$1\" && exec \"$2\" \"$3\"", "sh",
                                  shared.getParentDirectory().getFullPathName(),
                                  prefix.getChildFile ("bin/zuvtone").getFullPathName(), shared.getFileName() },
                                secondEnv);

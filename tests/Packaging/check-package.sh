@@ -44,7 +44,7 @@ done
 
 # Lintian: warnings are reported, errors fail.
 if command -v lintian >/dev/null; then
-    lintian --no-tag-display-limit "$deb" >"$work/lintian.log" 2>&1
+    lintian --tag-display-limit 0 "$deb" >"$work/lintian.log" 2>&1
     cat "$work/lintian.log"
     grep -q '^E:' "$work/lintian.log" && fail "lintian reports errors"
 fi
