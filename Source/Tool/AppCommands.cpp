@@ -78,7 +78,6 @@ namespace
         return count > 0 ? 0 : 1;
     }
 
-<<<<<<< HEAD
     int paths (const juce::StringArray&)
     {
         const auto show = [] (const juce::File& f) { return f == juce::File() ? juce::String ("-") : f.getFullPathName(); };
@@ -93,10 +92,7 @@ namespace
     const bool registered = ToolCommands::add ({ "paths", "",
                                                  "print the data folder and the installed tree's folders",
                                                  paths })
-                         && ToolCommands::add ({ "config-write", "<site> <news> <account> [file]",
-=======
-    const bool registered = ToolCommands::add ({ "config-write", "<site> <news> <account> [file] [--public-key <hex>]",
->>>>>>> main
+                         && ToolCommands::add ({ "config-write", "<site> <news> <account> [file] [--public-key <hex>]",
                                                  "write a service configuration (default: the one the program reads)",
                                                  configWrite })
                          && ToolCommands::add ({ "config-read", "[file]",
