@@ -94,6 +94,8 @@ TEST_F (OpenerFixture, AnEffectIsImportedAndBecomesTheRunningEffect)
     EXPECT_NE (EffectFileFormat::decode (bytes), nullptr);
     EXPECT_TRUE (runningEffect().endsWith (utf8 ("朋友的 混响"))) << runningEffect();
     EXPECT_EQ (main->getLeftPanel().getActiveItem(), LeftPanel::effectRack);
+    EXPECT_TRUE (main->getRightPanel().getVSTHostPanel().getEffectPanel().getEffectListPanel().getList()
+                     .getCategories().contains (EffectImport::categoryName()));
 }
 
 TEST_F (OpenerFixture, APlainEffectDocumentIsStoredEnciphered)

@@ -62,8 +62,10 @@ void EffectFileOpener::openOne (const juce::File& file)
         return;
     }
 
-    // The engine page shows the running effect; the effect panel loads it by its library name.
+    // The engine page shows the library with the new entry and loads the effect by
+    // its library name, as when the user picks it in the library.
     main.getLeftPanel().getButton (LeftPanel::effectRack).triggerClick();
-    auto& diy = main.getRightPanel().getVSTHostPanel().getEffectPanel().getDiyEffectPanel();
-    post (&diy, msgLoadEffect, 0, EffectImport::libraryNameFor (file));
+    auto& effectPanel = main.getRightPanel().getVSTHostPanel().getEffectPanel();
+    effectPanel.getEffectListPanel().getList().reloadCategories();
+    post (&effectPanel, msgLoadEffect, 0, EffectImport::libraryNameFor (file));
 }
