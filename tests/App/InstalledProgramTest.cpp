@@ -114,6 +114,10 @@ TEST_F (InstalledTree, KeepsItsDataInTheUsersFolderAndNeverWritesBelowThePrefix)
     EXPECT_TRUE (paths.contains ("layout: installed")) << paths;
     EXPECT_TRUE (paths.contains ("shared: " + prefix.getChildFile ("share/zuvtone").getFullPathName())) << paths;
     EXPECT_TRUE (tool ({ "config-read" }).contains ("site: http://127.0.0.1:"));
+
+    // The program's own plug-ins come with the installed tree.
+    EXPECT_TRUE (paths.contains ("modules: " + prefix.getChildFile ("lib/zuvtone").getFullPathName())) << paths;
+    EXPECT_FALSE (prefix.getChildFile ("lib/zuvtone").findChildFiles (juce::File::findFiles, false, "*.so").isEmpty());
 }
 
 TEST_F (InstalledTree, UserFilesAreNeverReplacedBySeeding)
