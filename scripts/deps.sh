@@ -18,6 +18,8 @@ packages=(
     xvfb openbox dbus x11-utils xdotool imagemagick jackd2
     # real Linux VST 2 plug-ins for the effect rack's hosting tests
     dragonfly-reverb-vst zam-plugins
+    # PipeWire's Pulse server for the audio tests (beside PulseAudio), its fake microphone
+    pipewire pipewire-pulse wireplumber sox
 )
 
 missing=()
