@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <functional>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -9,6 +10,25 @@
 
 namespace
 {
+    bool writeAll (int fd, const void* data, size_t numBytes)
+    {
+        auto* bytes = static_cast<const char*> (data);
+        size_t written = 0;
+
+        while (written < numBytes)
+        {
+            const auto n = ::write (fd, bytes + written, numBytes - written);
+            if (n < 0)
+            {
+                if (errno == EINTR)
+                    continue;
+                return false;
+            }
+            written += (size_t) n;
+        }
+        return true;
+    }
+
     /** Opens and locks the target's one temporary file, ".<name>.tmp" in the
         same folder (so the rename never crosses file systems). A writer killed
         half-way leaves that file behind and the next write reuses it, so
@@ -43,53 +63,64 @@ namespace
         }
         return -1;
     }
+
+    /** The temporary file, flush and rename around a function that fills the file. */
+    bool replaceAtomically (const juce::File& target, const std::function<bool (int fd)>& fill)
+    {
+        const auto folder = target.getParentDirectory();
+        if (! folder.isDirectory())
+            return false;
+
+        const auto tempPath = folder.getChildFile ("." + target.getFileName() + ".tmp").getFullPathName().toStdString();
+        const auto targetPath = target.getFullPathName().toStdString();
+
+        const int fd = openLockedTemporary (tempPath);
+        if (fd < 0)
+            return false;
+
+        bool ok = fill (fd);
+        ok = ok && ::fsync (fd) == 0;
+
+        // Keep the permissions of the file we replace.
+        struct stat targetStat {};
+        if (ok && ::stat (targetPath.c_str(), &targetStat) == 0)
+            ::fchmod (fd, targetStat.st_mode & 07777);
+
+        // Renamed while still locked, so no other writer can be filling it now.
+        ok = ok && std::rename (tempPath.c_str(), targetPath.c_str()) == 0;
+
+        if (! ok)
+            ::unlink (tempPath.c_str());
+
+        ::close (fd);   // releases the lock
+        return ok;
+    }
 }
 
 bool writeFileAtomically (const juce::File& target, const void* data, size_t numBytes)
 {
-    const auto folder = target.getParentDirectory();
-    if (! folder.isDirectory())
+    return replaceAtomically (target, [&] (int fd) { return writeAll (fd, data, numBytes); });
+}
+
+bool copyFileAtomically (const juce::File& source, const juce::File& target)
+{
+    juce::FileInputStream in (source);
+    if (! in.openedOk())
         return false;
 
-    const auto tempPath = folder.getChildFile ("." + target.getFileName() + ".tmp").getFullPathName().toStdString();
-    const auto targetPath = target.getFullPathName().toStdString();
-
-    const int fd = openLockedTemporary (tempPath);
-    if (fd < 0)
-        return false;
-
-    auto* bytes = static_cast<const char*> (data);
-    size_t written = 0;
-    bool ok = true;
-
-    while (written < numBytes)
-    {
-        const auto n = ::write (fd, bytes + written, numBytes - written);
-        if (n < 0)
+    return replaceAtomically (target, [&] (int fd) {
+        juce::HeapBlock<char> chunk (1 << 16);
+        for (;;)
         {
-            if (errno == EINTR)
-                continue;
-            ok = false;
-            break;
+            const auto n = in.read (chunk.get(), 1 << 16);
+            if (n < 0)
+                return false;
+            if (n == 0)
+                return in.isExhausted();
+            if (! writeAll (fd, chunk.get(), (size_t) n))
+                return false;
         }
-        written += (size_t) n;
-    }
-
-    ok = ok && ::fsync (fd) == 0;
-
-    // Keep the permissions of the file we replace.
-    struct stat targetStat {};
-    if (ok && ::stat (targetPath.c_str(), &targetStat) == 0)
-        ::fchmod (fd, targetStat.st_mode & 07777);
-
-    // Renamed while still locked, so no other writer can be filling it now.
-    ok = ok && std::rename (tempPath.c_str(), targetPath.c_str()) == 0;
-
-    if (! ok)
-        ::unlink (tempPath.c_str());
-
-    ::close (fd);   // releases the lock
-    return ok;
+    });
 }
 
 bool writeFileAtomically (const juce::File& target, const juce::MemoryBlock& data)
