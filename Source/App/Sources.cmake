@@ -11,7 +11,9 @@ target_sources(zuv_core PRIVATE
     App/ProgramFolder.cpp
     App/RequestDownload.cpp
     App/ServiceConfig.cpp
+    App/SafeXml.cpp
     App/SoundCache.cpp
+    App/Utf8Text.cpp
     App/ArtWork.cpp
     App/AssistantApplication.cpp
     App/UI/MainWindow.cpp
