@@ -21,8 +21,14 @@ packages=(
     # desktop without a display, screenshots, tests
     xvfb openbox dbus x11-utils xdotool imagemagick jackd2
     espeak-ng
+    # the Debian package and its checks
+    dpkg-dev lintian desktop-file-utils appstream
     # real Linux VST 2 plug-ins for the effect rack's hosting tests
     dragonfly-reverb-vst zam-plugins
+    # PipeWire's Pulse server for the audio tests (beside PulseAudio), its fake microphone
+    pipewire pipewire-pulse wireplumber sox
+    # fuzz targets and sanitizer builds (clang's ASan/UBSan/TSan runtimes and libFuzzer)
+    clang libclang-rt-14-dev libfuzzer-14-dev
 )
 
 missing=()
