@@ -13,7 +13,7 @@ packages=(
     libpulse-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     # run
-    fonts-wqy-microhei mpg123 pulseaudio pulseaudio-utils
+    fonts-wqy-microhei mpg123 pulseaudio pulseaudio-utils zenity
     # desktop without a display, screenshots, tests
     xvfb openbox dbus x11-utils xdotool imagemagick jackd2
     # real Linux VST 2 plug-ins for the effect rack's hosting tests
