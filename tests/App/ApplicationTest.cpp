@@ -68,9 +68,15 @@ TEST (Application, SecondStartBringsTheFirstWindowBackAndExits)
     EXPECT_TRUE (home.file ("images/init-dlg.jpg").existsAsFile());
     EXPECT_TRUE (home.file ("images/tray-icon.png").existsAsFile());
 
-    const auto windowId = findWindows (title, true)[0];
-    runCommand ({ "xdotool", "windowminimize", "--sync", windowId });
-    ASSERT_TRUE (waitFor ([] { return findWindows (title, true).isEmpty(); })) << "window did not minimise";
+    // Asked again while it is still shown: on a busy machine the window manager may not have taken the window on yet.
+    ASSERT_TRUE (waitFor ([] {
+        const auto shown = findWindows (title, true);
+        if (shown.isEmpty())
+            return true;
+        runCommand ({ "xdotool", "windowminimize", shown[0] }, 2000);
+        juce::Thread::sleep (200);
+        return findWindows (title, true).isEmpty();
+    })) << "window did not minimise";
 
     ProgramProcess second ({ ZUV_PROGRAM }, programEnvironment (home));
     EXPECT_EQ (second.waitForExit (10000), 0);
