@@ -12,6 +12,8 @@ packages=(
     libcurl4-openssl-dev libflac-dev libvorbis-dev libogg-dev libpng-dev libjpeg-dev zlib1g-dev
     libpulse-dev
     libgtest-dev libgmock-dev libbenchmark-dev
+    # reference web service and its store items
+    libcpp-httplib-dev libsqlite3-dev libsodium-dev nlohmann-json3-dev sox lame librsvg2-bin
     # run
     fonts-wqy-microhei mpg123 pulseaudio pulseaudio-utils zenity
     # desktop without a display, screenshots, tests
