@@ -62,6 +62,9 @@ namespace OutsideProcessors
         juce::Array<juce::File> places { getProgramFile ("comps/" + fileName),
                                          executableFolder.getChildFile ("comps").getChildFile (fileName),
                                          executableFolder.getChildFile ("../lib/zuvtone").getChildFile (fileName) };
+        // The installed tree's own modules, found from the real executable.
+        if (const auto installed = getInstalledModuleFolder(); installed != juce::File())
+            places.add (installed.getChildFile (fileName));
         return places;
     }
 

@@ -43,7 +43,9 @@ add_executable(zuv_efx_encoder
     Rack/EffectEncoderMain.cpp
     Rack/EffectFileFormat.cpp
     App/CipherDocument.cpp
-    App/CipherKeys.cpp)
+    App/CipherKeys.cpp
+    App/SafeXml.cpp
+    App/Utf8Text.cpp)
 target_include_directories(zuv_efx_encoder PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
 target_link_libraries(zuv_efx_encoder PRIVATE zuv_juce)
 
@@ -57,3 +59,6 @@ add_custom_command(OUTPUT ${zuv_default_effect_cpp}
 target_sources(zuv_core PRIVATE ${zuv_default_effect_cpp})
 
 target_sources(zuv_tool_commands PRIVATE Rack/RackCommands.cpp Rack/PluginScanCommand.cpp)
+
+# Effect files handed to the program from outside.
+target_sources(zuv_core PRIVATE Rack/EffectImport.cpp)
