@@ -4,5 +4,6 @@ target_sources(zuv_core PRIVATE
     Platform/TrayHost.cpp
     Platform/XDisplay.cpp
     Platform/QuitSignals.cpp
-    Platform/WindowState.cpp)
+    Platform/WindowState.cpp
+    Platform/LineProcess.cpp)
 target_link_libraries(zuv_core PUBLIC X11)

@@ -1,0 +1,39 @@
+#include "Web/UI/BrowserDialog.h"
+#include "Web/UI/BrowserWindow.h"
+
+BrowserDialog::BrowserDialog (const juce::String& title, int width, int height, const juce::String& name,
+                              const juce::String& pageAddress, juce::Rectangle<int> browserArea, int lookIntervalMs)
+    : juce::DialogWindow (title, juce::LookAndFeel::getDefaultLookAndFeel().findColour (juce::ResizableWindow::backgroundColourId),
+                          true, true),
+      browserName (name), address (pageAddress)
+{
+    setUsingNativeTitleBar (true);
+    content.setSize (width, height);
+    setContentNonOwned (&content, true);
+
+    createBrowserWindow (&content, browserArea, browserName, address);
+    startTimer (lookIntervalMs);
+}
+
+void BrowserDialog::closeButtonPressed()
+{
+    exitModalState (0);
+    setVisible (false);
+}
+
+juce::Component* BrowserDialog::getShownBrowser() const
+{
+    auto* browser = findBrowserWindow (const_cast<juce::Component*> (&content), browserName);
+    return browser != nullptr && browser->isVisible() ? browser : nullptr;
+}
+
+void BrowserDialog::timerCallback()
+{
+    auto* browser = findBrowserWindow (&content, browserName);
+    if (browser == nullptr)
+        return;   // not there yet: look again on the next tick
+
+    browser->setBounds (content.getLocalBounds());
+    browser->setVisible (true);
+    stopTimer();
+}

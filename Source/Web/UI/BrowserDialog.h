@@ -1,0 +1,31 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+/** A small modal dialog showing one web page of the service: an empty content
+    component of the given size with a browser window in it. The browser starts
+    hidden; a timer looks for it and, once it exists, fills the dialog with it
+    and shows it. Escape or the close button ends the modal loop. Message thread. */
+class BrowserDialog : public juce::DialogWindow,
+                      private juce::Timer
+{
+public:
+    BrowserDialog (const juce::String& title, int width, int height, const juce::String& browserName,
+                   const juce::String& address, juce::Rectangle<int> browserArea, int lookIntervalMs);
+
+    void closeButtonPressed() override;
+
+    const juce::String& getAddress() const noexcept { return address; }
+    const juce::String& getBrowserName() const noexcept { return browserName; }
+
+    /** The browser window once it is shown, else nullptr. */
+    juce::Component* getShownBrowser() const;
+
+private:
+    void timerCallback() override;
+
+    juce::String browserName, address;
+    juce::Component content;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (BrowserDialog)
+};
