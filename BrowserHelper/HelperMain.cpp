@@ -9,6 +9,7 @@
 #include "HelperView.h"
 #include "WebSession.h"
 
+#include <gdk/gdkx.h>
 #include <csignal>
 #include <iostream>
 #include <map>
@@ -40,7 +41,22 @@ namespace
             const int id = command.value ("view", -1);
             if (id < 0 || helper.views.count (id) != 0)
                 return;
-            auto view = std::make_unique<HelperView> (*helper.session, id, command.value ("socket", 0UL),
+
+            // The program's window may be gone already (a dialog closed at once):
+            // then there is nothing to plug into, and no X error may end us.
+            const auto socket = command.value ("socket", 0UL);
+            auto* display = gdk_display_get_default();
+            gdk_x11_display_error_trap_push (display);
+            XWindowAttributes attributes;
+            const bool socketExists = socket != 0
+                && XGetWindowAttributes (GDK_DISPLAY_XDISPLAY (display), (Window) socket, &attributes) != 0;
+            gdk_x11_display_error_trap_pop_ignored (display);
+            if (! socketExists)
+            {
+                HelperChannel::send ({ { "ev", "closed" }, { "view", id } });
+                return;
+            }
+            auto view = std::make_unique<HelperView> (*helper.session, id, socket,
                                                       command.value ("url", std::string ("about:blank")),
                                                       command.value ("width", 100), command.value ("height", 100));
             view->onGone = [] (HelperView& gone) {

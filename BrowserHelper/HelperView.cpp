@@ -1,6 +1,8 @@
 #include "HelperView.h"
 #include "BridgeScripts.h"
 #include "HelperChannel.h"
+
+#include <gdk/gdkx.h>
 #include "Web/ServiceOrigin.h"
 
 #include <memory>
@@ -68,11 +70,14 @@ HelperView::HelperView (WebSession& s, int viewId, unsigned long socketWindow, c
     g_signal_connect (view, "create", G_CALLBACK (createView), this);
     g_signal_connect (view, "context-menu", G_CALLBACK (contextMenu), this);
 
+    auto* display = gdk_display_get_default();
+    gdk_x11_display_error_trap_push (display);
     plug = gtk_plug_new ((Window) socketWindow);
     gtk_window_set_default_size (GTK_WINDOW (plug), width, height);
     gtk_container_add (GTK_CONTAINER (plug), GTK_WIDGET (view));
     g_signal_connect (plug, "destroy", G_CALLBACK (plugDestroyed), this);
     gtk_widget_show_all (plug);
+    gdk_x11_display_error_trap_pop_ignored (display);
 
     webkit_web_view_load_uri (view, url.c_str());
     HelperChannel::send ({ { "ev", "created" }, { "view", id } });

@@ -505,6 +505,12 @@ void shutdownBrowserHost()
     delete host;
 }
 
+bool browserHostUsable()
+{
+    auto* host = BrowserHost::getInstance();
+    return host != nullptr && host->isAvailable();
+}
+
 bool newsHasDocument()
 {
     auto* host = BrowserHost::getInstance();

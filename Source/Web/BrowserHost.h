@@ -158,6 +158,9 @@ void initBrowserHost();
 /** Stops the helper and deletes the host. */
 void shutdownBrowserHost();
 
+/** True when a browser host exists and its helper can run (false: no web pages in this run). */
+bool browserHostUsable();
+
 /** True when the news client has a browser and every one has a document. */
 bool newsHasDocument();
 /** On the news browser: 1 back, 2 forward, 3 reload; other kinds do nothing. */

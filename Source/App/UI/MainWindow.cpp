@@ -119,7 +119,8 @@ void AssistantApplication::MainWindow::run()
     // Wait for the news page, but never for ever: a service that does not
     // answer, or a browser that cannot run, must not hold the start back.
     const auto giveUp = juce::Time::getMillisecondCounter() + (juce::uint32) newsWaitLimitMs;
-    while (! newsHasDocument() && ! threadShouldExit() && juce::Time::getMillisecondCounter() < giveUp)
+    while (! newsHasDocument() && browserHostUsable() && ! threadShouldExit()
+           && juce::Time::getMillisecondCounter() < giveUp)
         wait (30);
 
     if (! threadShouldExit())

@@ -15,6 +15,12 @@ BrowserDialog::BrowserDialog (const juce::String& title, int width, int height, 
     startTimer (lookIntervalMs);
 }
 
+BrowserDialog::~BrowserDialog()
+{
+    stopTimer();
+    clearContentComponent();   // the content (with the browser in it) goes before the window
+}
+
 void BrowserDialog::closeButtonPressed()
 {
     exitModalState (0);

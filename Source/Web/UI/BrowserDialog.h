@@ -12,6 +12,7 @@ class BrowserDialog : public juce::DialogWindow,
 public:
     BrowserDialog (const juce::String& title, int width, int height, const juce::String& browserName,
                    const juce::String& address, juce::Rectangle<int> browserArea, int lookIntervalMs);
+    ~BrowserDialog() override;
 
     void closeButtonPressed() override;
 

@@ -7,6 +7,7 @@ class UserInfoDlg : public juce::DialogWindow
 {
 public:
     UserInfoDlg (const juce::String& nickname, const juce::String& accountId);
+    ~UserInfoDlg() override { clearContentComponent(); }
 
     void closeButtonPressed() override;
 
