@@ -141,6 +141,9 @@ int main (int argc, char* argv[])
     }
 
     std::signal (SIGPIPE, SIG_IGN);
+    // WebKit's DMA-BUF renderer paints nothing into a view plugged into another
+    // program's window (seen on Xvfb and Mesa): use its shared-memory path.
+    g_setenv ("WEBKIT_DISABLE_DMABUF_RENDERER", "1", FALSE);
     // The views are embedded in X11 windows of the program.
     gdk_set_allowed_backends ("x11");
     if (! gtk_init_check (&argc, &argv))

@@ -85,13 +85,13 @@ HelperView::HelperView (WebSession& s, int viewId, unsigned long socketWindow, c
 
 HelperView::~HelperView()
 {
+    if (view != nullptr)
+        g_signal_handlers_disconnect_by_data (view, this);
     if (plug != nullptr)
     {
         g_signal_handlers_disconnect_by_data (plug, this);
-        gtk_widget_destroy (plug);
+        gtk_widget_destroy (plug);   // and the view in it
     }
-    if (view != nullptr)
-        g_signal_handlers_disconnect_by_data (view, this);
     g_signal_handlers_disconnect_by_data (content, this);
     g_object_unref (content);
 }

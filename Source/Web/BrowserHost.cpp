@@ -248,7 +248,7 @@ int BrowserHost::openView (const juce::String& windowName, juce::uint64 socketWi
     {
         const std::lock_guard<std::mutex> guard (viewLock);
         id = nextViewId++;
-        views[id] = View { windowName, clientForWindowName (windowName) };
+        views[id] = View { windowName, clientForWindowName (windowName), false, false, {} };
     }
 
     send (object ({ { "op", "create" }, { "view", id }, { "socket", (juce::int64) socketWindow }, { "url", url },

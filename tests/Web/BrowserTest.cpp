@@ -95,7 +95,7 @@ TEST_F (WebTest, NativeLoginSignsInWithExactlyThreeArguments)
     EXPECT_TRUE (httpOnlySeen);
 
     // Three arguments return 0; the name comes back unchanged, the password is not kept.
-    EXPECT_EQ (evaluate (*browser, "String (NativeLogin ('张三', 'secret-pw', ''))"), "0");
+    EXPECT_EQ (evaluate (*browser, juce::String::fromUTF8 ("String (NativeLogin ('张三', 'secret-pw', ''))")), "0");
     ASSERT_TRUE (runMessageLoopUntil ([&] { return recorder.withCode (msgSignedIn).size() == 2; }, 10000));
     EXPECT_EQ (recorder.withCode (msgSignedIn).back().text, juce::String::fromUTF8 ("张三"));
     EXPECT_EQ (SoundCache::readName().value_or ("<none>"), juce::String::fromUTF8 ("张三"));
@@ -144,10 +144,10 @@ TEST_F (WebTest, DownSomethingPostsADownloadRequest)
     auto* browser = openBrowser ("assistant-downmp3-wnd-89757", serviceUrl() + "/store/sounds");
     ASSERT_NE (browser, nullptr);
 
-    EXPECT_EQ (evaluate (*browser, "String (DownSomething ('1', '欢呼声', location.origin))"), "0");
+    EXPECT_EQ (evaluate (*browser, juce::String::fromUTF8 ("String (DownSomething ('1', '欢呼声', location.origin))")), "0");
     EXPECT_EQ (evaluate (*browser, "String (DownSomething ('3', 'x', location.origin))"), "0");
-    EXPECT_EQ (evaluate (*browser, "String (DownSomething ('2', '回声'))"), "2");
-    EXPECT_EQ (evaluate (*browser, "String (DownSomething ('2', '大厅混响', location.origin))"), "0");
+    EXPECT_EQ (evaluate (*browser, juce::String::fromUTF8 ("String (DownSomething ('2', '回声'))")), "2");
+    EXPECT_EQ (evaluate (*browser, juce::String::fromUTF8 ("String (DownSomething ('2', '大厅混响', location.origin))")), "0");
 
     ASSERT_TRUE (runMessageLoopUntil ([&] { return recorder.withCode (msgDownloadRequest).size() == 2; }));
     pumpMessages (300);
@@ -166,13 +166,16 @@ TEST_F (WebTest, NewWindowsOpenInTheSystemBrowserAndTheViewStays)
     ASSERT_NE (browser, nullptr);
     const auto before = evaluate (*browser, "location.href");
 
-    const auto article = evaluate (*browser, "var a = document.querySelector ('a[target=_blank]'); a.click(); a.href");
+    const auto article = evaluate (*browser, "document.querySelector ('a[target=_blank]').href");
     ASSERT_TRUE (article.startsWith (serviceUrl() + "/news/article/")) << article;
-    ASSERT_TRUE (runMessageLoopUntil ([&] { return opened.loadFileAsString().contains (article); }, 10000));
+    ASSERT_TRUE (clickElement (*browser, "a[target=_blank]"));
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return opened.loadFileAsString().contains (article); }, 10000))
+        << juce::JSON::toString (juce::var (juce::Array<juce::var> (events.data(), (int) events.size())), true);
 
     // Only web addresses go to the system browser.
-    evaluate (*browser, "var b = document.createElement ('a'); b.href = 'file:///etc/passwd'; b.target = '_blank';"
-                        "document.body.appendChild (b); b.click(); 'ok'");
+    evaluate (*browser, "var b = document.createElement ('a'); b.id = 'local'; b.href = 'file:///etc/passwd'; b.target = '_blank';"
+                        "b.textContent = 'local file'; document.body.appendChild (b); 'ok'");
+    ASSERT_TRUE (clickElement (*browser, "#local"));
     ASSERT_TRUE (waitForEvent ([] (const juce::var& e) { return e["ev"] == "popup" && e["url"].toString().startsWith ("file:"); }));
     EXPECT_FALSE (opened.loadFileAsString().contains ("file:"));
 

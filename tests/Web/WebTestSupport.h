@@ -6,6 +6,7 @@
 #include "Web/BrowserHost.h"
 #include "Web/UI/BrowserWindow.h"
 #include "support/MessageLoop.h"
+#include "support/ProgramProcess.h"
 #include "support/TempProgramFolder.h"
 
 #include <gtest/gtest.h>
@@ -84,6 +85,7 @@ protected:
         window->setUsingNativeTitleBar (true);
         content.setSize (900, 700);
         window->setContentNonOwned (&content, true);
+        window->setResizable (true, false);
         window->setTopLeftPosition (20, 20);
         window->setVisible (true);
 
@@ -164,6 +166,22 @@ protected:
     bool evaluatesTo (BrowserWindow& browser, const juce::String& script, const juce::String& expected, int timeoutMs = 15000)
     {
         return runMessageLoopUntil ([&] { return evaluate (browser, script) == expected; }, timeoutMs);
+    }
+
+    /** Clicks the first element matching the selector with the mouse (a user's click). */
+    bool clickElement (BrowserWindow& browser, const juce::String& selector, int button = 1)
+    {
+        const auto where = evaluate (browser, "(function () { var e = document.querySelector (" + juce::JSON::toString (selector) + ");"
+                                              "if (! e) return ''; e.scrollIntoView ({ block: 'center' }); var r = e.getBoundingClientRect();"
+                                              "return Math.round (r.left + Math.min (r.width / 2, 20)) + ',' + Math.round (r.top + r.height / 2); }) ()");
+        if (! where.containsChar (','))
+            return false;
+        const auto spot = browser.getScreenPosition() + juce::Point<int> (where.upToFirstOccurrenceOf (",", false, false).getIntValue(),
+                                                                          where.fromFirstOccurrenceOf (",", false, false).getIntValue());
+        runCommand ({ "xdotool", "mousemove", juce::String (spot.x), juce::String (spot.y) });
+        pumpMessages (200);
+        runCommand ({ "xdotool", "click", juce::String (button) });
+        return true;
     }
 
     /** The browser's cookies for the service. */

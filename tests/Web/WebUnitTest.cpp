@@ -94,8 +94,9 @@ TEST (RechargeAddress, CarriesTheAccountIdAsOneParameterAndTheTime)
     for (const auto* id : { "demo", "张三", "a&b=c#d e" })
     {
         const auto name = juce::String::fromUTF8 (id);
-        const juce::URL address (MyRechargeDlg::addressFor (name, 1234567890123));
-        EXPECT_TRUE (address.toString (false).startsWith ("http://127.0.0.1:9/acc/vip2?")) << id;
+        const auto text = MyRechargeDlg::addressFor (name, 1234567890123);
+        EXPECT_TRUE (text.startsWith ("http://127.0.0.1:9/acc/vip2?id=")) << id;
+        const juce::URL address (text);
         EXPECT_EQ (address.getParameterNames(), juce::StringArray ({ "id", "t" })) << id;
         EXPECT_EQ (address.getParameterValues()[0], name) << id;
         EXPECT_EQ (address.getParameterValues()[1], "1234567890123") << id;
