@@ -14,6 +14,8 @@ packages=(
     # the browser helper (WebKitGTK) and the web tests
     libwebkit2gtk-4.1-dev nlohmann-json3-dev libcpp-httplib-dev
     libgtest-dev libgmock-dev libbenchmark-dev
+    # reference web service and its store items
+    libcpp-httplib-dev libsqlite3-dev libsodium-dev nlohmann-json3-dev sox lame librsvg2-bin
     # run
     fonts-wqy-microhei mpg123 pulseaudio pulseaudio-utils
     # desktop without a display, screenshots, tests

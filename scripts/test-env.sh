@@ -9,6 +9,11 @@
 #
 # Exported to the command: DISPLAY, PULSE_SERVER, XDG_RUNTIME_DIR, ZUV_TEST_ENV=1,
 # ZUV_FAKE_SPEAKERS=fake_speakers, ZUV_FAKE_MIC=fake_mic, JACK_DEFAULT_SERVER.
+# When the reference web service is built (Service/zuv-service in the current
+# folder or the build folder), it runs on a free loopback port with a fresh data
+# folder: ZUV_SERVICE_URL (http://127.0.0.1:PORT), ZUV_SERVICE_PORT,
+# ZUV_SERVICE_USER and ZUV_SERVICE_PASSWORD (its demo account),
+# ZUV_SERVICE_PUBKEY (hex, for the service configuration), ZUV_SERVICE_DATA.
 set -uo pipefail
 
 work=$(mktemp -d /tmp/zuv-env.XXXXXX)
@@ -61,5 +66,37 @@ if command -v jackd >/dev/null; then
     pids+=($!)
 fi
 
+# --- the reference web service ------------------------------------------------
+service_bin=""
+for candidate in "$PWD/Service/zuv-service" "${ZUV_BUILD_DIR:-$(cd "$(dirname "$0")/.." && pwd)/build}/Service/zuv-service"; do
+    if [ -x "$candidate" ]; then service_bin=$candidate; break; fi
+done
+if [ -n "$service_bin" ]; then
+    export ZUV_SERVICE_DATA="$work/service"
+    export ZUV_SERVICE_USER=demo
+    ZUV_SERVICE_PASSWORD="test-$(head -c 12 /dev/urandom | od -An -tx1 | tr -d ' \n')"
+    export ZUV_SERVICE_PASSWORD
+    ZUV_SERVICE_DEMO_PASSWORD="$ZUV_SERVICE_PASSWORD" "$service_bin" --address 127.0.0.1 --port 0 \
+        --data "$ZUV_SERVICE_DATA" --demo-user "$ZUV_SERVICE_USER" >"$work/service.log" 2>&1 &
+    service_pid=$!
+    pids+=("$service_pid")
+    for _ in $(seq 200); do
+        [ -s "$ZUV_SERVICE_DATA/service-url" ] && break
+        kill -0 "$service_pid" 2>/dev/null || break
+        sleep 0.05
+    done
+    if [ -s "$ZUV_SERVICE_DATA/service-url" ]; then
+        ZUV_SERVICE_URL=$(cat "$ZUV_SERVICE_DATA/service-url")
+        export ZUV_SERVICE_URL ZUV_SERVICE_PORT=${ZUV_SERVICE_URL##*:}
+        ZUV_SERVICE_PUBKEY=$(cat "$ZUV_SERVICE_DATA/service-key.pub")
+        export ZUV_SERVICE_PUBKEY
+    else
+        echo "test-env: the reference web service did not start (web tests will fail)" >&2
+        cat "$work/service.log" >&2
+    fi
+fi
+
 export ZUV_TEST_ENV=1
+# Tests scan only the plug-ins they put into the program folder, not the machine's.
+export ZUV_SYSTEM_PLUGINS=0
 dbus-run-session -- "$@"

@@ -8,7 +8,7 @@ namespace
 {
     struct Addresses
     {
-        juce::String site, news, account;
+        juce::String site, news, account, publicKey;
     };
 
     Addresses& addresses()
@@ -21,6 +21,7 @@ namespace
 const juce::String& serviceAddress() { return addresses().site; }
 const juce::String& newsAddress()    { return addresses().news; }
 const juce::String& accountAddress() { return addresses().account; }
+const juce::String& servicePublicKey() { return addresses().publicKey; }
 
 juce::File ServiceConfig::getDefaultFile()
 {
@@ -67,22 +68,46 @@ bool ServiceConfig::loadFrom (const juce::File& file)
         return false;
     stored.account = account->getAllSubText();
 
+    // The public key is optional: configurations written before it existed still load.
+    if (auto* key = root->getChildByName (publicKeyElement))
+        stored.publicKey = key->getAllSubText().trim();
+
     return true;
 }
 
-juce::String ServiceConfig::createDocumentText (const juce::String& site, const juce::String& news, const juce::String& account)
+juce::String ServiceConfig::createDocumentText (const juce::String& site, const juce::String& news, const juce::String& account,
+                                               const juce::String& publicKey)
 {
     juce::XmlElement root (rootElement);
     root.createNewChildElement (siteElement)->addTextElement (site);
     root.createNewChildElement (newsElement)->addTextElement (news);
     root.createNewChildElement (accountElement)->addTextElement (account);
+    if (publicKey.isNotEmpty())
+        root.createNewChildElement (publicKeyElement)->addTextElement (publicKey);
     return root.toString();
 }
 
-bool ServiceConfig::write (const juce::File& file, const juce::String& site, const juce::String& news, const juce::String& account)
+bool ServiceConfig::write (const juce::File& file, const juce::String& site, const juce::String& news, const juce::String& account,
+                           const juce::String& publicKey)
 {
-    return writeFileAtomically (file, CipherDocument::encipher (createDocumentText (site, news, account),
+    return writeFileAtomically (file, CipherDocument::encipher (createDocumentText (site, news, account, publicKey),
                                                                 CipherKeys::serviceConfigKey()));
+}
+
+bool ServiceConfig::isPublicKeyText (const juce::String& text)
+{
+    return text.length() == 64 && text.containsOnly ("0123456789abcdefABCDEF");
+}
+
+juce::MemoryBlock ServiceConfig::servicePublicKeyBytes()
+{
+    const auto& text = servicePublicKey();
+    if (! isPublicKeyText (text))
+        return {};
+
+    juce::MemoryBlock bytes;
+    bytes.loadFromHexString (text);
+    return bytes;
 }
 
 void ServiceConfig::reset()

@@ -12,16 +12,31 @@ namespace
                                    : ServiceConfig::getDefaultFile();
     }
 
-    int configWrite (const juce::StringArray& args)
+    int configWrite (const juce::StringArray& arguments)
     {
+        // "--public-key <hex>" may stand anywhere; the rest are positional.
+        auto args = arguments;
+        juce::String publicKey;
+        const auto keyOption = args.indexOf ("--public-key");
+        if (keyOption >= 0)
+        {
+            publicKey = args[keyOption + 1].trim();
+            if (! ServiceConfig::isPublicKeyText (publicKey))
+            {
+                ToolCommands::err ("zuvtool: the public key must be 64 hex digits");
+                return 2;
+            }
+            args.removeRange (keyOption, 2);
+        }
+
         if (args.size() < 3 || args.size() > 4)
         {
-            ToolCommands::err ("usage: zuvtool config-write <site> <news> <account> [file]");
+            ToolCommands::err ("usage: zuvtool config-write <site> <news> <account> [file] [--public-key <hex>]");
             return 2;
         }
 
         const auto file = fileArgument (args, 3);
-        if (! file.getParentDirectory().createDirectory() || ! ServiceConfig::write (file, args[0], args[1], args[2]))
+        if (! file.getParentDirectory().createDirectory() || ! ServiceConfig::write (file, args[0], args[1], args[2], publicKey))
         {
             ToolCommands::err ("zuvtool: cannot write " + file.getFullPathName());
             return 1;
@@ -43,6 +58,7 @@ namespace
         ToolCommands::out ("site: " + serviceAddress());
         ToolCommands::out ("news: " + newsAddress());
         ToolCommands::out ("account: " + accountAddress());
+        ToolCommands::out ("public key: " + (servicePublicKey().isEmpty() ? juce::String ("(none)") : servicePublicKey()));
         return 0;
     }
 
@@ -61,7 +77,7 @@ namespace
         return count > 0 ? 0 : 1;
     }
 
-    const bool registered = ToolCommands::add ({ "config-write", "<site> <news> <account> [file]",
+    const bool registered = ToolCommands::add ({ "config-write", "<site> <news> <account> [file] [--public-key <hex>]",
                                                  "write a service configuration (default: the one the program reads)",
                                                  configWrite })
                          && ToolCommands::add ({ "config-read", "[file]",

@@ -94,6 +94,60 @@ TEST (ServiceConfig, RoundTripAndFailures)
     ServiceConfig::reset();
 }
 
+TEST (ServiceConfig, OptionalPublicKey)
+{
+    TempProgramFolder home;
+    const juce::String key = "3d4017c3e843895a92b70aa74d1b7ebc9c982ccf2ec4968cc0cd55f12af4660c";
+
+    // A fourth element holds the key; the bytes come back for a well-formed key only.
+    const struct { const char* name; juce::String text; bool valid; } cases[] = {
+        { "good",      key,                         true },
+        { "uppercase", key.toUpperCase(),           true },
+        { "short",     key.dropLastCharacters (1),  false },
+        { "not hex",   key.replace ("3d", "zz"),    false },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        ServiceConfig::reset();
+        ASSERT_TRUE (ServiceConfig::write (ServiceConfig::getDefaultFile(), "http://s", "http://s/news", "http://s", c.text));
+        ASSERT_TRUE (ServiceConfig::load());
+        EXPECT_EQ (accountAddress(), "http://s");
+        EXPECT_EQ (servicePublicKey(), c.text);
+        const auto bytes = ServiceConfig::servicePublicKeyBytes();
+        EXPECT_EQ (bytes.getSize(), c.valid ? 32u : 0u);
+        if (c.valid)
+            EXPECT_EQ (juce::String::toHexString (bytes.getData(), (int) bytes.getSize(), 0), key);
+    }
+
+    // A configuration without the key still loads, and has no key (a key of an earlier load does not linger).
+    ServiceConfig::reset();
+    ASSERT_TRUE (ServiceConfig::write (ServiceConfig::getDefaultFile(), "http://s", "http://s/news", "http://s"));
+    ASSERT_TRUE (ServiceConfig::load());
+    EXPECT_TRUE (servicePublicKey().isEmpty());
+    EXPECT_EQ (ServiceConfig::servicePublicKeyBytes().getSize(), 0u);
+
+    // zuvtool writes the key; a malformed key is refused before anything is written.
+    const auto runTool = [] (juce::StringArray args)
+    {
+        args.insert (0, ZUV_TOOL);
+        juce::ChildProcess child;
+        if (! child.start (args, juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr))
+            return -1;
+        child.readAllProcessOutput();
+        return child.waitForProcessToFinish (30000) ? (int) child.getExitCode() : -1;
+    };
+    const auto file = home.file ("tool.dat");
+    EXPECT_EQ (runTool ({ "config-write", "--public-key", "abc", "http://t", "http://t/news", "http://t", file.getFullPathName() }), 2);
+    EXPECT_FALSE (file.exists());
+    ASSERT_EQ (runTool ({ "config-write", "http://t", "http://t/news", "http://t", file.getFullPathName(), "--public-key", key }), 0);
+    ServiceConfig::reset();
+    ASSERT_TRUE (ServiceConfig::loadFrom (file));
+    EXPECT_EQ (serviceAddress(), "http://t");
+    EXPECT_EQ (servicePublicKey(), key);
+    ServiceConfig::reset();
+}
+
 TEST (SoundCache, ExactPlainText)
 {
     EXPECT_EQ (SoundCache::createText ("abc", true),
