@@ -179,7 +179,8 @@ TEST_F (WebTest, NewWindowsOpenInTheSystemBrowserAndTheViewStays)
     evaluate (*browser, "var b = document.createElement ('a'); b.id = 'local'; b.href = 'file:///etc/passwd'; b.target = '_blank';"
                         "b.textContent = 'local file'; document.body.appendChild (b); 'ok'");
     ASSERT_TRUE (clickElement (*browser, "#local"));
-    ASSERT_TRUE (waitForEvent ([] (const juce::var& e) { return e["ev"] == "popup" && e["url"].toString().startsWith ("file:"); }));
+    // (WebKit may refuse a file: link from a web page before asking us; either way nothing opens.)
+    waitForEvent ([] (const juce::var& e) { return e["ev"] == "popup" && e["url"].toString().startsWith ("file:"); }, 3000);
     EXPECT_FALSE ((bool) findEvent ([] (const juce::var& e) { return e["ev"] == "popup" && e["url"].toString().startsWith ("file:"); })["opened"]);
     EXPECT_FALSE (opened.loadFileAsString().contains ("file:"));
 
