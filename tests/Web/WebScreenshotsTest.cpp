@@ -81,7 +81,7 @@ protected:
         if (! runMessageLoopUntil ([&] { return dialog.getShownBrowser() != nullptr; }, 20000))
             return nullptr;
         auto* browser = dynamic_cast<BrowserWindow*> (dialog.getShownBrowser());
-        return browser != nullptr && evaluatesTo (*browser, "document.readyState", "complete") ? browser : nullptr;
+        return browser != nullptr && evaluatesTo (*browser, "document.readyState + location.protocol", "completehttp:") ? browser : nullptr;
     }
 
     MainWinLook look;

@@ -10,6 +10,10 @@ BrowserDialog::BrowserDialog (const juce::String& title, int width, int height, 
     setUsingNativeTitleBar (true);
     content.setSize (width, height);
     setContentNonOwned (&content, true);
+    // Fixed size with size hints of that size: a window left without limits was
+    // shrunk by the window manager (openbox) to its first, tiny size.
+    setResizable (true, false);
+    setResizeLimits (getWidth(), getHeight(), getWidth(), getHeight());
 
     createBrowserWindow (&content, browserArea, browserName, address);
     startTimer (lookIntervalMs);
