@@ -97,4 +97,6 @@ if [ -n "$service_bin" ]; then
 fi
 
 export ZUV_TEST_ENV=1
+# Tests scan only the plug-ins they put into the program folder, not the machine's.
+export ZUV_SYSTEM_PLUGINS=0
 dbus-run-session -- "$@"

@@ -16,6 +16,7 @@ namespace ArtWork
 
     juce::Image drawPortrait();           // "portrait.png", 40 × 40, the default user picture
     juce::Image drawModeIcon (bool asio); // "win-icon-20x20.png" (20 × 20), "asio-icon-20x20.png" (40 × 20)
+    juce::Image drawSaveRecordIcon();     // "save-record-icon.png", 20 × 20, the studio's save button
 
     /** Writes every picture that is not in the folder yet; returns the number written. */
     int installMissing (const juce::File& imagesFolder);

@@ -38,6 +38,12 @@ juce::ApplicationProperties& AssistantApplication::getAppProperties()
     return *getApp().appProperties;
 }
 
+juce::PropertiesFile* AssistantApplication::getUserSettingsIfAny()
+{
+    auto* app = dynamic_cast<AssistantApplication*> (juce::JUCEApplicationBase::getInstance());
+    return app != nullptr && app->appProperties != nullptr ? app->appProperties->getUserSettings() : nullptr;
+}
+
 juce::ApplicationCommandManager& AssistantApplication::getCommandManager()
 {
     return getApp().commandManager;

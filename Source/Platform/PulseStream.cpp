@@ -64,11 +64,15 @@ bool PulseStream::connect (const Settings& newSettings, int timeoutMs)
     attr.minreq = orDefault (settings.minRequest);
     attr.fragsize = orDefault (settings.fragmentSize);
 
-    // A fixed device: the stream must not follow default-device changes (the
-    // switcher makes the card the default while the engine runs, which would
-    // turn our hardware output into a loop through the card).
+    // A named device is fixed: the stream must not follow default-device
+    // changes (the switcher makes the card the default while the engine runs,
+    // which would turn our hardware output into a loop through the card).
+    // Without a name the stream goes to the server's default and follows it.
+    const bool followsDefault = settings.device.isEmpty();
     const auto flags = (pa_stream_flags_t) (PA_STREAM_ADJUST_LATENCY | PA_STREAM_INTERPOLATE_TIMING
-                                            | PA_STREAM_AUTO_TIMING_UPDATE | PA_STREAM_DONT_MOVE);
+                                            | PA_STREAM_AUTO_TIMING_UPDATE
+                                            | (followsDefault ? 0 : PA_STREAM_DONT_MOVE));
+    const char* const device = followsDefault ? nullptr : settings.device.toRawUTF8();
 
     PulseContext::Lock lock (owner);
 
@@ -91,8 +95,8 @@ bool PulseStream::connect (const Settings& newSettings, int timeoutMs)
     pa_stream_set_latency_update_callback (stream, [] (pa_stream*, void* u) { static_cast<PulseStream*> (u)->owner.signal(); }, this);
 
     const auto result = settings.direction == Direction::playback
-                          ? pa_stream_connect_playback (stream, settings.device.toRawUTF8(), &attr, flags, nullptr, nullptr)
-                          : pa_stream_connect_record (stream, settings.device.toRawUTF8(), &attr, flags);
+                          ? pa_stream_connect_playback (stream, device, &attr, flags, nullptr, nullptr)
+                          : pa_stream_connect_record (stream, device, &attr, flags);
 
     if (result == 0)
     {
@@ -109,7 +113,7 @@ bool PulseStream::connect (const Settings& newSettings, int timeoutMs)
 
     if (result != 0 || pa_stream_get_state (stream) != PA_STREAM_READY)
     {
-        lastError = settings.device + ": " + pa_strerror (pa_context_errno (owner.getContext()));
+        lastError = (followsDefault ? juce::String ("default device") : settings.device) + ": " + pa_strerror (pa_context_errno (owner.getContext()));
         pa_stream_set_state_callback (stream, nullptr, nullptr);
         pa_stream_set_read_callback (stream, nullptr, nullptr);
         pa_stream_set_write_callback (stream, nullptr, nullptr);

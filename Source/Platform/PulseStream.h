@@ -5,7 +5,8 @@
 struct pa_stream;
 
 /** One playback or record stream on a PulseContext, bound to a named device
-    (never moved by the server or by other programs).
+    (never moved by the server or by other programs), or, without a device
+    name, on the server's default device, following it when it changes.
 
     connect() and disconnect() take the context's lock themselves. The data
     calls (read, write, sizes, latency) must be made with the lock held
@@ -22,7 +23,7 @@ public:
     struct Settings
     {
         Direction direction = Direction::playback;
-        juce::String device;                  // sink (playback) or source (record) name
+        juce::String device;                  // sink (playback) or source (record) name; empty: the default
         int sampleRate = 44100;
         int channels = 2;
         SampleFormat format = SampleFormat::float32;

@@ -19,6 +19,12 @@ target_sources(zuv_core PRIVATE
     Rack/PurifyFilter1.cpp
     Rack/PurifyFilter2.cpp
     Rack/ManipulatorFilter.cpp
+    Rack/PluginFolders.cpp
+    Rack/PluginListFile.cpp
+    Rack/PluginDragDescription.cpp
+    Rack/PluginScanner.cpp
+    Rack/EffectLibrary.cpp
+    Rack/RackUserSettings.cpp
     Rack/UI/DenoiseEditor.cpp
     Rack/UI/DenoiseEditorA.cpp
     Rack/UI/DenoiseEditorB.cpp
@@ -48,4 +54,4 @@ add_custom_command(OUTPUT ${zuv_default_effect_cpp}
     COMMENT "Enciphering the built-in default effect")
 target_sources(zuv_core PRIVATE ${zuv_default_effect_cpp})
 
-target_sources(zuv_tool_commands PRIVATE Rack/RackCommands.cpp)
+target_sources(zuv_tool_commands PRIVATE Rack/RackCommands.cpp Rack/PluginScanCommand.cpp)
