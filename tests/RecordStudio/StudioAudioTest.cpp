@@ -222,3 +222,56 @@ TEST (StudioAudio, TrackFileThatCannotBeCreatedLeavesTheCellIdleAndSaysSo)
     EXPECT_FALSE (cell.getSaveButton().isEnabled());
     EXPECT_TRUE (cell.getRecordButton().isEnabled());
 }
+
+TEST (StudioAudio, RecordingFollowsTheDefaultSourceWhenTheUserPicksAnother)
+{
+    ASSERT_TRUE (env ("PULSE_SERVER", "").isNotEmpty()) << "needs the test audio server";
+
+    // A second, silent microphone, as when the engine makes its card's microphone the default.
+    const auto sinkModule = runCommand ({ "pactl", "load-module", "module-null-sink", "sink_name=zuv_quiet" });
+    const auto sourceModule = runCommand ({ "pactl", "load-module", "module-remap-source", "source_name=zuv_quiet_mic",
+                                            "master=zuv_quiet.monitor" });
+    ASSERT_TRUE (sinkModule.isNotEmpty() && sourceModule.isNotEmpty());
+
+    {
+        const auto mic = env ("ZUV_FAKE_MIC", "fake_mic");
+        const ScopedDefault source ("source", mic, mic);
+        const AwakeMicrophone microphone;
+        TempProgramFolder home;
+        RecordCell cell ("rec1.flac");
+        cell.setSize (700, 200);
+        auto& demo = cell.getPlaybackDemo();
+
+        cell.getRecordButton().triggerClick();
+        ASSERT_TRUE (runMessageLoopUntil ([&] { return demo.isRecording(); }, 5000));
+        runFor (1500);
+        {
+            const ScopedDefault quiet ("source", "zuv_quiet_mic", mic);
+            runFor (3000);
+        }
+        cell.getRecordButton().triggerClick();
+        ASSERT_TRUE (runMessageLoopUntil ([&] { return ! demo.isRecording(); }, 5000));
+
+        // The tone first, then half a second or more of silence: the stream moved.
+        const auto take = readTake (home.file ("wav/rec1.flac"));
+        double toneUntil = -1, longestSilence = 0, silence = 0;
+        for (double t = 0; t + 0.05 <= take.seconds(); t += 0.05)
+        {
+            if (take.amplitude (0, 1000.0, t, 0.05) > 0.1)
+            {
+                toneUntil = t;
+                silence = 0;
+            }
+            else if (toneUntil >= 0)
+            {
+                silence += 0.05;
+                longestSilence = juce::jmax (longestSilence, silence);
+            }
+        }
+        EXPECT_GE (toneUntil, 0.5) << "the first microphone was recorded";
+        EXPECT_GE (longestSilence, 0.5) << "the recording moved to the new default (take of " << take.seconds() << " s)";
+    }
+
+    runCommand ({ "pactl", "unload-module", sourceModule });
+    runCommand ({ "pactl", "unload-module", sinkModule });
+}
