@@ -12,12 +12,15 @@ packages=(
     libcurl4-openssl-dev libflac-dev libvorbis-dev libogg-dev libpng-dev libjpeg-dev zlib1g-dev
     libpulse-dev
     libgtest-dev libgmock-dev libbenchmark-dev
+    # the program's own voice plug-ins (Plugins/); WebRTC's module only for the benchmark that compares it
+    libspeexdsp-dev librubberband-dev libwebrtc-audio-processing-dev
     # reference web service and its store items
     libcpp-httplib-dev libsqlite3-dev libsodium-dev nlohmann-json3-dev sox lame librsvg2-bin
     # run
     fonts-wqy-microhei mpg123 pulseaudio pulseaudio-utils
     # desktop without a display, screenshots, tests
     xvfb openbox dbus x11-utils xdotool imagemagick jackd2
+    espeak-ng
     # real Linux VST 2 plug-ins for the effect rack's hosting tests
     dragonfly-reverb-vst zam-plugins
 )

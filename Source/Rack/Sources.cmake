@@ -32,6 +32,8 @@ target_sources(zuv_core PRIVATE
 
 set_source_files_properties(Rack/InternalPluginFormat.cpp PROPERTIES COMPILE_DEFINITIONS
     "ZUV_INTERNAL_VENDOR=\"${ZUV_INTERNAL_VENDOR}\"")
+set_source_files_properties(Rack/OutsideProcessors.cpp PROPERTIES COMPILE_DEFINITIONS
+    "ZUV_COMPS_DENOISER=\"${ZUV_COMPS_DENOISER}\";ZUV_COMPS_VOICE_CHANGER=\"${ZUV_COMPS_VOICE_CHANGER}\"")
 
 # The built-in default effect is written by the program's own effect writer at
 # build time (so it always matches the effect key) and compiled in as a
