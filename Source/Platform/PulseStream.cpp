@@ -38,6 +38,22 @@ void PulseStream::onXrun (pa_stream*, void* userData)
     self->owner.signal();
 }
 
+void PulseStream::onBufferAttributes (pa_stream*, void* userData)
+{
+    auto* self = static_cast<PulseStream*> (userData);
+    self->readGrantedLocked();
+    self->owner.signal();
+}
+
+void PulseStream::readGrantedLocked()
+{
+    if (stream == nullptr)
+        return;
+
+    if (const auto* attr = pa_stream_get_buffer_attr (stream))
+        granted = { attr->maxlength, attr->tlength, attr->prebuf, attr->minreq, attr->fragsize };
+}
+
 bool PulseStream::connect (const Settings& newSettings, int timeoutMs)
 {
     disconnect();
@@ -102,6 +118,7 @@ bool PulseStream::connect (const Settings& newSettings, int timeoutMs)
     {
         pa_stream_set_overflow_callback (stream, onXrun, this);
         pa_stream_set_underflow_callback (stream, onXrun, this);
+        pa_stream_set_buffer_attr_callback (stream, onBufferAttributes, this);
 
         owner.waitUntilLocked ([this]
                                {
@@ -120,12 +137,15 @@ bool PulseStream::connect (const Settings& newSettings, int timeoutMs)
         pa_stream_set_latency_update_callback (stream, nullptr, nullptr);
         pa_stream_set_overflow_callback (stream, nullptr, nullptr);
         pa_stream_set_underflow_callback (stream, nullptr, nullptr);
+        pa_stream_set_buffer_attr_callback (stream, nullptr, nullptr);
         pa_stream_disconnect (stream);
         pa_stream_unref (stream);
         stream = nullptr;
         return false;
     }
 
+    overdrawn = 0;
+    readGrantedLocked();
     return true;
 }
 
@@ -147,9 +167,13 @@ void PulseStream::disconnect()
         pa_stream_set_latency_update_callback (stream, nullptr, nullptr);
         pa_stream_set_overflow_callback (stream, nullptr, nullptr);
         pa_stream_set_underflow_callback (stream, nullptr, nullptr);
+        pa_stream_set_buffer_attr_callback (stream, nullptr, nullptr);
         pa_stream_disconnect (stream);
         pa_stream_unref (stream);
     }
+
+    granted = {};
+    overdrawn = 0;
 
     stream = nullptr;
     pending = nullptr;
@@ -242,7 +266,31 @@ size_t PulseStream::getWritableBytes() const
 
 bool PulseStream::write (const void* data, size_t numBytes)
 {
-    return isReadyLocked() && pa_stream_write (stream, data, numBytes, nullptr, 0, PA_SEEK_RELATIVE) == 0;
+    if (! isReadyLocked())
+        return false;
+
+    // libpulse keeps the server's requests as a signed count but reports
+    // only what is still asked for: what goes beyond is counted here. Once the
+    // server asks again, that excess has been paid off.
+    const auto asked = getWritableBytes();
+    overdrawn = numBytes > asked ? (asked > 0 ? 0 : overdrawn) + (numBytes - asked) : 0;
+
+    return pa_stream_write (stream, data, numBytes, nullptr, 0, PA_SEEK_RELATIVE) == 0;
+}
+
+size_t PulseStream::getQueuedBytes() const
+{
+    if (! isReadyLocked())
+        return 0;
+
+    const auto asked = getWritableBytes();
+    const auto target = (size_t) granted.targetLength;
+    return (target > asked ? target - asked : 0) + (asked > 0 ? 0 : overdrawn);
+}
+
+PulseStream::Granted PulseStream::getGranted() const
+{
+    return granted;
 }
 
 bool PulseStream::flush()
