@@ -5,22 +5,15 @@
 
 #include "WebTestSupport.h"
 #include "App/MessageCodes.h"
-#include "support/ModalDialogs.h"
-#include "support/ProgramProcess.h"
 #include "Web/UI/MyRechargeDlg.h"
-#include "Web/UI/Portrait.h"
-
-#include <httplib.h>
 
 namespace
 {
-    const juce::String user = "vip-test";
-    const juce::String password = "vip-test-password-7";
-
     juce::StringArray menuTexts (Portrait& portrait)
     {
         juce::StringArray texts;
-        for (juce::PopupMenu::MenuItemIterator i (portrait.buildMenu()); i.next();)
+        const auto menu = portrait.buildMenu();   // the iterator only refers to it
+        for (juce::PopupMenu::MenuItemIterator i (menu); i.next();)
             texts.add (i.getItem().text);
         return texts;
     }
@@ -34,69 +27,8 @@ namespace
     }
 }
 
-class AccountTest : public WebTest
+class AccountTest : public OwnServiceWebTest
 {
-protected:
-    juce::String chooseSite() override
-    {
-        const auto program = juce::File (ZUV_BINARY_DIR).getChildFile ("Service/zuv-service");
-        if (! program.existsAsFile())
-            return {};
-
-        serviceData = folder.file ("own-service");
-        juce::StringPairArray environment;
-        environment.set ("ZUV_SERVICE_DEMO_PASSWORD", password);
-        service = std::make_unique<ProgramProcess> (
-            juce::StringArray { program.getFullPathName(), "--address", "127.0.0.1", "--port", "0",
-                                "--data", serviceData.getFullPathName(), "--demo-user", user },
-            environment);
-
-        const auto urlFile = serviceData.getChildFile ("service-url");
-        runMessageLoopUntil ([&] { return urlFile.loadFileAsString().trim().isNotEmpty() || ! service->isRunning(); }, 10000);
-        return urlFile.loadFileAsString().trim();
-    }
-
-    void TearDown() override
-    {
-        WebTest::TearDown();
-        service = nullptr;
-    }
-
-    /** The service's session for the account, signed in over HTTP. */
-    std::string signInOverHttp()
-    {
-        httplib::Client client (site.toStdString());
-        const auto reply = client.Post ("/win-login", httplib::Params { { "name", user.toStdString() },
-                                                                        { "password", password.toStdString() } });
-        if (! reply || reply->status != 200)
-            return {};
-        const auto cookie = reply->get_header_value ("Set-Cookie");
-        return cookie.substr (0, cookie.find (';'));
-    }
-
-    int topUp (const std::string& cookie, const char* kind)
-    {
-        httplib::Client client (site.toStdString());
-        const auto reply = client.Post ("/vip2", httplib::Headers { { "Cookie", cookie } }, httplib::Params { { "kind", kind } });
-        return reply ? reply->status : 0;
-    }
-
-    /** Fetches the user information and waits for it; answers a notice box. */
-    void fetch (Portrait& portrait, const juce::String& id, juce::String* notice = nullptr)
-    {
-        if (notice != nullptr)
-            ModalAnswer::next ([notice] (juce::Component& modal) {
-                *notice = modal.getDescription();
-                if (auto* alert = dynamic_cast<juce::AlertWindow*> (&modal))
-                    alert->exitModalState (0);
-            });
-        portrait.startUserInfo (id);
-        runMessageLoopUntil ([&] { return ! portrait.isFetching(); }, 15000);
-        pumpMessages (200);
-    }
-
-    juce::File serviceData;
-    std::unique_ptr<ProgramProcess> service;
 };
 
 TEST_F (AccountTest, TheUserInformationDrivesTheMenuAndTheBadge)
@@ -107,7 +39,7 @@ TEST_F (AccountTest, TheUserInformationDrivesTheMenuAndTheBadge)
 
     EXPECT_EQ (menuTexts (portrait), utf8 ({ "登录" }));
 
-    fetch (portrait, user);
+    fetchUserInfo (portrait, user);
     EXPECT_TRUE (portrait.isSignedIn());
     EXPECT_EQ (portrait.getNickname(), juce::String::fromUTF8 ("演示用户"));
     EXPECT_EQ (menuTexts (portrait), utf8 ({ "用户信息", "充值VIP", "退出" }));
@@ -126,14 +58,14 @@ TEST_F (AccountTest, TheUserInformationDrivesTheMenuAndTheBadge)
     {
         ASSERT_EQ (topUp (cookie, step.kind), 200) << step.kind;
         juce::String notice;
-        fetch (portrait, user, &notice);
+        fetchUserInfo (portrait, user, &notice);
         EXPECT_TRUE (notice.contains (juce::String::fromUTF8 ("开通成功"))) << step.kind << ": " << notice;
         EXPECT_EQ (portrait.badgeText(), step.badge) << step.kind;
         EXPECT_EQ (menuTexts (portrait), utf8 (step.menu)) << step.kind;
     }
 
     // An account the service does not know: signed out again.
-    fetch (portrait, "nobody-" + juce::String (juce::Random::getSystemRandom().nextInt()));
+    fetchUserInfo (portrait, "nobody-" + juce::String (juce::Random::getSystemRandom().nextInt()));
     EXPECT_FALSE (portrait.isSignedIn());
     EXPECT_TRUE (portrait.getAccountId().isEmpty());
     EXPECT_EQ (menuTexts (portrait), utf8 ({ "登录" }));
@@ -178,7 +110,7 @@ TEST_F (AccountTest, SigningOutClearsTheStateAndEndsTheServiceSession)
     content.addAndMakeVisible (portrait);
     portrait.setBounds (10, 10, 40, 60);
     juce::String notice;
-    fetch (portrait, user, &notice);   // answers the top-up's notice
+    fetchUserInfo (portrait, user, &notice);   // answers the top-up's notice
     ASSERT_TRUE (portrait.isSignedIn());
 
     portrait.menuItemChosen (Portrait::menuLogout);

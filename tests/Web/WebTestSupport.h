@@ -5,11 +5,14 @@
 #include "App/ServiceConfig.h"
 #include "Web/BrowserHost.h"
 #include "Web/UI/BrowserWindow.h"
+#include "Web/UI/Portrait.h"
 #include "support/MessageLoop.h"
+#include "support/ModalDialogs.h"
 #include "support/ProgramProcess.h"
 #include "support/TempProgramFolder.h"
 
 #include <gtest/gtest.h>
+#include <httplib.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <mutex>
 
@@ -213,4 +216,79 @@ protected:
     std::unique_ptr<juce::DocumentWindow> window;
     juce::Component content;
     MessageRecorder recorder;
+};
+
+/** A web test with a service instance of its own, so that it may change its
+    demo account's VIP state without touching the shared service. */
+class OwnServiceWebTest : public WebTest
+{
+protected:
+    inline static const juce::String user = "vip-test";
+    inline static const juce::String password = "vip-test-password-7";
+
+    juce::String chooseSite() override
+    {
+        const auto program = juce::File (ZUV_BINARY_DIR).getChildFile ("Service/zuv-service");
+        if (! program.existsAsFile())
+            return {};
+
+        // setpriv ends the service with the test, should the test crash: an
+        // orphan would hold the test's output open until ctest's time-out.
+        juce::StringArray command;
+        if (juce::File ("/usr/bin/setpriv").existsAsFile())
+            command.addArray ({ "/usr/bin/setpriv", "--pdeathsig", "KILL", "--" });
+        command.addArray ({ program.getFullPathName(), "--address", "127.0.0.1", "--port", "0",
+                            "--data", folder.file ("own-service").getFullPathName(), "--demo-user", user });
+
+        juce::StringPairArray environment;
+        environment.set ("ZUV_SERVICE_DEMO_PASSWORD", password);
+        service = std::make_unique<ProgramProcess> (command, environment);
+
+        const auto urlFile = folder.file ("own-service").getChildFile ("service-url");
+        runMessageLoopUntil ([&] { return urlFile.loadFileAsString().trim().isNotEmpty() || ! service->isRunning(); }, 10000);
+        return urlFile.loadFileAsString().trim();
+    }
+
+    void TearDown() override
+    {
+        WebTest::TearDown();
+        service = nullptr;
+    }
+
+    /** The service's session for the account, signed in over HTTP ("name=value"). */
+    std::string signInOverHttp()
+    {
+        httplib::Client client (site.toStdString());
+        const auto reply = client.Post ("/win-login", httplib::Params { { "name", user.toStdString() },
+                                                                        { "password", password.toStdString() } });
+        if (! reply || reply->status != 200)
+            return {};
+        const auto cookie = reply->get_header_value ("Set-Cookie");
+        return cookie.substr (0, cookie.find (';'));
+    }
+
+    /** Buys the VIP kind ("1", "2", "3") on the service's free demo top-up; returns the HTTP status. */
+    int topUp (const std::string& cookie, const char* kind)
+    {
+        httplib::Client client (site.toStdString());
+        const auto reply = client.Post ("/vip2", httplib::Headers { { "Cookie", cookie } }, httplib::Params { { "kind", kind } });
+        return reply ? reply->status : 0;
+    }
+
+    /** Lets the portrait fetch the user information and waits for it; a
+        notice box it shows is answered, its text kept in `notice`. */
+    void fetchUserInfo (Portrait& portrait, const juce::String& id, juce::String* notice = nullptr)
+    {
+        if (notice != nullptr)
+            ModalAnswer::next ([notice] (juce::Component& modal) {
+                *notice = modal.getDescription();
+                if (auto* alert = dynamic_cast<juce::AlertWindow*> (&modal))
+                    alert->exitModalState (0);
+            });
+        portrait.startUserInfo (id);
+        runMessageLoopUntil ([&] { return ! portrait.isFetching(); }, 15000);
+        pumpMessages (200);
+    }
+
+    std::unique_ptr<ProgramProcess> service;
 };

@@ -10,10 +10,13 @@ BrowserDialog::BrowserDialog (const juce::String& title, int width, int height, 
     setUsingNativeTitleBar (true);
     content.setSize (width, height);
     setContentNonOwned (&content, true);
-    // Fixed size with size hints of that size: a window left without limits was
-    // shrunk by the window manager (openbox) to its first, tiny size.
+    // It opens at its content size and may only grow. Equal minimum and maximum
+    // sizes do not keep it there on X11: JUCE takes the limits to include the
+    // window manager's frame and subtracts the frame from them, so the dialog
+    // came out a frame smaller than asked; a non-resizable window was left at
+    // a tiny first size by the window manager. The browser follows the size.
     setResizable (true, false);
-    setResizeLimits (getWidth(), getHeight(), getWidth(), getHeight());
+    setResizeLimits (getWidth(), getHeight(), maxGrowth * getWidth(), maxGrowth * getHeight());
 
     createBrowserWindow (&content, browserArea, browserName, address);
     startTimer (lookIntervalMs);
@@ -29,6 +32,13 @@ void BrowserDialog::closeButtonPressed()
 {
     exitModalState (0);
     setVisible (false);
+}
+
+void BrowserDialog::resized()
+{
+    juce::DialogWindow::resized();
+    if (auto* browser = getShownBrowser())
+        browser->setBounds (content.getLocalBounds());
 }
 
 juce::Component* BrowserDialog::getShownBrowser() const

@@ -5,7 +5,8 @@
 /** A small modal dialog showing one web page of the service: an empty content
     component of the given size with a browser window in it. The browser starts
     hidden; a timer looks for it and, once it exists, fills the dialog with it
-    and shows it. Escape or the close button ends the modal loop. Message thread. */
+    and shows it; it keeps filling the dialog when the user enlarges it.
+    Escape or the close button ends the modal loop. Message thread. */
 class BrowserDialog : public juce::DialogWindow,
                       private juce::Timer
 {
@@ -15,6 +16,7 @@ public:
     ~BrowserDialog() override;
 
     void closeButtonPressed() override;
+    void resized() override;
 
     const juce::String& getAddress() const noexcept { return address; }
     const juce::String& getBrowserName() const noexcept { return browserName; }
@@ -24,6 +26,8 @@ public:
 
 private:
     void timerCallback() override;
+
+    static constexpr int maxGrowth = 3;   // the largest size, in multiples of the first
 
     juce::String browserName, address;
     juce::Component content;
