@@ -4,6 +4,9 @@
 #include "App/AppSettings.h"
 #include "Platform/PulseNames.h"
 
+#include <chrono>
+#include <thread>
+
 namespace
 {
     // The texts the start sequence shows when the device cannot open.
@@ -129,9 +132,22 @@ juce::String MyASIOAudioIODevice::open (const juce::BigInteger& inputChannels, c
     }
 
     {
+        // Each side keeps a cushion that rides out lumps (BacklogControl): the
+        // input the block being read, the output a block ahead, or the
+        // server's minimum request if larger (PipeWire's is a quantum).
         PulseContext::Lock lock (*pulse);
-        playbackTarget = juce::jmax ((size_t) out.targetLength, (size_t) playback->getGranted().targetLength);
+        const auto bytesOf = [this] (int ms) { return (size_t) (currentRate * ms / 1000.0) * (size_t) bytesPerFrame; };
+        const auto block = (size_t) blockBytes;
+        const auto cushion = juce::jmax (block, (size_t) playback->getGranted().minRequest / bytesPerFrame * bytesPerFrame);
+        inputBacklog.setLimits ({ block, block, juce::jmax (bytesOf (stallMs), 4 * block), bytesOf (windowMs) });
+        outputBacklog.setLimits ({ cushion, block, juce::jmax (bytesOf (stallMs), 4 * cushion), bytesOf (windowMs) });
+        silence.allocate (cushion / sizeof (float), true);
+        silenceBytes = cushion;
+        dropDebt = 0;
     }
+
+    // The connection's own thread hands the audio on: real-time too.
+    pulse->raiseEventThread (AudioThreads::priority);
 
     inputBuffer.setSize (channels, blockFrames);
     outputBuffer.setSize (channels, blockFrames);
@@ -248,6 +264,9 @@ void MyASIOAudioIODevice::run()
     scheduling.store (AudioThreads::raiseCurrentThread());
 
     const auto blockBytes = (size_t) (blockFrames * bytesPerFrame);
+    const auto minimumGap = std::chrono::duration_cast<std::chrono::steady_clock::duration> (
+        std::chrono::duration<double> (blockFrames / currentRate / 4.0));
+    auto lastBlock = std::chrono::steady_clock::now() - minimumGap;
     const auto blockTicks = (juce::int64) ((double) blockFrames / currentRate * (double) juce::Time::getHighResolutionTicksPerSecond());
 
     // The callback sees the active channels only, as JUCE's devices do.
@@ -282,13 +301,14 @@ void MyASIOAudioIODevice::run()
             }
             else
             {
-                const auto available = record->getReadableBytes();
-                if (available > 4 * blockBytes)
+                // Input that stalled, or stood, beyond the block goes (oldest first).
+                if (const auto cut = inputBacklog.check (record->getReadableBytes()) / (size_t) bytesPerFrame * (size_t) bytesPerFrame; cut > 0)
                 {
-                    record->discard ((available - blockBytes) / (size_t) bytesPerFrame * (size_t) bytesPerFrame);
+                    record->discard (cut);
                     xruns.fetch_add (1);
                 }
                 record->read (interleaved.get(), blockBytes);
+                inputBacklog.passed (blockBytes);
             }
         }
 
@@ -299,6 +319,14 @@ void MyASIOAudioIODevice::run()
                 callback->audioDeviceError (juce::String::fromUTF8 (lostServerText));
             break;
         }
+
+        // A sound card's interrupts come a block apart. Input that arrives in
+        // a lump (a server that a busy machine delayed) is spread out a little,
+        // so that the streamer thread has its turn between two blocks: the mix
+        // reads the music it fetched after the block before.
+        if (const auto now = std::chrono::steady_clock::now(); now < lastBlock + minimumGap)
+            std::this_thread::sleep_until (lastBlock + minimumGap);
+        lastBlock = std::chrono::steady_clock::now();
 
         for (int c = 0; c < channels; ++c)
         {
@@ -329,14 +357,27 @@ void MyASIOAudioIODevice::run()
 
         {
             // The output's backlog by its own flow control (no latency
-            // reports: PipeWire's read 0): beyond the target and a block (a
-            // server that asks late) the block goes.
+            // reports: PipeWire's read 0). A stalled sink, or a backlog that
+            // stood, costs blocks; an output that ran dry (the start, or a
+            // late block) starts again with its cushion of silence first.
             PulseContext::Lock lock (*pulse);
+            const auto queued = playback->getQueuedBytes();
 
-            if (playback->getQueuedBytes() > playbackTarget + blockBytes)
+            if (dropDebt == 0)
+                dropDebt = outputBacklog.check (queued);
+
+            if (dropDebt > 0)
+            {
+                dropDebt -= juce::jmin (dropDebt, blockBytes);
                 xruns.fetch_add (1);
+            }
             else
+            {
+                if (queued == 0)
+                    playback->write (silence.get(), silenceBytes);
                 playback->write (interleaved.get(), blockBytes);
+                outputBacklog.passed (blockBytes);
+            }
         }
     }
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Engine/BacklogControl.h"
 #include "Engine/SaodevHardware.h"
 #include "Platform/PulseContext.h"
 #include "Platform/PulseStream.h"
@@ -17,10 +18,14 @@
     card's driver did, so an engine asking for another rate sees the mismatch.
 
     Its own thread waits for each block of input, runs the callback and plays
-    the result; the capture clock drives the device. Latency stays bounded:
-    input beyond four blocks is dropped, and an output block is dropped while
-    the output holds more than its target (two blocks) and a block by its own
-    flow control, which needs no latency report from the server.
+    the result; the capture clock drives the device, and blocks of input that
+    arrive in a lump run at least a quarter block apart. Latency stays bounded
+    without cutting lumps (BacklogControl, from what each stream holds by its
+    own figures, no latency report from the server): input keeps the block
+    being read, output a block ahead (a stream that ran dry starts again with
+    that cushion of silence first); a stall (more than stallMs) is cut at
+    once, a backlog that stood above the cushion and a block for windowMs
+    goes down to the cushion.
 
     Created on the engine's worker thread; when the server or the hardware is
     missing, getLastError() says so from the start and open() fails with it. */
@@ -28,6 +33,9 @@ class MyASIOAudioIODevice : public juce::AudioIODevice,
                             private juce::Thread
 {
 public:
+    static constexpr int stallMs = 100;     // a stream holding more was stalled
+    static constexpr int windowMs = 1000;   // how long a backlog must stand before it goes
+
     explicit MyASIOAudioIODevice (const juce::String& deviceName);
     ~MyASIOAudioIODevice() override;
 
@@ -90,7 +98,11 @@ private:
     juce::AudioIODeviceCallback* callback = nullptr;
     std::atomic<int> xruns { 0 }, callbackOverruns { 0 };
     std::atomic<RealtimeScheduling::Method> scheduling { RealtimeScheduling::Method::none };
-    size_t playbackTarget = 0;   // bytes the output may hold before a block is dropped
+    // The device thread's, set at open:
+    BacklogControl inputBacklog, outputBacklog;
+    size_t dropDebt = 0;             // bytes of output blocks still to drop
+    juce::HeapBlock<float> silence;  // the output's cushion
+    size_t silenceBytes = 0;
 
     juce::AudioBuffer<float> inputBuffer, outputBuffer;
     juce::HeapBlock<float> interleaved;

@@ -1,4 +1,5 @@
 #include "Engine/PulseCardLink.h"
+#include "Engine/AudioThreads.h"
 #include "Platform/PulseNames.h"
 
 PulseCardLink::PulseCardLink() = default;
@@ -62,19 +63,31 @@ bool PulseCardLink::open (int sampleRate)
         return false;
     }
 
+    // The connection's own thread hands the audio on: real-time too.
+    pulse->raiseEventThread (AudioThreads::priority);
+
+    const auto bytesOf = [sampleRate] (int ms) { return (size_t) (sampleRate * ms / 1000) * 8; };
     {
         PulseContext::Lock lock (*pulse);
         metrics.music = music->getGranted();
         metrics.mix = mix->getGranted();
         askedFragment = fragment;
         metrics.recordFragment = fragmentOf (*music);
-        // What the server wants to hold, if it granted more than we asked.
-        metrics.playbackTarget = juce::jmax (target, metrics.mix.targetLength / 8 * 8);
+        metrics.playbackCushion = juce::jmax (fragment, metrics.mix.minRequest / 8 * 8);
+        metrics.playbackStall = (juce::uint32) juce::jmax (bytesOf (stallMs), (size_t) (4 * metrics.playbackCushion));
+
+        const auto recordLimits = [&] (const PulseStream& stream)
+        {
+            const auto f = (size_t) fragmentOf (stream);
+            return BacklogControl::Limits { 2 * f, f, juce::jmax (bytesOf (stallMs), 4 * f), bytesOf (windowMs) };
+        };
+        musicBacklog.setLimits (recordLimits (*music));
+        notMixBacklog.setLimits (recordLimits (*notMix));
+        mixBacklog.setLimits ({ metrics.playbackCushion, fragment, metrics.playbackStall, bytesOf (windowMs) });
     }
 
-    this->sampleRate = sampleRate;
-    musicBacklog = {};
-    notMixBacklog = {};
+    silence.assign (metrics.playbackCushion, 0);
+    dropDebt = 0;
     droppedIn.store (0);
     droppedOut.store (0);
     droppedFetches.store (0);
@@ -97,7 +110,7 @@ juce::uint32 PulseCardLink::fragmentOf (const PulseStream& stream) const
     return juce::jmax (askedFragment, stream.getGranted().fragmentSize / 8 * 8);
 }
 
-int PulseCardLink::fetch (PulseStream& stream, Backlog& backlog, void* destination, int capacity)
+int PulseCardLink::fetch (PulseStream& stream, BacklogControl& backlog, void* destination, int capacity)
 {
     PulseContext::Lock lock (*pulse);
 
@@ -105,43 +118,16 @@ int PulseCardLink::fetch (PulseStream& stream, Backlog& backlog, void* destinati
         return -1;
 
     // The size of the stream's readable part is the link's own figure, no
-    // latency report. Deliveries are lumpy (PipeWire hands whole quanta, a
-    // busy machine delays any server's sends by tens of milliseconds, and the
-    // engine then runs two blocks back to back without a fetch between them),
-    // so what a stream holds is partly the cushion that rides these out, and
-    // only what stays beyond it is a backlog. Two cuts, both down to that
-    // cushion of two fragments:
-    // - a stall: more than stallMs at once (a sink that stalled for a second
-    //   and caught up), at once;
-    // - a standing backlog: when even the smallest readable part seen at the
-    //   fetches over a window was above three fragments.
-    const auto fragment = (size_t) fragmentOf (stream);
-    const auto cushion = 2 * fragment;
-    const auto window = (size_t) (sampleRate * windowMs / 1000) * 8;
-    const auto stall = juce::jmax (4 * fragment, (size_t) (sampleRate * stallMs / 1000) * 8);
-    auto available = stream.getReadableBytes();
-    size_t cut = 0;
-
-    backlog.smallest = juce::jmin (backlog.smallest, available);
-
-    if (available > stall)
-        cut = available - cushion;
-    else if (backlog.read >= window && backlog.smallest > cushion + fragment)
-        cut = backlog.smallest - cushion;
-
-    if (cut > 0 || backlog.read >= window)
-        backlog = {};
-
-    if (cut > 0)
+    // latency report. A cut drops the oldest bytes.
+    if (const auto cut = backlog.check (stream.getReadableBytes()) / 8 * 8; cut > 0)
     {
-        droppedIn.fetch_add ((juce::int64) stream.discard (cut / 8 * 8));
+        droppedIn.fetch_add ((juce::int64) stream.discard (cut));
         droppedFetches.fetch_add (1);
-        available = stream.getReadableBytes();
     }
 
-    const auto count = juce::jmin (available, (size_t) capacity) / 8 * 8;
+    const auto count = juce::jmin (stream.getReadableBytes(), (size_t) capacity) / 8 * 8;
     const auto done = stream.read (destination, count);
-    backlog.read += done;
+    backlog.passed (done);
     return (int) done;
 }
 
@@ -165,20 +151,30 @@ bool PulseCardLink::sendMix (const void* data, int numBytes)
     if (mix->hasFailedLocked())
         return false;
 
-    // What the broadcast stream holds, by its own flow control. Beyond the
-    // target and a block the sink is not keeping up (stalled, or its clock is
-    // slower than the engine's): the block goes, so the virtual microphone
-    // never lags. The block of slack covers a server that asks late (PulseAudio
-    // sends its requests from its main thread, which a busy machine delays).
-    // Writing ahead of the server's request by at most two blocks also keeps
-    // the estimate true: libpulse hides how far a stream is ahead.
-    if (mix->getQueuedBytes() > (size_t) metrics.playbackTarget + (size_t) numBytes)
+    // What the broadcast stream holds, by its own flow control. Writing
+    // ahead of the server's request by at most the cushion and a block or
+    // two also keeps that estimate true: libpulse hides how far a stream is ahead.
+    const auto queued = mix->getQueuedBytes();
+
+    if (dropDebt == 0)
+        dropDebt = mixBacklog.check (queued);
+
+    if (dropDebt > 0)
     {
+        // A stalled sink, or a backlog that stood: the block goes, so the
+        // virtual microphone never lags.
+        dropDebt -= juce::jmin (dropDebt, (size_t) numBytes);
         droppedOut.fetch_add (numBytes);
         droppedSends.fetch_add (1);
         return true;
     }
 
+    // Ran dry (the start, or a block came too late): the cushion first, so
+    // that the next late block finds something still playing.
+    if (queued == 0 && ! mix->write (silence.data(), silence.size()))
+        return false;
+
+    mixBacklog.passed ((size_t) numBytes);
     return mix->write (data, (size_t) numBytes);
 }
 

@@ -1,11 +1,13 @@
 #pragma once
 
+#include "Engine/BacklogControl.h"
 #include "Engine/VirtualCardLink.h"
 #include "Platform/PulseContext.h"
 #include "Platform/PulseStream.h"
 
 #include <atomic>
 #include <memory>
+#include <vector>
 
 /** The card link on Pulse: record streams on the monitors of zuvvad_music and
     zuvvad_listen, a playback stream into zuvvad_mix (whose monitor is the
@@ -16,27 +18,30 @@
     the server's latency reports (PipeWire's Pulse server reports 0): the
     card's null sinks can stall for a second or two when a stream connects to
     an idle sink, and a link that copied everything would keep that backlog
-    for ever.
-    - Fetching: a record stream holding more than stallMs keeps only the
-      newest two fragments; one that held more than three fragments at every
-      fetch for windowMs (a standing backlog) goes down to two. Lumps of a
-      few fragments pass, and two fragments stay as a cushion: PipeWire
-      delivers whole quanta of its graph, a busy machine delays any server's
-      sends, and the engine then runs two blocks back to back. The fragment
-      is what the server granted, at least the 10 ms asked for.
+    for ever. Audio comes and goes in lumps (PipeWire works in whole quanta of
+    its graph, a busy machine delays any server's sends, and the engine then
+    runs two blocks back to back), so each stream keeps a cushion that rides
+    them out, and only a stall or a backlog that stands is cut (BacklogControl):
+    - Fetching: the cushion is two fragments (what the server granted, at
+      least the 10 ms asked for). A record stream holding more than stallMs
+      keeps its newest two fragments; one that held more than three at every
+      fetch for windowMs goes down to two.
     - Sending: the bytes queued in the playback stream come from its flow
       control (the granted target length less what the server asks for, plus
-      what was written beyond); a block that finds it holding more than the
-      target and a block is dropped. A stalled sink thus drops blocks instead
-      of piling them up, and the stream holds at most the target and two blocks.
+      what was written beyond). A stream that ran dry (its start, or an
+      underrun) starts again with a cushion of silence ahead of the block:
+      a fragment, or the server's minimum request if larger (PipeWire's is a
+      quantum). Blocks are dropped while the queue is above stallMs (a stalled
+      sink), and as many as a backlog that stood above the cushion and a
+      fragment for windowMs holds beyond the cushion.
     What is dropped is counted (getStats). */
 class PulseCardLink : public VirtualCardLink
 {
 public:
     static constexpr int fragmentMs = 10;
     static constexpr int targetMs = 20;
-    static constexpr int stallMs = 100;     // a record stream holding more was stalled
-    static constexpr int windowMs = 1000;    // how long a backlog must stand before it goes
+    static constexpr int stallMs = 100;     // a stream holding more was stalled
+    static constexpr int windowMs = 1000;   // how long a backlog must stand before it goes
 
     /** What the link dropped and what the server reported, since open. */
     struct Stats
@@ -51,8 +56,8 @@ public:
     struct Metrics
     {
         juce::uint32 recordFragment = 0;     // granted fragment of the music stream (at least 10 ms)
-        juce::uint32 playbackTarget = 0;     // what the broadcast stream may hold before a
-                                             // block: the target, or the granted one if larger
+        juce::uint32 playbackCushion = 0;    // what the broadcast stream holds before a block
+        juce::uint32 playbackStall = 0;      // beyond this blocks are dropped at once
         PulseStream::Granted music, mix;     // as the server granted them
     };
 
@@ -80,14 +85,7 @@ public:
     juce::int64 getDroppedOut() const noexcept { return droppedOut.load(); }
 
 private:
-    /** What a record stream held at its fetches over the current window. */
-    struct Backlog
-    {
-        size_t smallest = (size_t) -1;   // the least readable at a fetch
-        size_t read = 0;                 // bytes fetched in the window
-    };
-
-    int fetch (PulseStream&, Backlog&, void* destination, int capacity);
+    int fetch (PulseStream&, BacklogControl&, void* destination, int capacity);
     juce::uint32 fragmentOf (const PulseStream&) const;
 
     std::unique_ptr<PulseContext> pulse;
@@ -96,8 +94,10 @@ private:
     juce::String lastError;
     Metrics metrics;
     juce::uint32 askedFragment = 0;
-    int sampleRate = 44100;
-    Backlog musicBacklog, notMixBacklog;   // the streamer thread's
+    // The streamer thread's, after open:
+    BacklogControl musicBacklog, notMixBacklog, mixBacklog;
+    size_t dropDebt = 0;               // bytes of blocks still to drop from the broadcast stream
+    std::vector<char> silence;         // the cushion written ahead of a stream that ran dry
     std::atomic<juce::int64> droppedIn { 0 }, droppedOut { 0 };
     std::atomic<int> droppedFetches { 0 }, droppedSends { 0 };
 };

@@ -284,6 +284,37 @@ void PulseContext::disconnect()
     }
 }
 
+RealtimeScheduling::Method PulseContext::raiseEventThread (int priority)
+{
+    struct Call
+    {
+        PulseContext* owner;
+        int priority;
+        RealtimeScheduling::Method method = RealtimeScheduling::Method::none;
+        bool done = false;
+    } call { this, priority };
+
+    if (mainloop == nullptr || pa_threaded_mainloop_in_thread (mainloop))
+        return call.method;
+
+    // Run once in the loop's thread (with its lock held there), and wait for
+    // it to have run: other events wake this wait too.
+    Lock lock (*this);
+    pa_mainloop_api_once (pa_threaded_mainloop_get_api (mainloop),
+                          [] (pa_mainloop_api*, void* userData)
+                          {
+                              auto* c = static_cast<Call*> (userData);
+                              c->method = RealtimeScheduling::makeCurrentThreadRealtime (c->priority);
+                              c->done = true;
+                              c->owner->signal();
+                          },
+                          &call);
+    while (! call.done)
+        waitForEvent();
+
+    return call.method;
+}
+
 bool PulseContext::isConnected() const
 {
     if (mainloop == nullptr || context == nullptr)

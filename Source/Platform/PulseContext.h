@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Platform/RealtimeScheduling.h"
+
 #include <juce_core/juce_core.h>
 #include <functional>
 #include <optional>
@@ -104,6 +106,13 @@ public:
         default a little later than it acknowledges it). */
     bool subscribeToChanges();
     juce::uint32 getChangeCount() const noexcept;
+
+    /** Gives the connection's event thread (libpulse's, which receives and
+        sends the streams' audio) real-time scheduling at the priority, as
+        RealtimeScheduling grants it: for connections that carry audio, which
+        a busy machine would otherwise hand on late. Call while connected,
+        without the lock. */
+    RealtimeScheduling::Method raiseEventThread (int priority);
 
     /** Waits until the condition holds (checked under the lock after every
         event) or the time runs out. */

@@ -286,6 +286,7 @@ namespace
                     const auto ms = [] (juce::uint32 bytes) { return bytes / 8.0 / rate * 1000.0; };
                     state.counters["mix_tlength_ms"] = ms (metrics.mix.targetLength);
                     state.counters["mix_minreq_ms"] = ms (metrics.mix.minRequest);
+                    state.counters["mix_cushion_ms"] = ms (metrics.playbackCushion);
                     state.counters["music_frag_ms"] = ms (metrics.music.fragmentSize);
                     state.counters["cut_in"] = stats.droppedFetches;
                     state.counters["cut_out"] = stats.droppedSends;

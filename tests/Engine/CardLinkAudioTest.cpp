@@ -52,29 +52,31 @@ protected:
 TEST_F (CardLinkAudio, ASinkThatDoesNotKeepUpGetsNoBacklog)
 {
     const auto metrics = link.getMetrics();
-    EXPECT_GE (metrics.playbackTarget, (juce::uint32) (2 * blockBytes));
+    EXPECT_GE (metrics.playbackCushion, (juce::uint32) blockBytes);
     EXPECT_GT (metrics.mix.targetLength, 0u);
+    const auto stall = (int) metrics.playbackStall;
 
     // A second of blocks at once is what a stalled sink sees: the broadcast
-    // stream takes its target and two blocks, the rest is dropped and counted.
+    // stream takes them up to its stall limit, the rest is dropped and counted.
     const std::vector<char> block (blockBytes);
     for (int i = 0; i < 100; ++i)
         ASSERT_TRUE (link.sendMix (block.data(), blockBytes));
 
     const auto stats = link.getStats();
     const auto kept = 100 - stats.droppedSends;
-    EXPECT_LE (kept * blockBytes, (int) metrics.playbackTarget + 2 * blockBytes);
-    EXPECT_GE (kept * blockBytes, (int) metrics.playbackTarget + blockBytes);
+    EXPECT_LE (kept * blockBytes, stall + 2 * blockBytes);
+    EXPECT_GE (kept * blockBytes, stall - (int) metrics.playbackCushion - blockBytes);
     EXPECT_EQ (stats.droppedOutBytes, (juce::int64) stats.droppedSends * blockBytes);
 
     // Once the sink plays (an idle null sink can take a second or two to
-    // start), blocks at its own pace all go through: never faster than real
-    // time here, as sleeping only ever makes them late). A server that asks
+    // start), the backlog of the burst goes within a window or two, and then
+    // blocks at the sink's own pace all go through: never faster than real
+    // time here, as sleeping only ever makes them late. A server that asks
     // very late on a busy machine may cost a block now and then.
     int droppedBefore = 0;
-    for (int i = 0; i < 300; ++i)
+    for (int i = 0; i < 500; ++i)
     {
-        if (i == 200)
+        if (i == 400)
             droppedBefore = link.getStats().droppedSends;
         ASSERT_TRUE (link.sendMix (block.data(), blockBytes));
         juce::Thread::sleep (10);
