@@ -140,7 +140,10 @@ juce::String MyASIOAudioIODevice::open (const juce::BigInteger& inputChannels, c
         const auto block = (size_t) blockBytes;
         const auto cushion = juce::jmax (block, (size_t) playback->getGranted().minRequest / bytesPerFrame * bytesPerFrame);
         inputBacklog.setLimits ({ block, block, juce::jmax (bytesOf (stallMs), 4 * block), bytesOf (windowMs) });
-        outputBacklog.setLimits ({ cushion, block, juce::jmax (bytesOf (stallMs), 4 * cushion), bytesOf (windowMs) });
+        // The output queue's estimate moves in the server's requests (PulseAudio
+        // asks for a minimum request at a time), so it may read that much high.
+        const auto request = (size_t) playback->getGranted().minRequest / bytesPerFrame * bytesPerFrame;
+        outputBacklog.setLimits ({ cushion, block + request, juce::jmax (bytesOf (stallMs), 4 * cushion), bytesOf (windowMs) });
         silence.allocate (cushion / sizeof (float), true);
         silenceBytes = cushion;
         dropDebt = 0;

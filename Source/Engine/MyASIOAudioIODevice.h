@@ -24,7 +24,8 @@
     own figures, no latency report from the server): input keeps the block
     being read, output a block ahead (a stream that ran dry starts again with
     that cushion of silence first); a stall (more than stallMs) is cut at
-    once, a backlog that stood above the cushion and a block for windowMs
+    once, a backlog that stood above the cushion, a block and the server's
+    minimum request (its requests come in those steps) for windowMs
     goes down to the cushion.
 
     Created on the engine's worker thread; when the server or the hardware is

@@ -83,7 +83,10 @@ bool PulseCardLink::open (int sampleRate)
         };
         musicBacklog.setLimits (recordLimits (*music));
         notMixBacklog.setLimits (recordLimits (*notMix));
-        mixBacklog.setLimits ({ metrics.playbackCushion, fragment, metrics.playbackStall, bytesOf (windowMs) });
+        // The queue's estimate moves in the server's requests: PulseAudio
+        // asks for a minimum request at a time, so it reads up to that much high.
+        mixBacklog.setLimits ({ metrics.playbackCushion, fragment + metrics.mix.minRequest / 8 * 8, metrics.playbackStall,
+                                bytesOf (windowMs) });
     }
 
     silence.assign (metrics.playbackCushion, 0);

@@ -32,8 +32,9 @@
       underrun) starts again with a cushion of silence ahead of the block:
       a fragment, or the server's minimum request if larger (PipeWire's is a
       quantum). Blocks are dropped while the queue is above stallMs (a stalled
-      sink), and as many as a backlog that stood above the cushion and a
-      fragment for windowMs holds beyond the cushion.
+      sink), and as many as a backlog that stood above the cushion, a
+      fragment and the server's minimum request (its requests come in those
+      steps) for windowMs holds beyond the cushion.
     What is dropped is counted (getStats). */
 class PulseCardLink : public VirtualCardLink
 {

@@ -291,7 +291,20 @@ size_t PulseStream::getQueuedBytes() const
 
     const auto asked = getWritableBytes();
     const auto target = (size_t) granted.targetLength;
-    return (target > asked ? target - asked : 0) + (asked > 0 ? 0 : overdrawn);
+    auto queued = (target > asked ? target - asked : 0) + (asked > 0 ? 0 : overdrawn);
+
+    // PulseAudio sends its requests from its main thread, which a busy
+    // machine delays by tens of milliseconds: the flow figure then reads high.
+    // Its latency view (interpolated between timing updates) does not wait
+    // for them; where the server gives one (PipeWire's reads 0), the lower
+    // of the two holds.
+    if (const auto latency = getLatencyMicros(); latency.has_value() && *latency > 0)
+    {
+        const auto bytes = (size_t) (*latency * settings.sampleRate / 1000000) * (size_t) getBytesPerFrame();
+        queued = juce::jmin (queued, bytes);
+    }
+
+    return queued;
 }
 
 PulseStream::Granted PulseStream::getGranted() const

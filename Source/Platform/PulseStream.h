@@ -76,7 +76,9 @@ public:
     /** Playback: the bytes queued on the server by the stream's own flow
         control: the granted target length less what the server asks for,
         plus what was written beyond its asking. Unlike getLatencyMicros()
-        this needs no timing report from the server (PipeWire's read 0). */
+        this needs no timing report from the server (PipeWire's read 0);
+        where the server reports a latency, the lower of the two counts (a
+        late request makes the flow figure read high). */
     size_t getQueuedBytes() const;
 
     /** What the server granted; refreshed when it changes them. */
