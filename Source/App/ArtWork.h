@@ -17,6 +17,11 @@ namespace ArtWork
     juce::Image drawPortrait();           // "portrait.png", 40 × 40, the default user picture
     juce::Image drawModeIcon (bool asio); // "win-icon-20x20.png" (20 × 20), "asio-icon-20x20.png" (40 × 20)
 
+    /** The download cells' pictures: the kind strip (20 × 50, its left part is
+        drawn) and the status marks (20 × 20). */
+    juce::Image drawDownloadKindIcon (bool effect);   // "down-sound-icon.png", "down-effect-icon.png"
+    juce::Image drawDownloadStatusIcon (bool ok);     // "success-icon.png", "fail-icon.png"
+
     /** Writes every picture that is not in the folder yet; returns the number written. */
     int installMissing (const juce::File& imagesFolder);
 
