@@ -2,6 +2,7 @@
 // Copyright (C) 2026 the Zuvtone developers. GPL-3.0-or-later.
 
 #include "App/AssistantApplication.h"
+#include "App/ProgramFolder.h"
 #include "App/ServiceConfig.h"
 #include "Platform/XDisplay.h"
 
@@ -17,6 +18,10 @@ namespace
 
 int main (int argc, char* argv[])
 {
+    // An installed program keeps its data in the user's folder, seeded from the
+    // installed tree on the first start (the default service configuration among it).
+    seedProgramFolder();
+
     // The service addresses come first: without them there is nothing to start.
     if (! ServiceConfig::load())
     {

@@ -10,16 +10,25 @@ packages=(
     libasound2-dev libjack-jackd2-dev libfreetype-dev libfontconfig1-dev
     libx11-dev libxcomposite-dev libxcursor-dev libxext-dev libxinerama-dev libxrandr-dev libxrender-dev libxtst-dev
     libcurl4-openssl-dev libflac-dev libvorbis-dev libogg-dev libpng-dev libjpeg-dev zlib1g-dev
-    libpulse-dev
+    libpulse-dev libdbus-1-dev
     libgtest-dev libgmock-dev libbenchmark-dev
+    # the program's own voice plug-ins (Plugins/); WebRTC's module only for the benchmark that compares it
+    libspeexdsp-dev librubberband-dev libwebrtc-audio-processing-dev
     # reference web service and its store items
     libcpp-httplib-dev libsqlite3-dev libsodium-dev nlohmann-json3-dev sox lame librsvg2-bin
     # run
     fonts-wqy-microhei mpg123 pulseaudio pulseaudio-utils
     # desktop without a display, screenshots, tests
     xvfb openbox dbus x11-utils xdotool imagemagick jackd2
+    espeak-ng
+    # the Debian package and its checks
+    dpkg-dev lintian desktop-file-utils appstream
     # real Linux VST 2 plug-ins for the effect rack's hosting tests
     dragonfly-reverb-vst zam-plugins
+    # PipeWire's Pulse server for the audio tests (beside PulseAudio), its fake microphone
+    pipewire pipewire-pulse wireplumber sox
+    # fuzz targets and sanitizer builds (clang's ASan/UBSan/TSan runtimes and libFuzzer)
+    clang libclang-rt-14-dev libfuzzer-14-dev
 )
 
 missing=()

@@ -7,7 +7,9 @@
 #
 #   scripts/test-env.sh <command> [args...]
 #
-# Exported to the command: DISPLAY, PULSE_SERVER, XDG_RUNTIME_DIR, ZUV_TEST_ENV=1,
+# ZUV_SOUND_SERVER=pipewire runs PipeWire's Pulse server in place of PulseAudio.
+#
+# Exported to the command: DISPLAY, PULSE_SERVER, XDG_RUNTIME_DIR, ZUV_TEST_ENV=1, ZUV_SOUND_SERVER,
 # ZUV_FAKE_SPEAKERS=fake_speakers, ZUV_FAKE_MIC=fake_mic, JACK_DEFAULT_SERVER.
 # When the reference web service is built (Service/zuv-service in the current
 # folder or the build folder), it runs on a free loopback port with a fresh data
@@ -49,14 +51,29 @@ export DISPLAY=":$display"
 openbox --sm-disable >"$work/openbox.log" 2>&1 &
 pids+=($!)
 
-# --- PulseAudio with fake hardware -------------------------------------------
+# --- Sound server with fake hardware -------------------------------------------
+# ZUV_SOUND_SERVER=pulseaudio (default) or pipewire (PipeWire's Pulse server,
+# scripts/pipewire-env.sh); the tests see which one in ZUV_SOUND_SERVER.
 export XDG_RUNTIME_DIR="$work/runtime"
-source "$(dirname "$0")/pulse-env.sh"
-zuv_start_pulse "$work"
-status=$?
-pids+=("$ZUV_PULSE_PID")
+export ZUV_SOUND_SERVER=${ZUV_SOUND_SERVER:-pulseaudio}
+case "$ZUV_SOUND_SERVER" in
+    pipewire)
+        source "$(dirname "$0")/pipewire-env.sh"
+        zuv_start_pipewire "$work"
+        status=$?
+        pids+=("${ZUV_PIPEWIRE_PIDS[@]}")
+        ;;
+    pulseaudio)
+        source "$(dirname "$0")/pulse-env.sh"
+        zuv_start_pulse "$work"
+        status=$?
+        pids+=("$ZUV_PULSE_PID")
+        ;;
+    *)
+        echo "test-env: unknown ZUV_SOUND_SERVER '$ZUV_SOUND_SERVER' (pulseaudio or pipewire)" >&2; exit 2 ;;
+esac
 if [ $status -ne 0 ]; then
-    echo "test-env: PulseAudio did not start (tests that need it will fail)" >&2
+    echo "test-env: the $ZUV_SOUND_SERVER server did not start (tests that need it will fail)" >&2
 fi
 
 # --- JACK on the dummy backend -------------------------------------------------
@@ -97,4 +114,6 @@ if [ -n "$service_bin" ]; then
 fi
 
 export ZUV_TEST_ENV=1
+# Tests scan only the plug-ins they put into the program folder, not the machine's.
+export ZUV_SYSTEM_PLUGINS=0
 dbus-run-session -- "$@"

@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything and runs every test (unit, gui,
-# audio, web) inside the private test environment. Extra arguments go to ctest
-# (for example: -L unit, or -R Settings).
+# audio, web) inside the private test environment, then the audio tests once
+# more on PipeWire's Pulse server. Extra arguments go to ctest (for example:
+# -L unit, or -R Settings). ZUV_SOUND_SERVERS names the servers the audio
+# tests run on (default "pulseaudio"; "pulseaudio pipewire" adds the second
+# pass; the first one runs everything).
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 
@@ -10,6 +13,16 @@ top=$(cd "$(dirname "$0")/.." && pwd)
 
 build=${ZUV_BUILD_DIR:-$top/build}
 cd "$build"
+read -r -a servers <<<"${ZUV_SOUND_SERVERS:-pulseaudio}"
+
 # Audio and window tests measure real time on a small shared machine: a test
 # that fails is run once more, and fails the run only when it fails again.
-"$top/scripts/test-env.sh" ctest --output-on-failure --timeout 300 --repeat until-pass:2 "$@"
+status=0
+ZUV_SOUND_SERVER=${servers[0]} "$top/scripts/test-env.sh" \
+    ctest --output-on-failure --timeout 300 --repeat until-pass:2 "$@" || status=1
+for server in "${servers[@]:1}"; do
+    echo "=== audio tests on $server"
+    ZUV_SOUND_SERVER=$server "$top/scripts/test-env.sh" \
+        ctest --output-on-failure --timeout 300 --repeat until-pass:2 -L audio "$@" || status=1
+done
+exit $status

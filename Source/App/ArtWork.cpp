@@ -87,6 +87,7 @@ namespace
             { "down-effect-icon.png", [] { return ArtWork::drawDownloadKindIcon (true); } },
             { "success-icon.png",     [] { return ArtWork::drawDownloadStatusIcon (true); } },
             { "fail-icon.png",        [] { return ArtWork::drawDownloadStatusIcon (false); } },
+            { "save-record-icon.png",  [] { return ArtWork::drawSaveRecordIcon(); } },
         };
     }
 
@@ -358,6 +359,32 @@ namespace ArtWork
         wave.addCentredArc (11.0f, 10.0f, 4.5f, 4.5f, 0.0f, 0.6f, juce::MathConstants<float>::pi - 0.6f, true);
         g.strokePath (wave, juce::PathStrokeType (1.5f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
         return image;
+    }
+
+    juce::Image drawSaveRecordIcon()
+    {
+        // A floppy disk, drawn at 4x for smooth edges at 20 × 20.
+        constexpr float s = 80.0f;
+        juce::Image big (juce::Image::ARGB, (int) s, (int) s, true);
+        {
+            juce::Graphics g (big);
+            g.setColour (juce::Colour (0xff3b7dd8));
+            juce::Path body;
+            body.startNewSubPath (s * 0.08f, s * 0.08f);
+            body.lineTo (s * 0.76f, s * 0.08f);
+            body.lineTo (s * 0.92f, s * 0.24f);
+            body.lineTo (s * 0.92f, s * 0.92f);
+            body.lineTo (s * 0.08f, s * 0.92f);
+            body.closeSubPath();
+            g.fillPath (body.createPathWithRoundedCorners (s * 0.06f));
+
+            g.setColour (juce::Colours::white);
+            g.fillRoundedRectangle (s * 0.24f, s * 0.08f, s * 0.46f, s * 0.26f, s * 0.03f);
+            g.fillRoundedRectangle (s * 0.2f, s * 0.5f, s * 0.6f, s * 0.34f, s * 0.04f);
+            g.setColour (juce::Colour (0xff3b7dd8));
+            g.fillRect (s * 0.54f, s * 0.12f, s * 0.1f, s * 0.18f);
+        }
+        return big.rescaled (20, 20, juce::Graphics::highResamplingQuality);
     }
 
     int installMissing (const juce::File& imagesFolder) { return install (imagesFolder, false); }

@@ -16,6 +16,7 @@ namespace ArtWork
 
     juce::Image drawPortrait();           // "portrait.png", 40 × 40, the default user picture
     juce::Image drawModeIcon (bool asio); // "win-icon-20x20.png" (20 × 20), "asio-icon-20x20.png" (40 × 20)
+    juce::Image drawSaveRecordIcon();     // "save-record-icon.png", 20 × 20, the studio's save button
 
     /** The download cells' pictures: the kind strip (20 × 50, its left part is
         drawn) and the status marks (20 × 20). */

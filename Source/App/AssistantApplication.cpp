@@ -3,6 +3,7 @@
 #include "App/ArtWork.h"
 #include "App/DisplayScale.h"
 #include "App/ProgramFolder.h"
+#include "App/UI/EffectFileOpener.h"
 #include "App/UI/MainWindow.h"
 #include "App/UI/MyFlashWindow.h"
 #include "App/UI/MyTray.h"
@@ -38,6 +39,12 @@ juce::ApplicationProperties& AssistantApplication::getAppProperties()
     return *getApp().appProperties;
 }
 
+juce::PropertiesFile* AssistantApplication::getUserSettingsIfAny()
+{
+    auto* app = dynamic_cast<AssistantApplication*> (juce::JUCEApplicationBase::getInstance());
+    return app != nullptr && app->appProperties != nullptr ? app->appProperties->getUserSettings() : nullptr;
+}
+
 juce::ApplicationCommandManager& AssistantApplication::getCommandManager()
 {
     return getApp().commandManager;
@@ -49,12 +56,26 @@ bool AssistantApplication::moreThanOneInstanceAllowed()
     return true;
 }
 
-void AssistantApplication::initialise (const juce::String& commandLine)
+namespace
+{
+    // What a start hands to the running instance: the files it was asked to open,
+    // absolute (the running instance has another working folder), one per line.
+    juce::String handOverText()
+    {
+        juce::StringArray paths;
+        for (const auto& file : EffectFileOpener::effectFilesIn (juce::JUCEApplicationBase::getCommandLineParameterArray(),
+                                                                 juce::File::getCurrentWorkingDirectory()))
+            paths.add (file.getFullPathName());
+        return paths.joinIntoString ("\n");
+    }
+}
+
+void AssistantApplication::initialise (const juce::String&)
 {
     instanceSocket = std::make_unique<InstanceSocket> (getApplicationName(), getProgramFolder());
     if (! instanceSocket->claim ([this] (const juce::String& line) { anotherInstanceStarted (line); }))
     {
-        instanceSocket->handOver (commandLine);
+        instanceSocket->handOver (handOverText());
         instanceSocket = nullptr;
         setApplicationReturnValue (0);
         quit();
@@ -84,6 +105,10 @@ void AssistantApplication::initialise (const juce::String& commandLine)
     updateTray (TrayHost::isPresent());
 
     commandManager.registerAllCommandsForTarget (this);
+
+    // Files named on the command line open once the window is up.
+    if (const auto files = handOverText(); files.isNotEmpty())
+        juce::MessageManager::callAsync ([this, files] { anotherInstanceStarted (files); });
 }
 
 void AssistantApplication::updateTray (bool trayHostPresent)
@@ -111,8 +136,18 @@ void AssistantApplication::shutdown()
     mainWindow = nullptr;
 }
 
-void AssistantApplication::anotherInstanceStarted (const juce::String&)
+void AssistantApplication::anotherInstanceStarted (const juce::String& handedOver)
 {
-    if (mainWindow != nullptr)
-        mainWindow->bringBack();
+    if (mainWindow == nullptr)
+        return;
+
+    mainWindow->bringBack();
+
+    juce::Array<juce::File> files;
+    for (const auto& line : juce::StringArray::fromLines (handedOver))
+        if (juce::File::isAbsolutePath (line))
+            files.add (juce::File (line));
+
+    if (! files.isEmpty() && mainWindow->getMainComponent() != nullptr)
+        EffectFileOpener (*mainWindow->getMainComponent()).open (files);
 }

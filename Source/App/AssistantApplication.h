@@ -30,6 +30,8 @@ public:
 
     static AssistantApplication& getApp();
     static juce::ApplicationProperties& getAppProperties();
+    /** The user settings, or none while no started application holds them. */
+    static juce::PropertiesFile* getUserSettingsIfAny();
     static juce::ApplicationCommandManager& getCommandManager();
 
     MainWindow* getMainWindow() const noexcept { return mainWindow.get(); }

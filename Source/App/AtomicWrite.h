@@ -13,5 +13,8 @@ bool writeFileAtomically (const juce::File& target, const void* data, size_t num
 
 bool writeFileAtomically (const juce::File& target, const juce::MemoryBlock& data);
 
+/** Copies a file's bytes over the target the same way (streamed, for large files). */
+bool copyFileAtomically (const juce::File& source, const juce::File& target);
+
 /** Writes the text as UTF-8 without a byte-order mark. */
 bool writeTextFileAtomically (const juce::File& target, const juce::String& text);

@@ -1,4 +1,5 @@
 #include "App/CipherDocument.h"
+#include "App/Utf8Text.h"
 
 #include <juce_cryptography/juce_cryptography.h>
 
@@ -6,9 +7,7 @@ namespace
 {
     juce::String textUpToNul (const void* data, size_t size)
     {
-        auto* bytes = static_cast<const char*> (data);
-        const auto* nul = static_cast<const char*> (std::memchr (bytes, 0, size));
-        return juce::String::fromUTF8 (bytes, (int) (nul != nullptr ? nul - bytes : (std::ptrdiff_t) size));
+        return Utf8Text::fromBytes (data, size);
     }
 
     juce::BlowFish cipherFor (const juce::MemoryBlock& key)

@@ -1,5 +1,6 @@
 #include "App/ProfileFile.h"
 #include "App/AtomicWrite.h"
+#include "App/Utf8Text.h"
 
 #include <mutex>
 
@@ -15,7 +16,7 @@ namespace
     {
         juce::StringArray lines;
         if (file.existsAsFile())
-            lines.addLines (file.loadFileAsString());
+            lines.addLines (Utf8Text::loadFile (file));
 
         while (! lines.isEmpty() && lines[lines.size() - 1].trim().isEmpty())
             lines.remove (lines.size() - 1);
@@ -105,7 +106,8 @@ namespace ProfileFile
 
     int parseProfileInt (const juce::String& text)
     {
-        auto p = text.trimStart().getCharPointer();
+        const auto trimmed = text.trimStart();   // kept alive while p walks it
+        auto p = trimmed.getCharPointer();
         bool negative = false;
 
         if (*p == '+' || *p == '-')

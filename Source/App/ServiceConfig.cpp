@@ -3,6 +3,7 @@
 #include "App/CipherDocument.h"
 #include "App/CipherKeys.h"
 #include "App/ProgramFolder.h"
+#include "App/SafeXml.h"
 
 namespace
 {
@@ -46,7 +47,7 @@ bool ServiceConfig::loadFrom (const juce::File& file)
     if (! text)
         return false;
 
-    const auto root = juce::XmlDocument::parse (*text);
+    const auto root = SafeXml::parse (*text);
     if (root == nullptr)
         return false;
 

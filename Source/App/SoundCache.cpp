@@ -5,6 +5,7 @@
 #include "App/MainWindowListener.h"
 #include "App/MessageCodes.h"
 #include "App/ProgramFolder.h"
+#include "App/SafeXml.h"
 
 namespace SoundCache
 {
@@ -40,7 +41,7 @@ namespace SoundCache
         if (! file.existsAsFile() || ! file.loadFileAsData (data) || data.getSize() % 8 != 0)
             return std::nullopt;
 
-        const auto root = juce::XmlDocument::parse (CipherDocument::decipherLeniently (data, CipherKeys::soundCacheKey()));
+        const auto root = SafeXml::parse (CipherDocument::decipherLeniently (data, CipherKeys::soundCacheKey()));
         if (root == nullptr || ! root->hasTagName ("set"))
             return std::nullopt;
 

@@ -11,7 +11,9 @@ target_sources(zuv_core PRIVATE
     App/ProgramFolder.cpp
     App/RequestDownload.cpp
     App/ServiceConfig.cpp
+    App/SafeXml.cpp
     App/SoundCache.cpp
+    App/Utf8Text.cpp
     App/ArtWork.cpp
     App/AssistantApplication.cpp
     App/UI/MainWindow.cpp
@@ -25,7 +27,8 @@ target_sources(zuv_core PRIVATE
     App/UI/LeftPanel.cpp
     App/UI/RightPanel.cpp
     App/UI/SettingPanel.cpp
-    App/UI/SettingContent.cpp)
+    App/UI/SettingContent.cpp
+    App/UI/EffectFileOpener.cpp)
 
 # The keys are build settings; only this one file sees them.
 set_source_files_properties(App/CipherKeys.cpp PROPERTIES COMPILE_DEFINITIONS

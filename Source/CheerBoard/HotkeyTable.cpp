@@ -1,5 +1,7 @@
 #include "CheerBoard/HotkeyTable.h"
 #include "App/AtomicWrite.h"
+#include "App/SafeXml.h"
+#include "App/Utf8Text.h"
 #include "App/ProgramFolder.h"
 
 namespace
@@ -117,7 +119,7 @@ juce::String HotkeyTable::decodeSoundKey (const juce::String& encoded)
     juce::MemoryBlock bytes;
     if (! bytes.fromBase64Encoding (encoded))
         return {};
-    return juce::String::fromUTF8 (static_cast<const char*> (bytes.getData()), (int) bytes.getSize());
+    return Utf8Text::fromBytes (bytes.getData(), bytes.getSize());
 }
 
 juce::String HotkeyTable::toFileText() const
@@ -142,7 +144,7 @@ bool HotkeyTable::loadFromText (const juce::String& xmlText)
     const juce::ScopedLock sl (map.getLock());
     clear();
 
-    const auto root = juce::parseXML (xmlText);
+    const auto root = SafeXml::parse (xmlText);
     if (root == nullptr)
         return false;
 
@@ -161,7 +163,7 @@ bool HotkeyTable::load (const juce::File& file)
         clear();
         return false;
     }
-    return loadFromText (file.loadFileAsString());
+    return loadFromText (Utf8Text::loadFile (file));
 }
 
 bool HotkeyTable::save (const juce::File& file) const

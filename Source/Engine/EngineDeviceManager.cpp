@@ -2,6 +2,7 @@
 #include "Engine/MixKernels.h"
 #include "Engine/PulseCardLink.h"
 #include "App/ProgramFolder.h"
+#include "Rack/OutsideProcessors.h"
 
 namespace
 {
@@ -45,7 +46,7 @@ EngineDeviceManager::EngineDeviceManager (std::unique_ptr<VirtualCardLink> link,
     denoiserDescription.category = "dn";
     denoiserDescription.manufacturerName = "ZUV";
     denoiserDescription.version = "1.0";
-    denoiserDescription.fileOrIdentifier = getProgramFile ("comps/RX 6 Voice De-noise.so").getFullPathName();
+    denoiserDescription.fileOrIdentifier = OutsideProcessors::denoiserFile().getFullPathName();
     denoiserDescription.uniqueId = (int) 0x78938712;
     denoiserDescription.deprecatedUid = (int) 0x78938712;
     denoiserDescription.numInputChannels = 2;

@@ -96,6 +96,9 @@ public:
     const juce::PluginDescription& getDenoiserDescription() const noexcept { return denoiserDescription; }
     bool hasDenoisers() const noexcept { return denoiserA != nullptr && denoiserB != nullptr; }
 
+    /** The de-noise instance of the left (0) or right (1) microphone channel, or nullptr. */
+    juce::AudioProcessor* getDenoiser (int channel) const noexcept { return channel == 0 ? denoiserA.get() : denoiserB.get(); }
+
     /** Replaces the two de-noise instances (for a built-in de-noiser, or
         tests); they are prepared at the next device start. No device may be open. */
     void setDenoisers (std::unique_ptr<juce::AudioProcessor> left, std::unique_ptr<juce::AudioProcessor> right);

@@ -128,13 +128,19 @@ juce::String MyASIOAudioIODevice::open (const juce::BigInteger& inputChannels, c
         return error;
     }
 
+    {
+        PulseContext::Lock lock (*pulse);
+        playbackTarget = juce::jmax ((size_t) out.targetLength, (size_t) playback->getGranted().targetLength);
+    }
+
     inputBuffer.setSize (channels, blockFrames);
     outputBuffer.setSize (channels, blockFrames);
     interleaved.allocate ((size_t) (blockFrames * channels), true);
     xruns.store (0);
 
     opened = true;
-    if (! startAudioThread (*this, 9))
+    callbackOverruns.store (0);
+    if (! AudioThreads::start (*this))
     {
         close();
         return juce::String::fromUTF8 (openFailedText);
@@ -217,6 +223,16 @@ int MyASIOAudioIODevice::getXRunCount() const noexcept
     return xruns.load() + (int) (record != nullptr ? record->getXruns() : 0) + (int) (playback != nullptr ? playback->getXruns() : 0);
 }
 
+MyASIOAudioIODevice::Counts MyASIOAudioIODevice::getCounts() const
+{
+    Counts counts;
+    counts.droppedBlocks = xruns.load();
+    counts.callbackOverruns = callbackOverruns.load();
+    counts.inputOverruns = record != nullptr ? record->getXruns() : 0;
+    counts.outputUnderruns = playback != nullptr ? playback->getXruns() : 0;
+    return counts;
+}
+
 juce::String MyASIOAudioIODevice::getPlaybackDeviceName() const
 {
     return hardware.sink.has_value() ? hardware.sink->name : juce::String();
@@ -229,8 +245,10 @@ juce::String MyASIOAudioIODevice::getRecordDeviceName() const
 
 void MyASIOAudioIODevice::run()
 {
+    scheduling.store (AudioThreads::raiseCurrentThread());
+
     const auto blockBytes = (size_t) (blockFrames * bytesPerFrame);
-    const auto latencyLimit = (juce::int64) 4 * blockFrames * 1000000 / (juce::int64) currentRate;   // twice the target
+    const auto blockTicks = (juce::int64) ((double) blockFrames / currentRate * (double) juce::Time::getHighResolutionTicksPerSecond());
 
     // The callback sees the active channels only, as JUCE's devices do.
     const float* inputs[channels] {};
@@ -290,11 +308,15 @@ void MyASIOAudioIODevice::run()
         }
 
         {
+            const auto started = juce::Time::getHighResolutionTicks();
             const juce::ScopedLock sl (callbackLock);
             if (callback != nullptr)
                 callback->audioDeviceIOCallbackWithContext (inputs, numInputs, outputs, numOutputs, blockFrames, context);
             else
                 outputBuffer.clear();
+
+            if (juce::Time::getHighResolutionTicks() - started > blockTicks)
+                callbackOverruns.fetch_add (1);
         }
 
         for (int c = 0; c < channels; ++c)
@@ -306,10 +328,12 @@ void MyASIOAudioIODevice::run()
         }
 
         {
+            // The output's backlog by its own flow control (no latency
+            // reports: PipeWire's read 0): beyond the target and a block (a
+            // server that asks late) the block goes.
             PulseContext::Lock lock (*pulse);
-            const auto latency = playback->getLatencyMicros();
 
-            if (latency.has_value() && *latency > latencyLimit)
+            if (playback->getQueuedBytes() > playbackTarget + blockBytes)
                 xruns.fetch_add (1);
             else
                 playback->write (interleaved.get(), blockBytes);

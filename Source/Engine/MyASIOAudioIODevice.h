@@ -3,6 +3,7 @@
 #include "Engine/SaodevHardware.h"
 #include "Platform/PulseContext.h"
 #include "Platform/PulseStream.h"
+#include "Platform/RealtimeScheduling.h"
 
 #include <juce_audio_devices/juce_audio_devices.h>
 #include <atomic>
@@ -18,7 +19,8 @@
     Its own thread waits for each block of input, runs the callback and plays
     the result; the capture clock drives the device. Latency stays bounded:
     input beyond four blocks is dropped, and an output block is dropped while
-    the playback latency exceeds twice its target (two blocks).
+    the output holds more than its target (two blocks) and a block by its own
+    flow control, which needs no latency report from the server.
 
     Created on the engine's worker thread; when the server or the hardware is
     missing, getLastError() says so from the start and open() fails with it. */
@@ -53,6 +55,18 @@ public:
     int getInputLatencyInSamples() override;
     int getXRunCount() const noexcept override;
 
+    /** What went wrong with the timing since open. Any thread. */
+    struct Counts
+    {
+        int droppedBlocks = 0;          // input or output cut by the latency control
+        int callbackOverruns = 0;       // blocks whose callback took longer than the block lasts
+        juce::uint32 inputOverruns = 0, outputUnderruns = 0;   // as the server reported them
+    };
+    Counts getCounts() const;
+
+    /** How the device's thread got its priority (real-time or not). */
+    RealtimeScheduling::Method getScheduling() const noexcept { return scheduling.load(); }
+
     /** The Pulse names of the hardware in use (empty when none). */
     juce::String getPlaybackDeviceName() const;
     juce::String getRecordDeviceName() const;
@@ -74,7 +88,9 @@ private:
 
     juce::CriticalSection callbackLock;
     juce::AudioIODeviceCallback* callback = nullptr;
-    std::atomic<int> xruns { 0 };
+    std::atomic<int> xruns { 0 }, callbackOverruns { 0 };
+    std::atomic<RealtimeScheduling::Method> scheduling { RealtimeScheduling::Method::none };
+    size_t playbackTarget = 0;   // bytes the output may hold before a block is dropped
 
     juce::AudioBuffer<float> inputBuffer, outputBuffer;
     juce::HeapBlock<float> interleaved;

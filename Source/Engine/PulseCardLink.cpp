@@ -28,7 +28,6 @@ bool PulseCardLink::open (int sampleRate)
         return false;
     }
 
-    bytesPerMs = sampleRate / 1000 * 8;
     const auto fragment = (juce::uint32) (sampleRate * fragmentMs / 1000 * 8);
     const auto target = (juce::uint32) (sampleRate * targetMs / 1000 * 8);
 
@@ -41,6 +40,7 @@ bool PulseCardLink::open (int sampleRate)
     PulseStream::Settings playback = record;
     playback.direction = PulseStream::Direction::playback;
     playback.device = PulseNames::mixSink;
+    playback.fragmentSize = 0;
     playback.targetLength = target;
     playback.prebuffer = fragment;
     playback.minRequest = fragment;
@@ -62,6 +62,20 @@ bool PulseCardLink::open (int sampleRate)
         return false;
     }
 
+    {
+        PulseContext::Lock lock (*pulse);
+        metrics.music = music->getGranted();
+        metrics.mix = mix->getGranted();
+        askedFragment = fragment;
+        metrics.recordFragment = fragmentOf (*music);
+        // What the server wants to hold, if it granted more than we asked.
+        metrics.playbackTarget = juce::jmax (target, metrics.mix.targetLength / 8 * 8);
+    }
+
+    droppedIn.store (0);
+    droppedOut.store (0);
+    droppedFetches.store (0);
+    droppedSends.store (0);
     opened.store (true);
     return true;
 }
@@ -75,6 +89,11 @@ void PulseCardLink::close()
     pulse.reset();
 }
 
+juce::uint32 PulseCardLink::fragmentOf (const PulseStream& stream) const
+{
+    return juce::jmax (askedFragment, stream.getGranted().fragmentSize / 8 * 8);
+}
+
 int PulseCardLink::fetch (PulseStream& stream, void* destination, int capacity)
 {
     PulseContext::Lock lock (*pulse);
@@ -82,13 +101,17 @@ int PulseCardLink::fetch (PulseStream& stream, void* destination, int capacity)
     if (stream.hasFailedLocked())
         return -1;
 
+    // Two fragments is what a late wake-up or a lumpy delivery leaves; more
+    // is a backlog (a sink that stalled and caught up), and only the newest
+    // fragment of it is worth playing. The size of the stream's readable
+    // part is the link's own figure, no latency report.
+    const auto fragment = (size_t) fragmentOf (stream);
     auto available = stream.getReadableBytes();
-    const auto limit = (size_t) (2 * fragmentMs * bytesPerMs);
 
-    if (available > limit)
+    if (available > 2 * fragment)
     {
-        const auto excess = (available - (size_t) (fragmentMs * bytesPerMs)) / 8 * 8;
-        droppedIn.fetch_add ((juce::int64) stream.discard (excess));
+        droppedIn.fetch_add ((juce::int64) stream.discard ((available - fragment) / 8 * 8));
+        droppedFetches.fetch_add (1);
         available = stream.getReadableBytes();
     }
 
@@ -116,14 +139,33 @@ bool PulseCardLink::sendMix (const void* data, int numBytes)
     if (mix->hasFailedLocked())
         return false;
 
-    // Pulse's own view of how far behind the virtual microphone is; while it
-    // is more than twice the target, new blocks are dropped until it catches up.
-    const auto latency = mix->getLatencyMicros();
-    if (latency.has_value() && *latency > 2 * targetMs * 1000)
+    // What the broadcast stream holds, by its own flow control. Beyond the
+    // target and a block the sink is not keeping up (stalled, or its clock is
+    // slower than the engine's): the block goes, so the virtual microphone
+    // never lags. The block of slack covers a server that asks late (PulseAudio
+    // sends its requests from its main thread, which a busy machine delays).
+    // Writing ahead of the server's request by at most two blocks also keeps
+    // the estimate true: libpulse hides how far a stream is ahead.
+    if (mix->getQueuedBytes() > (size_t) metrics.playbackTarget + (size_t) numBytes)
     {
         droppedOut.fetch_add (numBytes);
+        droppedSends.fetch_add (1);
         return true;
     }
 
     return mix->write (data, (size_t) numBytes);
+}
+
+PulseCardLink::Stats PulseCardLink::getStats() const
+{
+    Stats stats;
+    stats.droppedInBytes = droppedIn.load();
+    stats.droppedOutBytes = droppedOut.load();
+    stats.droppedFetches = droppedFetches.load();
+    stats.droppedSends = droppedSends.load();
+    if (mix != nullptr)
+        stats.underruns = mix->getXruns();
+    if (music != nullptr && notMix != nullptr)
+        stats.overruns = music->getXruns() + notMix->getXruns();
+    return stats;
 }

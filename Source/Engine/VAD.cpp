@@ -62,11 +62,13 @@ void VAD::restart (int sampleRate)
     stop();
     setSampleRate (sampleRate);
     openDevice();
-    startAudioThread (*this, 10);
+    AudioThreads::start (*this);
 }
 
 void VAD::run()
 {
+    // "Highest priority": real-time when the system grants it.
+    scheduling.store (AudioThreads::raiseCurrentThread());
     beginRun();
 
     while (! threadShouldExit())

@@ -2,6 +2,7 @@
 
 #include "Engine/ByteQueue.h"
 #include "Engine/VirtualCardLink.h"
+#include "Platform/RealtimeScheduling.h"
 
 #include <juce_core/juce_core.h>
 #include <array>
@@ -97,6 +98,9 @@ public:
     ByteQueue& getRecordQueue() noexcept  { return recordQueue; }
     VirtualCardLink& getLink() noexcept   { return *link; }
 
+    /** How the running thread got its priority (real-time or not). */
+    RealtimeScheduling::Method getScheduling() const noexcept { return scheduling.load(); }
+
 private:
     void run() override;
     void addHistoryValue();
@@ -109,6 +113,7 @@ private:
     int activeRate = 44100;
     std::atomic<bool> vocalRemoval { false }, ducking { false };
     std::atomic<double> duckLevel { 0.0 };
+    std::atomic<RealtimeScheduling::Method> scheduling { RealtimeScheduling::Method::none };
 
     std::array<double, historyLength> history {};
     int historyIndex = 0;

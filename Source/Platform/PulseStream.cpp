@@ -38,6 +38,22 @@ void PulseStream::onXrun (pa_stream*, void* userData)
     self->owner.signal();
 }
 
+void PulseStream::onBufferAttributes (pa_stream*, void* userData)
+{
+    auto* self = static_cast<PulseStream*> (userData);
+    self->readGrantedLocked();
+    self->owner.signal();
+}
+
+void PulseStream::readGrantedLocked()
+{
+    if (stream == nullptr)
+        return;
+
+    if (const auto* attr = pa_stream_get_buffer_attr (stream))
+        granted = { attr->maxlength, attr->tlength, attr->prebuf, attr->minreq, attr->fragsize };
+}
+
 bool PulseStream::connect (const Settings& newSettings, int timeoutMs)
 {
     disconnect();
@@ -64,11 +80,15 @@ bool PulseStream::connect (const Settings& newSettings, int timeoutMs)
     attr.minreq = orDefault (settings.minRequest);
     attr.fragsize = orDefault (settings.fragmentSize);
 
-    // A fixed device: the stream must not follow default-device changes (the
-    // switcher makes the card the default while the engine runs, which would
-    // turn our hardware output into a loop through the card).
+    // A named device is fixed: the stream must not follow default-device
+    // changes (the switcher makes the card the default while the engine runs,
+    // which would turn our hardware output into a loop through the card).
+    // Without a name the stream goes to the server's default and follows it.
+    const bool followsDefault = settings.device.isEmpty();
     const auto flags = (pa_stream_flags_t) (PA_STREAM_ADJUST_LATENCY | PA_STREAM_INTERPOLATE_TIMING
-                                            | PA_STREAM_AUTO_TIMING_UPDATE | PA_STREAM_DONT_MOVE);
+                                            | PA_STREAM_AUTO_TIMING_UPDATE
+                                            | (followsDefault ? 0 : PA_STREAM_DONT_MOVE));
+    const char* const device = followsDefault ? nullptr : settings.device.toRawUTF8();
 
     PulseContext::Lock lock (owner);
 
@@ -91,13 +111,14 @@ bool PulseStream::connect (const Settings& newSettings, int timeoutMs)
     pa_stream_set_latency_update_callback (stream, [] (pa_stream*, void* u) { static_cast<PulseStream*> (u)->owner.signal(); }, this);
 
     const auto result = settings.direction == Direction::playback
-                          ? pa_stream_connect_playback (stream, settings.device.toRawUTF8(), &attr, flags, nullptr, nullptr)
-                          : pa_stream_connect_record (stream, settings.device.toRawUTF8(), &attr, flags);
+                          ? pa_stream_connect_playback (stream, device, &attr, flags, nullptr, nullptr)
+                          : pa_stream_connect_record (stream, device, &attr, flags);
 
     if (result == 0)
     {
         pa_stream_set_overflow_callback (stream, onXrun, this);
         pa_stream_set_underflow_callback (stream, onXrun, this);
+        pa_stream_set_buffer_attr_callback (stream, onBufferAttributes, this);
 
         owner.waitUntilLocked ([this]
                                {
@@ -109,19 +130,22 @@ bool PulseStream::connect (const Settings& newSettings, int timeoutMs)
 
     if (result != 0 || pa_stream_get_state (stream) != PA_STREAM_READY)
     {
-        lastError = settings.device + ": " + pa_strerror (pa_context_errno (owner.getContext()));
+        lastError = (followsDefault ? juce::String ("default device") : settings.device) + ": " + pa_strerror (pa_context_errno (owner.getContext()));
         pa_stream_set_state_callback (stream, nullptr, nullptr);
         pa_stream_set_read_callback (stream, nullptr, nullptr);
         pa_stream_set_write_callback (stream, nullptr, nullptr);
         pa_stream_set_latency_update_callback (stream, nullptr, nullptr);
         pa_stream_set_overflow_callback (stream, nullptr, nullptr);
         pa_stream_set_underflow_callback (stream, nullptr, nullptr);
+        pa_stream_set_buffer_attr_callback (stream, nullptr, nullptr);
         pa_stream_disconnect (stream);
         pa_stream_unref (stream);
         stream = nullptr;
         return false;
     }
 
+    overdrawn = 0;
+    readGrantedLocked();
     return true;
 }
 
@@ -143,9 +167,13 @@ void PulseStream::disconnect()
         pa_stream_set_latency_update_callback (stream, nullptr, nullptr);
         pa_stream_set_overflow_callback (stream, nullptr, nullptr);
         pa_stream_set_underflow_callback (stream, nullptr, nullptr);
+        pa_stream_set_buffer_attr_callback (stream, nullptr, nullptr);
         pa_stream_disconnect (stream);
         pa_stream_unref (stream);
     }
+
+    granted = {};
+    overdrawn = 0;
 
     stream = nullptr;
     pending = nullptr;
@@ -238,7 +266,31 @@ size_t PulseStream::getWritableBytes() const
 
 bool PulseStream::write (const void* data, size_t numBytes)
 {
-    return isReadyLocked() && pa_stream_write (stream, data, numBytes, nullptr, 0, PA_SEEK_RELATIVE) == 0;
+    if (! isReadyLocked())
+        return false;
+
+    // libpulse keeps the server's requests as a signed count but reports
+    // only what is still asked for: what goes beyond is counted here. Once the
+    // server asks again, that excess has been paid off.
+    const auto asked = getWritableBytes();
+    overdrawn = numBytes > asked ? (asked > 0 ? 0 : overdrawn) + (numBytes - asked) : 0;
+
+    return pa_stream_write (stream, data, numBytes, nullptr, 0, PA_SEEK_RELATIVE) == 0;
+}
+
+size_t PulseStream::getQueuedBytes() const
+{
+    if (! isReadyLocked())
+        return 0;
+
+    const auto asked = getWritableBytes();
+    const auto target = (size_t) granted.targetLength;
+    return (target > asked ? target - asked : 0) + (asked > 0 ? 0 : overdrawn);
+}
+
+PulseStream::Granted PulseStream::getGranted() const
+{
+    return granted;
 }
 
 bool PulseStream::flush()

@@ -5,7 +5,8 @@
 struct pa_stream;
 
 /** One playback or record stream on a PulseContext, bound to a named device
-    (never moved by the server or by other programs).
+    (never moved by the server or by other programs), or, without a device
+    name, on the server's default device, following it when it changes.
 
     connect() and disconnect() take the context's lock themselves. The data
     calls (read, write, sizes, latency) must be made with the lock held
@@ -22,7 +23,7 @@ public:
     struct Settings
     {
         Direction direction = Direction::playback;
-        juce::String device;                  // sink (playback) or source (record) name
+        juce::String device;                  // sink (playback) or source (record) name; empty: the default
         int sampleRate = 44100;
         int channels = 2;
         SampleFormat format = SampleFormat::float32;
@@ -33,6 +34,13 @@ public:
         juce::uint32 prebuffer = 0;           // playback
         juce::uint32 minRequest = 0;          // playback
         juce::uint32 fragmentSize = 0;        // record
+    };
+
+    /** The buffer metrics the server granted, in bytes (it may round or
+        ignore what was asked: PipeWire works in whole quanta of its graph). */
+    struct Granted
+    {
+        juce::uint32 maxLength = 0, targetLength = 0, prebuffer = 0, minRequest = 0, fragmentSize = 0;
     };
 
     PulseStream (PulseContext&, const juce::String& streamName);
@@ -62,7 +70,17 @@ public:
 
     /** Playback: bytes the server asks for now. */
     size_t getWritableBytes() const;
+    /** Playback: appends the bytes, also beyond what the server asked for. */
     bool write (const void* data, size_t numBytes);
+
+    /** Playback: the bytes queued on the server by the stream's own flow
+        control: the granted target length less what the server asks for,
+        plus what was written beyond its asking. Unlike getLatencyMicros()
+        this needs no timing report from the server (PipeWire's read 0). */
+    size_t getQueuedBytes() const;
+
+    /** What the server granted; refreshed when it changes them. */
+    Granted getGranted() const;
     /** Playback: empties what is queued on the server. */
     bool flush();
 
@@ -78,6 +96,8 @@ private:
     static void onState (pa_stream*, void*);
     static void onData (pa_stream*, size_t, void*);
     static void onXrun (pa_stream*, void*);
+    static void onBufferAttributes (pa_stream*, void*);
+    void readGrantedLocked();
 
     PulseContext& owner;
     juce::String name;
@@ -85,6 +105,8 @@ private:
     pa_stream* stream = nullptr;
     juce::String lastError;
     std::atomic<juce::uint32> xruns { 0 };
+    Granted granted;               // written and read with the lock held
+    size_t overdrawn = 0;          // bytes written beyond the server's last request (playback)
 
     // The fragment read() is part-way through (libpulse hands whole fragments).
     const juce::uint8* pending = nullptr;

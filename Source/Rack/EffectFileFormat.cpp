@@ -1,6 +1,7 @@
 #include "Rack/EffectFileFormat.h"
 #include "App/CipherDocument.h"
 #include "App/CipherKeys.h"
+#include "App/SafeXml.h"
 
 namespace EffectFileFormat
 {
@@ -33,7 +34,7 @@ namespace EffectFileFormat
         if (! text.has_value())
             return {};
 
-        auto root = juce::XmlDocument::parse (*text);
+        auto root = SafeXml::parse (*text);
         return isEffectRoot (root.get()) ? std::move (root) : nullptr;
     }
 }

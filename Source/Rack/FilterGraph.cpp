@@ -1,9 +1,10 @@
 #include "Rack/FilterGraph.h"
 #include "Rack/EffectFileFormat.h"
 #include "Rack/InternalPluginFormat.h"
+#include "Rack/PluginFolders.h"
 #include "Rack/DefaultEffect.h"
 #include "Rack/UI/PluginWindow.h"
-#include "App/AssistantApplication.h"
+#include "Rack/RackUserSettings.h"
 #include "App/AtomicWrite.h"
 #include "App/ProgramFolder.h"
 
@@ -15,58 +16,6 @@ namespace
 
     const PluginWindowType windowTypes[] = { PluginWindowType::normal, PluginWindowType::generic,
                                              PluginWindowType::programs, PluginWindowType::audioIO };
-
-    /** The last part of a stored path, whichever system wrote it. */
-    juce::String fileNameOfStoredPath (const juce::String& path)
-    {
-        return path.fromLastOccurrenceOf ("/", false, false).fromLastOccurrenceOf ("\\", false, false);
-    }
-
-    /** Stored VST paths always resolve to the program's own "vst" folder: only
-        the file name of the stored path counts. A Windows effect naming X.dll
-        finds X.so when there is no X.dll. Gives none for a name that is no
-        file name. */
-    std::optional<juce::File> vstFileFor (const juce::String& storedPath)
-    {
-        const auto name = fileNameOfStoredPath (storedPath);
-        if (name.isEmpty() || name == "." || name == "..")
-            return std::nullopt;
-
-        const auto folder = getProgramFile ("vst");
-        auto file = folder.getChildFile (name);
-        if (! file.existsAsFile() && file.hasFileExtension ("dll"))
-        {
-            const auto linuxFile = file.withFileExtension ("so");
-            if (linuxFile.existsAsFile())
-                return linuxFile;
-        }
-        return file;
-    }
-
-    /** Plug-ins of formats other than VST and Internal (VST3, LV2) are only
-        loaded from where that format installs them or from the "vst" folder,
-        never from a path an effect file made up. */
-    bool isTrustedLocation (juce::AudioPluginFormatManager& formats, const juce::PluginDescription& d)
-    {
-        for (auto* format : formats.getFormats())
-        {
-            if (format->getName() != d.pluginFormatName)
-                continue;
-
-            const juce::File file (juce::File::isAbsolutePath (d.fileOrIdentifier) ? d.fileOrIdentifier : juce::String());
-            if (file == juce::File())
-                return true;   // an identifier the format looks up itself (LV2 URI)
-
-            if (file.isAChildOf (getProgramFile ("vst")))
-                return true;
-
-            const auto paths = format->getDefaultLocationsToSearch();
-            for (int i = 0; i < paths.getNumPaths(); ++i)
-                if (file.isAChildOf (paths[i]))
-                    return true;
-        }
-        return false;
-    }
 
     /** Applies one "INPUTS" or "OUTPUTS" list of a "LAYOUT" element to the
         layout and the instance's bus count. */
@@ -270,7 +219,7 @@ PluginWindow* FilterGraph::openPluginWindow (juce::AudioProcessorGraph::Node* no
     }
 
     // Per-monitor DPI awareness is a Windows matter; X11 windows have none to switch off.
-    return activePluginWindows.add (new PluginWindow (node, type, activePluginWindows));
+    return activePluginWindows.add (new PluginWindow (node, type, activePluginWindows, &graph));
 }
 
 bool FilterGraph::closePluginWindows()
@@ -354,23 +303,21 @@ void FilterGraph::createFilterFromXml (const juce::XmlElement& xml)
     if (! found)
         return;
 
-    if (description.pluginFormatName == "VST")
+    // Plug-ins are found again by a name that does not depend on the machine
+    // that wrote the effect (PluginFolders.h); a path the file made up is never loaded.
+    if (! PluginFolders::resolveStoredPlugin (description))
     {
-        const auto file = vstFileFor (description.fileOrIdentifier);
-        if (! file.has_value())
-            return;
-        description.fileOrIdentifier = file->getFullPathName();
-    }
-    else if (description.pluginFormatName != InternalPluginFormat::getFormatName()
-             && ! isTrustedLocation (formatManager, description))
-    {
+        missingPlugins.addIfNotAlreadyThere (description.name);
         return;
     }
 
     juce::String error;
     auto instance = formatManager.createPluginInstance (description, graph.getSampleRate(), graph.getBlockSize(), error);
     if (instance == nullptr)
+    {
+        missingPlugins.addIfNotAlreadyThere (description.name);
         return;
+    }
 
     if (auto* layoutXml = xml.getChildByName ("LAYOUT"))
     {
@@ -412,6 +359,7 @@ void FilterGraph::createFilterFromXml (const juce::XmlElement& xml)
 
 void FilterGraph::restoreGraphFromXml (const juce::XmlElement& root)
 {
+    missingPlugins.clear();
     closePluginWindows();
     graph.clear();
     changed();
@@ -491,10 +439,7 @@ juce::PropertiesFile* FilterGraph::getUserSettings() const
     if (! useAppSettings)
         return userSettings;
 
-    if (dynamic_cast<AssistantApplication*> (juce::JUCEApplicationBase::getInstance()) != nullptr)
-        return AssistantApplication::getAppProperties().getUserSettings();
-
-    return nullptr;
+    return rackUserSettings();
 }
 
 juce::File FilterGraph::getLastDocumentOpened()

@@ -73,6 +73,10 @@ public:
         be created are skipped silently and their connections dropped. */
     void restoreGraphFromXml (const juce::XmlElement& root);
 
+    /** The names of the plug-ins the last restore left out because they are
+        not on this machine or could not be created. */
+    const juce::StringArray& getMissingPlugins() const noexcept { return missingPlugins; }
+
     /** Loads the effect built into the program. On any failure the graph stays
         as it was; returns whether it loaded. */
     bool loadBuiltInEffect();
@@ -113,6 +117,7 @@ private:
     juce::AudioPluginFormatManager& formatManager;
     juce::OwnedArray<PluginWindow> activePluginWindows;
 
+    juce::StringArray missingPlugins;
     juce::PropertiesFile* userSettings = nullptr;
     bool useAppSettings = true;
     ListeningResumer resumer { *this };

@@ -53,8 +53,32 @@ namespace
 
 namespace OutsideProcessors
 {
-    juce::File denoiserFile()       { return getProgramFile ("comps/RX 6 Voice De-noise.so"); }
-    juce::File voiceChangerFile()   { return getProgramFile ("comps/Manipulator.so"); }
+    juce::String denoiserFileName()     { return ZUV_COMPS_DENOISER; }
+    juce::String voiceChangerFileName() { return ZUV_COMPS_VOICE_CHANGER; }
+
+    juce::Array<juce::File> moduleLocations (const juce::String& fileName)
+    {
+        const auto executableFolder = juce::File::getSpecialLocation (juce::File::currentExecutableFile).getParentDirectory();
+        juce::Array<juce::File> places { getProgramFile ("comps/" + fileName),
+                                         executableFolder.getChildFile ("comps").getChildFile (fileName),
+                                         executableFolder.getChildFile ("../lib/zuvtone").getChildFile (fileName) };
+        // The installed tree's own modules, found from the real executable.
+        if (const auto installed = getInstalledModuleFolder(); installed != juce::File())
+            places.add (installed.getChildFile (fileName));
+        return places;
+    }
+
+    static juce::File findModule (const juce::String& fileName)
+    {
+        const auto places = moduleLocations (fileName);
+        for (const auto& file : places)
+            if (file.existsAsFile())
+                return file;
+        return places.getFirst();
+    }
+
+    juce::File denoiserFile()       { return findModule (denoiserFileName()); }
+    juce::File voiceChangerFile()   { return findModule (voiceChangerFileName()); }
 
     juce::PluginDescription denoiserDescription()
     {

@@ -4,10 +4,14 @@
 
 /** The outside VST 2 plug-ins in the program's "comps" folder that the
     built-in wrappers pass their work to: two de-noise instances (A for
-    "Zuvtone降噪A", B for "Zuvtone降噪B") of "RX 6 Voice De-noise" and one
-    voice-changer instance of "Manipulator" (for "另类变声"). On Linux a VST 2
-    module is a ".so", so the files are "comps/RX 6 Voice De-noise.so" and
-    "comps/Manipulator.so".
+    "Zuvtone降噪A", B for "Zuvtone降噪B") of the de-noise module and one
+    voice-changer instance (for "另类变声").
+
+    Where the modules are found: the build makes both (Plugins/) and puts them
+    into "comps" next to the program; an installed program has them in its
+    library folder. The file names are the build's (cmake/CompsModules.cmake).
+    The data folder's own "comps" is looked in first, so a module a user puts
+    there under the same name replaces ours.
 
     The instances are process-wide: loadOutsideProcessors() makes them once on
     the message thread, before any graph holds a wrapper node, and they live
@@ -19,9 +23,19 @@
     denoiserFile() with its own description and format manager. */
 namespace OutsideProcessors
 {
-    /** "comps/RX 6 Voice De-noise.so" and "comps/Manipulator.so" in the program folder. */
+    /** The modules' file names ("zuvtone-denoise.so", "zuvtone-voicechanger.so"). */
+    juce::String denoiserFileName();
+    juce::String voiceChangerFileName();
+
+    /** The module to load: the first that exists of the data folder's
+        "comps/<name>", "comps/<name>" next to the executable and
+        "../lib/zuvtone/<name>" from the executable; the data folder's when
+        none exists. */
     juce::File denoiserFile();
     juce::File voiceChangerFile();
+
+    /** The places findModule looks, in order. */
+    juce::Array<juce::File> moduleLocations (const juce::String& fileName);
 
     /** The descriptions the wrappers' instances are made from ("SE-DN", uid
         0x78938712; "SE-MA", uid 0x78938713; format "VST", 2 in, 2 out). */

@@ -19,6 +19,12 @@ target_sources(zuv_core PRIVATE
     Rack/PurifyFilter1.cpp
     Rack/PurifyFilter2.cpp
     Rack/ManipulatorFilter.cpp
+    Rack/PluginFolders.cpp
+    Rack/PluginListFile.cpp
+    Rack/PluginDragDescription.cpp
+    Rack/PluginScanner.cpp
+    Rack/EffectLibrary.cpp
+    Rack/RackUserSettings.cpp
     Rack/UI/DenoiseEditor.cpp
     Rack/UI/DenoiseEditorA.cpp
     Rack/UI/DenoiseEditorB.cpp
@@ -26,6 +32,8 @@ target_sources(zuv_core PRIVATE
 
 set_source_files_properties(Rack/InternalPluginFormat.cpp PROPERTIES COMPILE_DEFINITIONS
     "ZUV_INTERNAL_VENDOR=\"${ZUV_INTERNAL_VENDOR}\"")
+set_source_files_properties(Rack/OutsideProcessors.cpp PROPERTIES COMPILE_DEFINITIONS
+    "ZUV_COMPS_DENOISER=\"${ZUV_COMPS_DENOISER}\";ZUV_COMPS_VOICE_CHANGER=\"${ZUV_COMPS_VOICE_CHANGER}\"")
 
 # The built-in default effect is written by the program's own effect writer at
 # build time (so it always matches the effect key) and compiled in as a
@@ -35,7 +43,9 @@ add_executable(zuv_efx_encoder
     Rack/EffectEncoderMain.cpp
     Rack/EffectFileFormat.cpp
     App/CipherDocument.cpp
-    App/CipherKeys.cpp)
+    App/CipherKeys.cpp
+    App/SafeXml.cpp
+    App/Utf8Text.cpp)
 target_include_directories(zuv_efx_encoder PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
 target_link_libraries(zuv_efx_encoder PRIVATE zuv_juce)
 
@@ -48,4 +58,7 @@ add_custom_command(OUTPUT ${zuv_default_effect_cpp}
     COMMENT "Enciphering the built-in default effect")
 target_sources(zuv_core PRIVATE ${zuv_default_effect_cpp})
 
-target_sources(zuv_tool_commands PRIVATE Rack/RackCommands.cpp)
+target_sources(zuv_tool_commands PRIVATE Rack/RackCommands.cpp Rack/PluginScanCommand.cpp)
+
+# Effect files handed to the program from outside.
+target_sources(zuv_core PRIVATE Rack/EffectImport.cpp)

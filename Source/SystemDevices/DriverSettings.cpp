@@ -1,5 +1,6 @@
 #include "SystemDevices/DriverSettings.h"
 #include "App/AtomicWrite.h"
+#include "App/Utf8Text.h"
 
 namespace
 {
@@ -36,7 +37,7 @@ bool DriverSettings::reload()
         return true;
 
     juce::StringArray lines;
-    lines.addLines (file.loadFileAsString());
+    lines.addLines (Utf8Text::loadFile (file));
 
     Key* current = nullptr;
     for (auto line : lines)

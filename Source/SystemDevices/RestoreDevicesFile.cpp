@@ -1,11 +1,23 @@
 #include "SystemDevices/RestoreDevicesFile.h"
 #include "App/AtomicWrite.h"
 #include "App/ProgramFolder.h"
+#include "App/SafeXml.h"
+#include "App/Utf8Text.h"
 
 namespace
 {
     constexpr const char* defaultTags[] = { "DefaultPlayMultimedia", "DefaultPlayCommunications",
                                             "DefaultRecordMultimedia", "DefaultRecordCommunications" };
+
+    /** Device names go in as they are; only the characters XML reserves are
+        escaped (PipeWire's names may hold them, Pulse's never do), so that the
+        file always reads back. */
+    juce::String escaped (const juce::String& id)
+    {
+        if (! id.containsAnyOf ("&<>"))
+            return id;
+        return id.replace ("&", "&amp;").replace ("<", "&lt;").replace (">", "&gt;");
+    }
 }
 
 juce::File RestoreDevicesFile::getDefaultFile()
@@ -20,7 +32,7 @@ juce::String RestoreDevicesFile::toText() const
     lines.add ("<Devices>");
     lines.add ("  <EnableDevices>");
     for (const auto& id : devices)
-        lines.add ("    <Device>" + id + "</Device>");
+        lines.add ("    <Device>" + escaped (id) + "</Device>");
     lines.add ("  </EnableDevices>");
     lines.add ("  <DefaultDevices>");
 
@@ -29,7 +41,7 @@ juce::String RestoreDevicesFile::toText() const
     for (int i = 0; i < 4; ++i)
     {
         const juce::String tag (defaultTags[i]);
-        lines.add ("    <" + tag + ">" + values[i]->value_or (juce::String()) + "</" + tag + ">");
+        lines.add ("    <" + tag + ">" + escaped (values[i]->value_or (juce::String())) + "</" + tag + ">");
     }
 
     lines.add ("  </DefaultDevices>");
@@ -49,7 +61,7 @@ RestoreDevicesFile::ReadResult RestoreDevicesFile::read (const juce::File& file,
     if (! file.existsAsFile())
         return noFile;
 
-    const auto root = juce::XmlDocument::parse (file);
+    const auto root = SafeXml::parse (Utf8Text::loadFile (file));
     if (root == nullptr)
         return notParsed;
 

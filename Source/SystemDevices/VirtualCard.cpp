@@ -2,6 +2,7 @@
 #include "Platform/PulseNames.h"
 
 #include <algorithm>
+#include <functional>
 
 namespace
 {
@@ -10,6 +11,22 @@ namespace
     juce::String properties (const char* key, const char* description)
     {
         return juce::String (key) + "='device.description=\"" + juce::String::fromUTF8 (description) + "\"'";
+    }
+
+    /** PipeWire answers a module load or unload before the devices appear or
+        go (the remapped source takes longest): wait until the listing agrees. */
+    bool waitForStatus (PulseContext& pulse, const std::function<bool (const VirtualCard::Status&)>& condition)
+    {
+        constexpr juce::uint32 waitMs = 5000;
+        const auto end = juce::Time::getMillisecondCounter() + waitMs;
+        for (;;)
+        {
+            if (condition (VirtualCard::getStatus (pulse)))
+                return true;
+            if (juce::Time::getMillisecondCounter() >= end || ! pulse.isConnected())
+                return false;
+            juce::Thread::sleep (10);
+        }
     }
 
     juce::String nullSink (const char* name, const char* description, int sampleRate)
@@ -87,6 +104,12 @@ bool VirtualCard::create (PulseContext& pulse, int sampleRate, juce::String& err
         }
     }
 
+    if (! waitForStatus (pulse, [] (const Status& s) { return s.isComplete(); }))
+    {
+        error = "the virtual card's devices did not appear";
+        remove (pulse);
+        return false;
+    }
     return true;
 }
 
@@ -100,5 +123,7 @@ int VirtualCard::remove (PulseContext& pulse)
         if (pulse.unloadModule (index))
             ++count;
 
+    if (count > 0)
+        waitForStatus (pulse, [] (const Status& s) { return ! s.isComplete() && ! s.isPartial(); });
     return count;
 }

@@ -1,5 +1,6 @@
 #include "Tool/ToolCommands.h"
 #include "App/ArtWork.h"
+#include "App/ProgramFolder.h"
 #include "App/ServiceConfig.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -77,7 +78,21 @@ namespace
         return count > 0 ? 0 : 1;
     }
 
-    const bool registered = ToolCommands::add ({ "config-write", "<site> <news> <account> [file] [--public-key <hex>]",
+    int paths (const juce::StringArray&)
+    {
+        const auto show = [] (const juce::File& f) { return f == juce::File() ? juce::String ("-") : f.getFullPathName(); };
+        ToolCommands::out ("data: " + getProgramFolder());
+        ToolCommands::out (juce::String ("layout: ") + (isInstalledLayout() ? "installed" : "portable"));
+        ToolCommands::out ("shared: " + show (getInstalledDataFolder()));
+        ToolCommands::out ("modules: " + show (getInstalledModuleFolder()));
+        ToolCommands::out ("helpers: " + show (getInstalledHelperFolder()));
+        return 0;
+    }
+
+    const bool registered = ToolCommands::add ({ "paths", "",
+                                                 "print the data folder and the installed tree's folders",
+                                                 paths })
+                         && ToolCommands::add ({ "config-write", "<site> <news> <account> [file] [--public-key <hex>]",
                                                  "write a service configuration (default: the one the program reads)",
                                                  configWrite })
                          && ToolCommands::add ({ "config-read", "[file]",

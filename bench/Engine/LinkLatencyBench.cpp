@@ -9,15 +9,17 @@
 // The probe plays short tone bursts into the input with its own playback
 // stream and finds them in its record stream on the output by correlation with
 // the burst; each side's time comes from the server's latency figures. Needs a
-// Pulse server: run inside scripts/test-env.sh. Reports latency_ms (median)
-// and found (bursts seen).
+// Pulse server: run inside scripts/test-env.sh (ZUV_SOUND_SERVER=pipewire for
+// PipeWire). ZUV_BENCH_BUFFER=1 runs SAODEV at BufferSize 1 (220 frames).
+// Reports latency_ms (median) and found (bursts seen); the link's runs also
+// what the server granted its streams and what its latency control cut.
 
 #include "Engine/MyAudioManager.h"
+#include "Engine/PulseCardLink.h"
 #include "Platform/PulseContext.h"
 #include "Platform/PulseNames.h"
 #include "Platform/PulseStream.h"
-#include "SystemDevices/DriverSettings.h"
-#include "SystemDevices/VirtualCard.h"
+#include "BenchCard.h"
 
 #include <benchmark/benchmark.h>
 #include <pulse/rtclock.h>
@@ -30,6 +32,11 @@ namespace
     constexpr int burstLength = 96;
     constexpr const char* micFeed = "bench_mic_feed";
     constexpr const char* micSource = "bench_mic";
+
+    int bufferChoice()
+    {
+        return juce::SystemStats::getEnvironmentVariable ("ZUV_BENCH_BUFFER", "2").getIntValue();
+    }
 
     std::vector<float> burst()
     {
@@ -189,72 +196,18 @@ namespace
         PulseStream player { pulse, "probe out" }, recorder { pulse, "probe in" };
     };
 
-    /** The private folders, the card and a microphone the probe can speak into. */
-    struct Setup
+    /** The card and a microphone the probe can speak into: a null sink the
+        probe plays into, remapped as a source; SAODEV takes it and the first
+        speakers, BufferSize 2 (or ZUV_BENCH_BUFFER). */
+    struct Setup : BenchCard
     {
-        Setup()
+        Setup() : BenchCard (rate)
         {
-            home = juce::File::createTempFile ("bench-home");
-            home.createDirectory();
-            setenv ("ZUV_HOME", home.getFullPathName().toRawUTF8(), 1);
-            setenv ("XDG_CONFIG_HOME", home.getChildFile ("config").getFullPathName().toRawUTF8(), 1);
-
-            if (! control.connect())
-                return;
-
-            juce::String error;
-            VirtualCard::remove (control);
-            if (! VirtualCard::create (control, rate, error))
-                return;
-
-            // The microphone: a null sink the probe plays into, remapped as a source.
-            for (auto [module, argument] : { std::pair<juce::String, juce::String> { "module-null-sink", "sink_name=" + juce::String (micFeed) },
-                                             { "module-remap-source", "source_name=" + juce::String (micSource) + " master=" + micFeed + ".monitor" } })
-            {
-                const auto index = control.loadModule (module, argument);
-                if (! index.has_value())
-                    return;
-                modules.add (*index);
-            }
-
-            // SAODEV takes it and the first speakers: what the switcher would write, BufferSize 2.
-            DriverSettings settings;
-            const auto app = DriverSettings::appHash();
-            for (const auto& source : control.listSources())
-                if (source.name == micSource)
-                    choose (settings, app, source);
-            for (const auto& sink : control.listSinks())
-                if (! PulseNames::isCardDeviceName (sink.name) && sink.name != micFeed)
-                {
-                    choose (settings, app, sink);
-                    break;
-                }
-            ready = settings.save();
+            ready = ready
+                 && load ("module-null-sink", "sink_name=" + juce::String (micFeed))
+                 && load ("module-remap-source", "source_name=" + juce::String (micSource) + " master=" + micFeed + ".monitor")
+                 && chooseHardware (micSource, bufferChoice(), { micFeed });
         }
-
-        ~Setup()
-        {
-            if (control.isConnected())
-            {
-                for (int i = modules.size(); --i >= 0;)
-                    control.unloadModule (modules[i]);
-                VirtualCard::remove (control);
-            }
-            home.deleteRecursively();
-        }
-
-        static void choose (DriverSettings& settings, const juce::String& app, const Pulse::DeviceInfo& device)
-        {
-            const auto hardware = app + "\\" + DriverSettings::nameHash (device.hardwareId);
-            settings.writeDeviceSettings (hardware, 2, true);
-            settings.setValue (hardware + "\\" + DriverSettings::nameHash (device.name), DriverSettings::flagsValue,
-                               DriverSettings::chosenFlag);
-        }
-
-        juce::File home;
-        PulseContext control { "latency bench" };
-        juce::Array<juce::uint32> modules;
-        bool ready = false;
     };
 
     struct PassThrough : juce::AudioIODeviceCallback
@@ -318,9 +271,27 @@ namespace
 
             const auto error = engine.open (2, 2);
             if (error.isNotEmpty())
+            {
                 state.SkipWithError (("engine: " + error).toRawUTF8());
+            }
             else
+            {
                 report (state, sink, source, 3.0);
+
+                // What the link was granted and what its latency control cut.
+                if (auto* link = dynamic_cast<PulseCardLink*> (&engine.getStreamer().getLink()))
+                {
+                    const auto metrics = link->getMetrics();
+                    const auto stats = link->getStats();
+                    const auto ms = [] (juce::uint32 bytes) { return bytes / 8.0 / rate * 1000.0; };
+                    state.counters["mix_tlength_ms"] = ms (metrics.mix.targetLength);
+                    state.counters["mix_minreq_ms"] = ms (metrics.mix.minRequest);
+                    state.counters["music_frag_ms"] = ms (metrics.music.fragmentSize);
+                    state.counters["cut_in"] = stats.droppedFetches;
+                    state.counters["cut_out"] = stats.droppedSends;
+                    state.counters["underruns"] = stats.underruns;
+                }
+            }
 
             engine.close();
             engine.removeAudioCallback (&graph);
@@ -332,7 +303,8 @@ namespace
         withSetup (state, [&] (Setup& setup)
         {
             const auto module = setup.control.loadModule (PulseNames::loopbackModule,
-                                                          "source=" + from + " sink=" + PulseNames::mixSink + " latency_msec=20");
+                                                          "source=" + from + " sink=" + PulseNames::mixSink
+                                                              + " latency_msec=" + juce::String (PulseCardLink::targetMs));
             if (! module.has_value())
             {
                 state.SkipWithError ("module-loopback did not load");

@@ -5,6 +5,7 @@
 
 #include "Rack/EffectFileFormat.h"
 #include "Rack/FilterGraph.h"
+#include "Rack/FilterGraphPlayer.h"
 #include "Rack/InternalPluginFormat.h"
 #include "Rack/ManipulatorFilter.h"
 #include "Rack/OutsideProcessors.h"
@@ -144,6 +145,110 @@ namespace
     }
 }
 
+namespace
+{
+    /** A device thread that calls the player once per block at the block's
+        real-time pace, as an engine device does, and notes the longest gap
+        between the ends of two callbacks and the longest callback. */
+    class PacedDevice : public juce::Thread
+    {
+    public:
+        PacedDevice (juce::AudioIODeviceCallback& cb) : juce::Thread ("paced device"), callback (cb) {}
+
+        void run() override
+        {
+            juce::AudioBuffer<float> in (2, blockSize), out (2, blockSize);
+            const auto period = (double) blockSize / sampleRate * 1000.0;
+            auto next = juce::Time::getMillisecondCounterHiRes();
+            double lastEnd = 0.0;
+
+            while (! threadShouldExit())
+            {
+                const auto start = juce::Time::getMillisecondCounterHiRes();
+                callback.audioDeviceIOCallbackWithContext (in.getArrayOfReadPointers(), 2, out.getArrayOfWritePointers(), 2,
+                                                           blockSize, {});
+                const auto end = juce::Time::getMillisecondCounterHiRes();
+                longestCallback = juce::jmax (longestCallback.load(), end - start);
+                if (lastEnd > 0.0)
+                    longestGap = juce::jmax (longestGap.load(), end - lastEnd);
+                lastEnd = end;
+                ++blocks;
+
+                next += period;
+                const auto wait = next - juce::Time::getMillisecondCounterHiRes();
+                if (wait > 0.0)
+                    juce::Thread::sleep ((int) wait);
+            }
+        }
+
+        static constexpr int blockSize = 512;
+        static constexpr double sampleRate = 48000.0;
+        juce::AudioIODeviceCallback& callback;
+        std::atomic<double> longestGap { 0.0 }, longestCallback { 0.0 };
+        std::atomic<int> blocks { 0 };
+    };
+
+    struct FakeDevice : public juce::AudioIODevice
+    {
+        FakeDevice() : juce::AudioIODevice ("paced", "bench") {}
+        juce::StringArray getOutputChannelNames() override { return { "L", "R" }; }
+        juce::StringArray getInputChannelNames() override  { return { "L", "R" }; }
+        juce::Array<double> getAvailableSampleRates() override { return { PacedDevice::sampleRate }; }
+        juce::Array<int> getAvailableBufferSizes() override { return { PacedDevice::blockSize }; }
+        int getDefaultBufferSize() override { return PacedDevice::blockSize; }
+        juce::String open (const juce::BigInteger&, const juce::BigInteger&, double, int) override { return {}; }
+        void close() override {}
+        bool isOpen() override { return true; }
+        void start (juce::AudioIODeviceCallback*) override {}
+        void stop() override {}
+        bool isPlaying() override { return true; }
+        juce::String getLastError() override { return {}; }
+        int getCurrentBufferSizeSamples() override { return PacedDevice::blockSize; }
+        double getCurrentSampleRate() override { return PacedDevice::sampleRate; }
+        int getCurrentBitDepth() override { return 32; }
+        juce::BigInteger getActiveOutputChannels() const override { return 3; }
+        juce::BigInteger getActiveInputChannels() const override { return 3; }
+        int getOutputLatencyInSamples() override { return 0; }
+        int getInputLatencyInSamples() override { return 0; }
+    };
+
+    // Loading while the device thread renders: the time on the message thread
+    // per load, and the longest gap between two callbacks over the whole run
+    // (one block is 10.67 ms; a gap beyond it would be heard).
+    void BM_LoadWhileRendering (benchmark::State& state)
+    {
+        FilterGraph graph (setup->formats);
+        graph.setUserSettings (nullptr);
+        graph.loadDocument (setup->builtIn);
+
+        FilterGraphPlayer player (graph, false);
+        FakeDevice device;
+        player.audioDeviceAboutToStart (&device);
+        PacedDevice thread (player);
+        thread.startThread (juce::Thread::Priority::highest);
+        juce::Thread::sleep (50);
+
+        double longestLoad = 0.0;
+        for (auto _ : state)
+        {
+            const auto start = juce::Time::getMillisecondCounterHiRes();
+            const auto result = graph.loadDocument (setup->builtIn);
+            longestLoad = juce::jmax (longestLoad, juce::Time::getMillisecondCounterHiRes() - start);
+            benchmark::DoNotOptimize (result);
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (1);
+        }
+
+        thread.stopThread (2000);
+        player.audioDeviceStopped();
+        state.counters["longest load ms"] = longestLoad;
+        state.counters["block ms"] = PacedDevice::blockSize / PacedDevice::sampleRate * 1000.0;
+        state.counters["longest callback gap ms"] = thread.longestGap.load();
+        state.counters["longest callback ms"] = thread.longestCallback.load();
+        state.counters["blocks"] = thread.blocks.load();
+    }
+}
+
+BENCHMARK (BM_LoadWhileRendering)->Unit (benchmark::kMillisecond)->Iterations (40);
 BENCHMARK (BM_DecipherAndParseOnly)->Unit (benchmark::kMicrosecond);
 BENCHMARK (BM_RebuildOnly)->Unit (benchmark::kMicrosecond);
 BENCHMARK (BM_LoadFiveNodeEffect)->Unit (benchmark::kMicrosecond);

@@ -7,6 +7,7 @@
 #include "App/MyMessage.h"
 #include "App/ProgramFolder.h"
 #include "App/UI/MainComponent.h"
+#include "Rack/OutsideProcessors.h"
 #include "support/MessageLoop.h"
 #include "support/ProgramProcess.h"
 #include "support/TempProgramFolder.h"
@@ -178,4 +179,27 @@ TEST_F (EnginePage, ADeviceChangeWhileRunningRestartsAndKeepsTheSwitchOn)
     ASSERT_TRUE (switchEngine (false));
     runCommand ({ "pactl", "unload-module", module });
     runCommand ({ "pactl", "set-default-sink", "fake_speakers" });   // as the environment started
+}
+
+TEST_F (EnginePage, PurificationSlidersMoveParametersSixAndSevenOfTheEnginesDenoisers)
+{
+    // The de-noise module as the build ships it, in the data folder's "comps".
+    ASSERT_TRUE (juce::File (ZUV_DENOISE_PLUGIN).copyFileTo (home.file ("comps/" + OutsideProcessors::denoiserFileName())));
+    build();
+
+    auto& audio = main->getRightPanel().getAudioManager();
+    auto& asio = main->getRightPanel().getASIOManager();
+    ASSERT_TRUE (audio.hasDenoisers());
+    ASSERT_TRUE (asio.hasDenoisers());
+
+    settings().getThresholdSlider().setValue (10.0, juce::sendNotificationSync);
+    settings().getDepthSlider().setValue (20.0, juce::sendNotificationSync);
+
+    for (EngineDeviceManager* manager : { (EngineDeviceManager*) &audio, (EngineDeviceManager*) &asio })
+        for (int channel : { 0, 1 })
+        {
+            const auto& parameters = manager->getDenoiser (channel)->getParameters();
+            EXPECT_FLOAT_EQ (parameters[6]->getValue(), 0.4f);
+            EXPECT_FLOAT_EQ (parameters[7]->getValue(), 0.8f);
+        }
 }

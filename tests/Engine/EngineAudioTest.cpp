@@ -386,3 +386,76 @@ TEST (JackEngine, OpensAgainstTheDummyServer)
     asio.removeAudioCallback (&player);
     player.setProcessor (nullptr);
 }
+
+TEST_F (EngineAudio, TheOwnDenoiserTakesASteadyToneOutOfTheMicAsTheSettingsSay)
+{
+    // The project's de-noise plug-in, loaded as the engine loads it. The fake
+    // microphone's steady 1 kHz tone is exactly what it learns as noise.
+    juce::AudioPluginFormatManager formats;
+    formats.addDefaultFormats();
+    auto description = engine.getDenoiserDescription();
+    description.fileOrIdentifier = ZUV_DENOISE_PLUGIN;
+    juce::String error;
+    auto left = formats.createPluginInstance (description, rate, 512, error);
+    auto right = formats.createPluginInstance (description, rate, 512, error);
+    ASSERT_TRUE (left != nullptr && right != nullptr) << error;
+    engine.setDenoisers (std::move (left), std::move (right));
+
+    // The settings' 0..25 reach parameters 7 (depth) and 6 (threshold) of both instances.
+    engine.setMicClearAmount (25.0f);
+    engine.setMicClearThreshold (0.0f);
+    for (int channel : { 0, 1 })
+    {
+        EXPECT_FLOAT_EQ (engine.getDenoiser (channel)->getParameters()[7]->getValue(), 1.0f);
+        EXPECT_FLOAT_EQ (engine.getDenoiser (channel)->getParameters()[6]->getValue(), 0.0f);
+    }
+
+    ASSERT_EQ (openEngine(), "");
+    ASSERT_TRUE (engine.isDenoiserReady());
+    juce::Thread::sleep (2000);
+    const auto unpurified = micAmplitude * 0.5 * 0.8;   // mic level 50 %, recording level 80 %
+
+    const auto strongest = record (PulseNames::micSource, 1.6);
+    EXPECT_LT (level (strongest, 0, voice), unpurified * 0.03);   // 30 dB and more below
+    EXPECT_LT (level (strongest, 1, voice), unpurified * 0.03);
+
+    engine.setMicClearAmount (12.5f);   // half depth: 20 dB
+    juce::Thread::sleep (300);
+    const auto half = record (PulseNames::micSource, 1.6);
+    EXPECT_GT (level (half, 0, voice), unpurified * 0.05);
+    EXPECT_LT (level (half, 0, voice), unpurified * 0.2);
+
+    engine.setMicClear (false);
+    juce::Thread::sleep (300);
+    const auto plain = record (PulseNames::micSource, 1.6);
+    EXPECT_NEAR (level (plain, 0, voice), unpurified, 0.01);
+}
+
+TEST_F (EngineAudio, TheOwnVoiceChangerAsTheEffectRaisesTheMicAnOctave)
+{
+    juce::AudioPluginFormatManager formats;
+    formats.addDefaultFormats();
+    juce::PluginDescription description;
+    description.pluginFormatName = "VST";
+    description.fileOrIdentifier = ZUV_VOICE_CHANGER_PLUGIN;
+    juce::String error;
+    auto changer = formats.createPluginInstance (description, rate, 512, error);
+    ASSERT_NE (changer, nullptr) << error;
+    changer->getParameters()[0]->setValue (1.0f);   // +12 semitones
+
+    engine.removeAudioCallback (&player);
+    player.setProcessor (changer.get());
+    engine.addAudioCallback (&player);
+    ASSERT_EQ (openEngine(), "");
+    juce::Thread::sleep (2000);
+
+    // The fake microphone's 1 kHz tone leaves as 2 kHz.
+    const auto changed = record (PulseNames::micSource, 1.6);
+    EXPECT_GT (level (changed, 0, 2.0 * voice), micAmplitude * 0.5 * 0.8 * 0.5);
+    EXPECT_LT (level (changed, 0, voice), micAmplitude * 0.5 * 0.8 * 0.1);
+
+    engine.close();
+    engine.removeAudioCallback (&player);
+    player.setProcessor (&graph);
+    engine.addAudioCallback (&player);
+}

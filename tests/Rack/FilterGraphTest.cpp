@@ -39,7 +39,7 @@ namespace
     }
 }
 
-TEST (FilterGraph, StoredVstPathsResolveToTheProgramsVstFolder)
+TEST (FilterGraph, StoredVstPathsResolveByFileNameToVstThenTheSystemFolders)
 {
     RackEnvironment env;
     testPluginFile().copyFileTo (env.folder.file ("vst/Echo.so"));
@@ -52,8 +52,10 @@ TEST (FilterGraph, StoredVstPathsResolveToTheProgramsVstFolder)
         { "/home/someone/plugins/Echo.so",      "vst/Echo.so" },    // other machine's folder
         { "Echo.so",                            "vst/Echo.so" },
         { "C:\\VstPlugins\\Both.dll",           nullptr },          // vst/Both.dll exists and wins
-        { "/usr/lib/lxvst/DragonflyRoomReverb-vst.so", nullptr },   // not in our vst folder
-        { "..\\..\\..\\usr\\lib\\vst\\ZamComp-vst.so", nullptr },
+        // Not in our folder: found by name where this machine installs VST 2 modules.
+        { "C:\\Plugins\\DragonflyRoomReverb-vst.so", "/usr/lib/lxvst/DragonflyRoomReverb-vst.so" },
+        { "..\\..\\..\\usr\\lib\\vst\\ZamComp-vst.so", "/usr/lib/vst/ZamComp-vst.so" },
+        { "/usr/lib/vst/NotInstalledAnywhere.so", nullptr },
         { "D:\\plugins\\..",                    nullptr },
     };
 
@@ -66,6 +68,11 @@ TEST (FilterGraph, StoredVstPathsResolveToTheProgramsVstFolder)
         auto graph = env.makeGraph();
         graph->restoreGraphFromXml (root);
 
+        const juce::String name (c.expectedFile != nullptr ? c.expectedFile : "");
+        const auto expected = name.startsWith ("/") ? juce::File (name) : env.folder.file (name);
+        if (name.startsWith ("/") && ! expected.existsAsFile())
+            continue;   // that Debian plug-in is not installed here
+
         if (c.expectedFile == nullptr)
         {
             EXPECT_EQ (graph->getGraph().getNumNodes(), 0);
@@ -73,8 +80,7 @@ TEST (FilterGraph, StoredVstPathsResolveToTheProgramsVstFolder)
         }
 
         ASSERT_EQ (nodeIds (graph->getGraph()), std::vector<juce::uint32> { 7 });
-        EXPECT_EQ (describe (*graph->getGraph().getNode (0)).fileOrIdentifier,
-                   env.folder.file (c.expectedFile).getFullPathName());
+        EXPECT_EQ (describe (*graph->getGraph().getNode (0)).fileOrIdentifier, expected.getFullPathName());
     }
 }
 

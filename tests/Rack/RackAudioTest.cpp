@@ -8,6 +8,7 @@
 #include "Rack/OutsideProcessors.h"
 #include "Rack/PurifyFilter1.h"
 #include "Rack/ReverbFilter.h"
+#include "Rack/PluginScanner.h"
 #include "support/MessageLoop.h"
 
 #include <gtest/gtest.h>
@@ -117,4 +118,107 @@ TEST (RackAudio, EffectsLoadWhileTheDeviceRenders)
     devices.removeAudioCallback (&player);
     devices.closeAudioDevice();
     EXPECT_EQ (graph->getGraph().getNumNodes(), 4 + 1);
+}
+
+//==============================================================================
+// The whole chain: the engine on the private Pulse server with its virtual
+// card, the effect built in the editor, and what a streaming program records.
+
+#include "Engine/MyAudioManager.h"
+#include "Platform/PulseContext.h"
+#include "Platform/PulseNames.h"
+#include "SystemDevices/VirtualCard.h"
+#include "Rack/UI/DiyEffectPanel.h"
+#include "support/AudioSignals.h"
+#include "support/ProgramProcess.h"
+
+namespace
+{
+    constexpr int cardRate = 44100;
+
+    /** Records seconds of the virtual microphone and returns the 1 kHz voice's level over the last second. */
+    double recordedVoiceLevel (const TempProgramFolder& folder)
+    {
+        const auto file = folder.file ("mic.raw");
+        file.deleteFile();
+        {
+            ProgramProcess parec ({ "/usr/bin/parec", "--raw", "-d", PulseNames::micSource, "--format=float32le",
+                                    "--rate=44100", "--channels=2", "--latency-msec=10", file.getFullPathName() },
+                                  juce::StringPairArray());
+            juce::Thread::sleep (1600);
+        }
+        const auto x = AudioSignals::readRaw (file);
+        const auto frames = (int) x.size() / 2;
+        if (frames < cardRate)
+            return -1.0;
+        return AudioSignals::amplitude (x, 0, 1000.0, frames - cardRate, cardRate, cardRate);
+    }
+}
+
+TEST (RackAudio, TheEffectBuiltInTheEditorIsWhatTheVirtualMicCarries)
+{
+    const juce::File zamComp ("/usr/lib/vst/ZamCompX2-vst.so");
+    if (! zamComp.existsAsFile())
+        GTEST_SKIP() << "zam-plugins is not installed (scripts/deps.sh)";
+
+    TempProgramFolder folder;
+    const auto config = folder.file ("config");
+    config.createDirectory();
+    ::setenv ("XDG_CONFIG_HOME", config.getFullPathName().toRawUTF8(), 1);
+    ASSERT_TRUE (zamComp.copyFileTo (folder.file ("vst/ZamCompX2-vst.so")));
+    OutOfProcessScanner::setScannerProgram (juce::File (ZUV_TOOL));
+
+    PulseContext pulse { "rack audio test" };
+    ASSERT_TRUE (pulse.connect()) << "no Pulse server: run inside scripts/test-env.sh";
+    juce::String error;
+    ASSERT_TRUE (VirtualCard::create (pulse, cardRate, error)) << error;
+
+    MyAudioManager engine;
+    engine.setSampleRate (cardRate);
+    engine.setMicVolume (50);
+    engine.setRecordVolume (80);
+    engine.setMusicVolume (0);
+
+    juce::MessageListener* noOwner = nullptr;
+    auto diy = std::make_unique<DiyEffectPanel> (&engine, nullptr, noOwner);
+    auto& document = diy->getHostWindow().getGraphDocument();
+    auto& g = diy->getGraph().getGraph();
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return document.getScannedList().getNumTypes() == 1
+                                                   && document.getPluginList().getRescanButton().isEnabled(); }, 30000));
+    ASSERT_EQ (engine.open (2, 2), "");
+
+    // A new effect: input and output, not connected: the microphone carries no voice.
+    document.newEffect();
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return g.getNumNodes() == 2; }));
+    juce::Thread::sleep (1500);   // idle null sinks take a moment to start moving
+    pumpMessages (50);
+    EXPECT_LT (recordedVoiceLevel (folder), 0.005);
+
+    // Drop the compressor between them and connect: the voice goes through it to the card.
+    ASSERT_TRUE (document.getGraphPanel()->dropPlugin ("1", { 200, 200 }));
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return g.getNumNodes() == 3; }, 10000));
+    auto in = diy->getGraph().findFilterByName (juce::String::fromUTF8 ("麦克风声音"));
+    auto out = diy->getGraph().findFilterByName (juce::String::fromUTF8 ("输出到播放或录音"));
+    juce::AudioProcessorGraph::Node::Ptr comp;
+    for (auto* n : g.getNodes())
+        if (n != in.get() && n != out.get())
+            comp = n;
+    ASSERT_NE (comp, nullptr);
+    EXPECT_EQ (describe (*comp).pluginFormatName, "VST");
+    for (int ch = 0; ch < comp->getProcessor()->getTotalNumInputChannels() && ch < 2; ++ch)
+        ASSERT_TRUE (g.addConnection ({ { in->nodeID, ch }, { comp->nodeID, ch } }));
+    for (int ch = 0; ch < comp->getProcessor()->getTotalNumOutputChannels() && ch < 2; ++ch)
+        ASSERT_TRUE (g.addConnection ({ { comp->nodeID, ch }, { out->nodeID, ch } }));
+    pumpMessages (50);
+    const auto level = recordedVoiceLevel (folder);
+    EXPECT_GT (level, 0.05) << "the voice did not reach zuvvad_mic through the plug-in";
+
+    // Taking the compressor out of the chain silences the voice again.
+    g.disconnectNode (comp->nodeID);
+    pumpMessages (50);
+    EXPECT_LT (recordedVoiceLevel (folder), 0.005);
+
+    engine.close();
+    diy = nullptr;
+    VirtualCard::remove (pulse);
 }

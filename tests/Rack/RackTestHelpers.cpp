@@ -9,8 +9,8 @@ juce::File testPluginFile()
 
 void installOutsidePlugins (const TempProgramFolder& folder)
 {
-    testPluginFile().copyFileTo (folder.file ("comps/RX 6 Voice De-noise.so"));
-    testPluginFile().copyFileTo (folder.file ("comps/Manipulator.so"));
+    testPluginFile().copyFileTo (folder.file ("comps/" + OutsideProcessors::denoiserFileName()));
+    testPluginFile().copyFileTo (folder.file ("comps/" + OutsideProcessors::voiceChangerFileName()));
 }
 
 RackEnvironment::RackEnvironment()

@@ -9,7 +9,7 @@
 juce::File testPluginFile();
 
 /** Copies the test plug-in into the program folder's "comps" under the names
-    of the outside de-noise and voice-changer plug-ins. */
+    of the outside de-noise and voice-changer plug-ins (it replaces ours there). */
 void installOutsidePlugins (const TempProgramFolder& folder);
 
 /** A program folder, a format manager with the rack's formats and a settings

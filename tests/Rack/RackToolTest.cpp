@@ -5,6 +5,7 @@
 #include "Rack/InternalPluginFormat.h"
 #include "Rack/ReverbFilter.h"
 #include "support/ProgramProcess.h"
+#include "support/SpeechSignals.h"
 
 #include <gtest/gtest.h>
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -172,4 +173,40 @@ TEST (RackTool, RenderWithADebianReverb)
     const auto output = readWav (folder.file ("out.wav"), rate);
     ASSERT_EQ (output.getNumSamples(), 48000);
     EXPECT_GT (output.getMagnitude (9600, 19200), 0.001f);
+}
+
+TEST (RackTool, TheDefaultEffectCleansAVoiceOverAFanOutOfTheBox)
+{
+    // Nothing in the data folder's "comps": the tool finds the de-noise
+    // module the build put next to it.
+    TempProgramFolder folder;
+    constexpr double rate = 48000.0;
+    const auto clean = SpeechSignals::speech (rate);
+    ASSERT_GT (clean.getNumSamples(), 0) << "espeak-ng is needed (scripts/deps.sh)";
+    const auto noisy = SpeechSignals::mix (clean, SpeechSignals::noise (SpeechSignals::Noise::fan, clean.getNumSamples(), rate));
+    writeWav (folder.file ("in.wav"), noisy, rate);
+
+    const auto document = juce::parseXML (juce::File (ZUV_DEFAULT_EFFECT_XML));
+    ASSERT_NE (document, nullptr);
+    const auto bytes = EffectFileFormat::encode (*document);
+    const auto efx = folder.file ("effect/default.efx");
+    efx.replaceWithData (bytes.getData(), bytes.getSize());
+
+    const auto result = runTool ({ "efx-render", efx.getFullPathName(), folder.file ("in.wav").getFullPathName(),
+                                   folder.file ("out.wav").getFullPathName() });
+    ASSERT_EQ (result.exitCode, 0) << result.output;
+
+    double outRate = 0.0;
+    const auto output = readWav (folder.file ("out.wav"), outRate);
+    ASSERT_EQ (output.getNumSamples(), noisy.getNumSamples());
+    ASSERT_EQ (output.getNumChannels(), 2);
+
+    // The mono voice went through "Zuvtone降噪A" on the left and "Zuvtone降噪B"
+    // on the right: both cleaned, alike.
+    const auto delay = SpeechSignals::findDelay (noisy, output, 2000);
+    const auto figures = SpeechSignals::measure (clean, noisy, output, delay, rate);
+    EXPECT_GE (figures.pauseReductionDb, 12.0);
+    EXPECT_LE (std::abs (figures.speechChangeDb), 2.0);
+    EXPECT_EQ (0, std::memcmp (output.getReadPointer (0), output.getReadPointer (1),
+                               sizeof (float) * (size_t) output.getNumSamples()));
 }

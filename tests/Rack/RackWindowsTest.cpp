@@ -172,6 +172,40 @@ TEST (RackWindows, FailedAddShowsAWarning)
     EXPECT_EQ (graph->getGraph().getNumNodes(), 0);
 }
 
+TEST (RackWindows, OurVoiceChangerShowsItsChineseEditorInTheRack)
+{
+    // The voice-changer module as the build ships it, as the program loads it.
+    LookAndFeelScope lf;
+    RackEnvironment env;
+    ASSERT_TRUE (juce::File (ZUV_VOICE_CHANGER_PLUGIN).copyFileTo (env.folder.file ("comps/" + OutsideProcessors::voiceChangerFileName())));
+    loadOutsideProcessors (env.formats);
+    auto* changer = OutsideProcessors::voiceChanger();
+    ASSERT_NE (changer, nullptr);
+    EXPECT_EQ (changer->getName(), "ZuvVoiceChanger");
+
+    auto graph = env.makeGraph();
+    auto node = graph->getGraph().addNode (std::make_unique<ManipulatorFilter> (ManipulatorFilter::getPluginDescription()));
+    auto* window = graph->openPluginWindow (node.get(), PluginWindowType::normal);
+    ASSERT_NE (window, nullptr);
+    auto* editor = dynamic_cast<juce::AudioProcessorEditor*> (window->getContentComponent());
+    ASSERT_NE (editor, nullptr);
+    EXPECT_EQ (&editor->processor, changer);
+    EXPECT_EQ (editor->getWidth(), 380);
+    EXPECT_EQ (editor->getHeight(), 280);
+
+    // A program chosen through the host reaches the plug-in (and its list).
+    changer->setCurrentProgram (3);   // 童声
+    EXPECT_EQ (changer->getCurrentProgram(), 3);
+    EXPECT_GT (changer->getParameters()[0]->getValue(), 0.5f);
+    pumpMessages (600);
+    window->toFront (false);
+    pumpMessages (300);
+    screenshot ("voice-changer-editor.png");
+
+    window->closeButtonPressed();
+    EXPECT_EQ (changer->getActiveEditor(), nullptr);
+}
+
 TEST (RackWindows, VoiceChangerShowsTheOutsidePluginsOwnEditor)
 {
     LookAndFeelScope lf;

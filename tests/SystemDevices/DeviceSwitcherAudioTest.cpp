@@ -368,6 +368,64 @@ TEST_F (SwitcherAudioTest, AfterACrashTheDefaultsOfTheLastSwitchOnWinOverTheSnap
     EXPECT_EQ (server.defaultSink(), speakers);
 }
 
+// SIGKILL at random moments of the engine's switch-on and switch-off; the next
+// start (the safety net every start runs, or a whole run of zuvtool engine)
+// must give the defaults back, move the player back and remove the card.
+// ZUV_ENGINE_KILLS sets the kills per phase (scripts/killtest.sh runs more).
+TEST_F (SwitcherAudioTest, KillsDuringSwitchOnAndSwitchOffAreUndoneByTheNextStart)
+{
+    load ("module-null-sink", usbSinkArguments);   // a sink the server could fall back to
+    PlayingStream follower ("zuv-follower");
+    ASSERT_TRUE (waitFor ([&] { return server.sinkOf ("zuv-follower") == speakers; }));
+
+    const auto seed = juce::Time::currentTimeMillis();
+    juce::Random random (seed);
+    SCOPED_TRACE ("random seed " + juce::String (seed));
+    const int kills = juce::jmax (1, juce::SystemStats::getEnvironmentVariable ("ZUV_ENGINE_KILLS", "3").getIntValue());
+    auto switchedOn = [&] { return server.defaultSink() == music && server.sinkOf ("zuv-follower") == music; };
+    int switchOnMs = 1500, killedSwitched = 0;
+
+    for (int i = 0; i < 2 * kills; ++i)
+    {
+        const bool duringSwitchOff = i % 2 == 1;
+        SCOPED_TRACE (juce::String (duringSwitchOff ? "switch-off" : "switch-on") + ", kill " + juce::String (i / 2));
+
+        ProgramProcess tool ({ ZUV_TOOL, "engine", "--seconds", "60" }, {});
+        const auto started = juce::Time::getMillisecondCounter();
+        if (duringSwitchOff)
+        {
+            ASSERT_TRUE (waitFor (switchedOn, 20000));
+            switchOnMs = (int) (juce::Time::getMillisecondCounter() - started);
+            tool.sendSignal (SIGTERM);
+            juce::Thread::sleep (random.nextInt (400));
+        }
+        else
+        {
+            juce::Thread::sleep (random.nextInt (switchOnMs + 200));
+        }
+        killedSwitched += server.defaultSink() == music ? 1 : 0;
+        tool.sendSignal (SIGKILL);
+        tool.waitForExit (5000);
+
+        if (i % 4 < 2)
+        {
+            DeviceSwitcher nextStart;
+            nextStart.runStartupSafetyNet();
+        }
+        else
+        {
+            ProgramProcess nextRun ({ ZUV_TOOL, "engine", "--seconds", "1" }, {});
+            EXPECT_EQ (nextRun.waitForExit (30000), 0);
+        }
+
+        expectNothingSwitched();
+        EXPECT_TRUE (waitFor ([&] { return server.sinkOf ("zuv-follower") == speakers; })) << server.sinkOf ("zuv-follower");
+        if (HasFailure())
+            break;
+    }
+    std::cout << 2 * kills << " kills, " << killedSwitched << " with the card's devices as the defaults" << std::endl;
+}
+
 TEST_F (SwitcherAudioTest, ToolEngineSwitchesOffOnSigterm)
 {
     PlayingStream follower ("zuv-follower");
@@ -482,6 +540,7 @@ TEST_F (SwitcherAudioTest, RestoreDefaultDevicesSkipsSavedDevicesThatAreGone)
 
     AppSettings::setSavedDefault ("DefaultPlayCommunications", "zuvvad_music");   // never a card device
     ASSERT_TRUE (server.pulse.setDefaultSink (speakers));
+    ASSERT_TRUE (waitFor ([&] { return server.defaultSink() == speakers; }));   // PipeWire shows it late
     switcher.restoreDefaultDevices();
     EXPECT_EQ (server.defaultSink(), speakers);
 }

@@ -92,14 +92,16 @@ TEST (RestoreDevicesFile, WrittenFileReadsBackWithEveryDefault)
 {
     TempProgramFolder folder;
     RestoreDevicesFile snapshot;
-    snapshot.devices = { "fake_speakers", "fake_mic" };
-    snapshot.playMultimedia = snapshot.playCommunications = juce::String ("fake_speakers");
+    // PipeWire's device names may hold the characters XML reserves.
+    snapshot.devices = { "fake_speakers", "fake_mic", "effects<&>sink" };
+    snapshot.playMultimedia = snapshot.playCommunications = juce::String ("effects<&>sink");
     snapshot.recordMultimedia = snapshot.recordCommunications = juce::String ("fake_mic");
     ASSERT_TRUE (snapshot.write (RestoreDevicesFile::getDefaultFile()));
 
     RestoreDevicesFile read;
     ASSERT_EQ (RestoreDevicesFile::read (RestoreDevicesFile::getDefaultFile(), read), RestoreDevicesFile::restored);
     EXPECT_EQ (read.devices, snapshot.devices);
+    EXPECT_EQ (read.playMultimedia, snapshot.playMultimedia);
     EXPECT_EQ (read.playCommunications, snapshot.playCommunications);
     EXPECT_EQ (read.recordMultimedia, snapshot.recordMultimedia);
     EXPECT_EQ (read.recordCommunications, snapshot.recordCommunications);

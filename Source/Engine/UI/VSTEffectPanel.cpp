@@ -54,6 +54,7 @@ VSTEffectPanel::VSTEffectPanel (MyAudioManager* audio, MyASIOManager* asio, juce
     : audioManager (audio), asioManager (asio), pageListener (page),
       engineSwitch (AppTexts::get (30)),
       diyEffectPanel (audio, asio, this),
+      effectListPanel (this),
       sliderLook (std::make_unique<SliderLook>()),
       switches { MyToggle (AppTexts::get (62)), MyToggle (AppTexts::get (63)),
                  MyToggle (AppTexts::get (64)), MyToggle (AppTexts::get (65)) }

@@ -46,6 +46,7 @@ public:
     MyToggle& getSwitch (Switch s) noexcept         { return switches[(size_t) s]; }
     juce::Label& getCurrentEffectLabel() noexcept   { return currentEffect; }
     DiyEffectPanel& getDiyEffectPanel() noexcept    { return diyEffectPanel; }
+    EFFECT_LIST_PANEL& getEffectListPanel() noexcept { return effectListPanel; }
 
     /** The prefix of the current-effect label. */
     static juce::String effectLabelPrefix();

@@ -1,62 +1,57 @@
 #include "Rack/UI/DiyEffectPanel.h"
 #include "App/MessageCodes.h"
 #include "App/MyMessage.h"
-#include "App/ProgramFolder.h"
-#include "Engine/MyASIOManager.h"
-#include "Engine/MyAudioManager.h"
 #include "Rack/OutsideProcessors.h"
 #include "Rack/RackFormats.h"
 
-DiyEffectPanel::DiyEffectPanel (MyAudioManager* audio, MyASIOManager* asio, juce::MessageListener* owner)
-    : audioManager (audio), asioManager (asio), ownerListener (owner)
+DiyEffectPanel::DiyEffectPanel (MyAudioManager* audio, MyASIOManager* asio, juce::MessageListener* ownerListener)
+    : owner (ownerListener)
 {
-    addRackFormats (formatManager);
-    loadOutsideProcessors (formatManager);
+    // Before any effect can hold a wrapper node. The instances keep their
+    // modules loaded; the format manager that made them is not needed later.
+    {
+        juce::AudioPluginFormatManager formats;
+        addRackFormats (formats);
+        loadOutsideProcessors (formats);
+    }
 
-    graph = std::make_unique<FilterGraph> (formatManager);
-    player = std::make_unique<FilterGraphPlayer> (*graph, false);
-
-    // The graph's player is the managers' first callback: it turns the mic bus into the voice.
-    if (audioManager != nullptr) audioManager->addAudioCallback (player.get());
-    if (asioManager != nullptr)  asioManager->addAudioCallback (player.get());
+    hostWindow = std::make_unique<MainHostWindow> (audio, asio, this);
+    addAndMakeVisible (*hostWindow);
 }
 
 DiyEffectPanel::~DiyEffectPanel()
 {
-    if (audioManager != nullptr) audioManager->removeAudioCallback (player.get());
-    if (asioManager != nullptr)  asioManager->removeAudioCallback (player.get());
-    player = nullptr;
-    graph = nullptr;
+    hostWindow = nullptr;
 
     // The outside processors are process-wide; no graph holds them any more.
     OutsideProcessors::releaseOutsideProcessors();
 }
 
-void DiyEffectPanel::paint (juce::Graphics& g)
+void DiyEffectPanel::resized()
 {
-    g.fillAll (juce::Colour (0xfff7f8fa));
+    hostWindow->setBounds (getLocalBounds());
 }
 
 bool DiyEffectPanel::loadBuiltInEffect()
 {
-    return graph->loadBuiltInEffect();
+    return getGraph().loadBuiltInEffect();
 }
 
 bool DiyEffectPanel::loadLibraryEffect (const juce::String& libraryName)
 {
-    const auto file = getProgramFile ("effect/" + libraryName + ".efx");
-    if (! file.existsAsFile())
-        return false;
-
-    const bool loaded = graph->loadFrom (file, false).wasOk();
-    if (loaded)
-        post (ownerListener, msgEffectLoaded, 0, libraryName.fromLastOccurrenceOf ("/", false, false));
-    return loaded;
+    if (auto* panel = hostWindow->getGraphDocument().getGraphPanel())
+        return panel->loadLibraryEffect (libraryName);
+    return false;
 }
 
 void DiyEffectPanel::handleMessage (const juce::Message& message)
 {
-    if (const auto* m = MyMessage::from (message))
-        if (m->getType() == msgLoadEffect)
-            loadLibraryEffect (m->getText());
+    const auto* m = MyMessage::from (message);
+    if (m == nullptr)
+        return;
+
+    if (m->getType() == msgLoadEffect)
+        forward (hostWindow.get(), *m);
+    else if (m->getType() == msgEffectLoaded)
+        forward (owner, *m);
 }

@@ -1,18 +1,17 @@
 #pragma once
 
+#include "Rack/UI/MainHostWindow.h"
 #include <juce_gui_basics/juce_gui_basics.h>
-#include <juce_audio_processors/juce_audio_processors.h>
-
-#include "Rack/FilterGraph.h"
-#include "Rack/FilterGraphPlayer.h"
 
 class MyAudioManager;
 class MyASIOManager;
 
-/** The engine page's effect area. It owns the running effect: the graph, its
-    player (the first audio callback of both engine managers, so the voice runs
-    through it) and the plug-in formats; it loads the outside processors once
-    and loads effects by their library name (message 3). Message thread. */
+/** The engine page's effect area: it loads the outside processors once and
+    embeds the host window (graph editor, plug-in list, new/save buttons),
+    which owns the running effect and its player (the first audio callback of
+    both engine managers). It relays messages: 3 (load an effect) to the host
+    window, 45 (the current effect's name) from it to the owner. Message
+    thread. */
 class DiyEffectPanel : public juce::Component,
                        public juce::MessageListener
 {
@@ -20,24 +19,21 @@ public:
     DiyEffectPanel (MyAudioManager* audioManager, MyASIOManager* asioManager, juce::MessageListener* owner);
     ~DiyEffectPanel() override;
 
-    void paint (juce::Graphics&) override;
+    void resized() override;
     void handleMessage (const juce::Message&) override;
 
     /** Loads the built-in default effect; false when it could not be loaded. */
     bool loadBuiltInEffect();
 
-    /** Loads "effect/<library name>.efx" when it exists; tells the owner the name (45). */
+    /** Loads "effect/<library name>.efx" when it exists (what message 3 ends in). */
     bool loadLibraryEffect (const juce::String& libraryName);
 
-    FilterGraph& getGraph() noexcept { return *graph; }
+    FilterGraph& getGraph() noexcept            { return *hostWindow->getGraphDocument().getGraph(); }
+    MainHostWindow& getHostWindow() noexcept    { return *hostWindow; }
 
 private:
-    MyAudioManager* audioManager;
-    MyASIOManager* asioManager;
-    juce::MessageListener* ownerListener;
-    juce::AudioPluginFormatManager formatManager;
-    std::unique_ptr<FilterGraph> graph;
-    std::unique_ptr<FilterGraphPlayer> player;
+    juce::MessageListener* owner;
+    std::unique_ptr<MainHostWindow> hostWindow;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (DiyEffectPanel)
 };

@@ -1,17 +1,24 @@
 #pragma once
 
-#include <juce_gui_basics/juce_gui_basics.h>
+#include "Rack/UI/effect_list.h"
 
-/** The effect library beside the effect area: categories and their effects. */
-class EFFECT_LIST_PANEL : public juce::Component
+/** The effect library beside the effect area. It holds the effect_list and
+    passes its load requests (message 3) on to its owner, the engine page's
+    effect panel. Message thread. */
+class EFFECT_LIST_PANEL : public juce::Component,
+                          public juce::MessageListener
 {
 public:
-    EFFECT_LIST_PANEL() = default;
+    explicit EFFECT_LIST_PANEL (juce::MessageListener* owner);
 
-    void paint (juce::Graphics& g) override
-    {
-        g.fillAll (juce::Colour (0xfff7f8fa));
-        g.setColour (juce::Colour (0xffdddddd));
-        g.drawRect (getLocalBounds());
-    }
+    void resized() override;
+    void handleMessage (const juce::Message&) override;
+
+    effect_list& getList() noexcept { return list; }
+
+private:
+    juce::MessageListener* owner;
+    effect_list list { this };
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (EFFECT_LIST_PANEL)
 };

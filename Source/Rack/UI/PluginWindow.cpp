@@ -1,19 +1,22 @@
 #include "Rack/UI/PluginWindow.h"
+#include "Rack/UI/ProgramAudioProcessorEditor.h"
 
 namespace
 {
-    juce::AudioProcessorEditor* createEditorFor (juce::AudioProcessor& processor, PluginWindowType type)
+    juce::AudioProcessorEditor* createEditorFor (juce::AudioProcessor& processor, PluginWindowType type, juce::AudioProcessorGraph* graph)
     {
-        if (type == PluginWindowType::normal)
-            if (auto* own = processor.createEditorIfNeeded())
-                return own;
-
-        // Program lists and bus configuration come with the graph editor; until
-        // then those windows show the generic parameter editor too.
-        if (type == PluginWindowType::numTypes)
-            return nullptr;
-
-        return new juce::GenericAudioProcessorEditor (processor);
+        switch (type)
+        {
+            case PluginWindowType::normal:
+                if (auto* own = processor.createEditorIfNeeded())
+                    return own;
+                return new juce::GenericAudioProcessorEditor (processor);
+            case PluginWindowType::generic:   return new juce::GenericAudioProcessorEditor (processor);
+            case PluginWindowType::programs:  return new ProgramAudioProcessorEditor (processor);
+            case PluginWindowType::audioIO:   return new FilterIOConfigurationWindow (processor, graph);
+            case PluginWindowType::numTypes:
+            default:                          return nullptr;
+        }
     }
 
     juce::Colour windowBackground()
@@ -22,7 +25,8 @@ namespace
     }
 }
 
-PluginWindow::PluginWindow (juce::AudioProcessorGraph::Node* n, Type t, juce::OwnedArray<PluginWindow>& activeWindows)
+PluginWindow::PluginWindow (juce::AudioProcessorGraph::Node* n, Type t, juce::OwnedArray<PluginWindow>& activeWindows,
+                            juce::AudioProcessorGraph* graph)
     : DocumentWindow (n->getProcessor()->getName(), windowBackground(),
                       DocumentWindow::minimiseButton | DocumentWindow::closeButton),
       node (n), type (t), activeWindowList (activeWindows)
@@ -33,7 +37,7 @@ PluginWindow::PluginWindow (juce::AudioProcessorGraph::Node* n, Type t, juce::Ow
     else
         centreWithSize (getWidth(), getHeight());
 
-    editor = createEditorFor (*node->getProcessor(), type);
+    editor = createEditorFor (*node->getProcessor(), type, graph);
     if (editor != nullptr)
         setContentOwned (editor, true);
 

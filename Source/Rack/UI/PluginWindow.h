@@ -12,7 +12,9 @@ class PluginWindow : public juce::DocumentWindow
 public:
     using Type = PluginWindowType;
 
-    PluginWindow (juce::AudioProcessorGraph::Node* node, Type type, juce::OwnedArray<PluginWindow>& activeWindows);
+    /** The graph the node belongs to is paused while the "IO" window changes the node's buses. */
+    PluginWindow (juce::AudioProcessorGraph::Node* node, Type type, juce::OwnedArray<PluginWindow>& activeWindows,
+                  juce::AudioProcessorGraph* graph = nullptr);
     ~PluginWindow() override;
 
     void moved() override;

@@ -1,0 +1,7 @@
+#include "Rack/RackUserSettings.h"
+#include "App/AssistantApplication.h"
+
+juce::PropertiesFile* rackUserSettings()
+{
+    return AssistantApplication::getUserSettingsIfAny();
+}

@@ -1,0 +1,129 @@
+#include "Rack/UI/GraphDocumentComponent.h"
+#include "Rack/UI/save_to_directory_window.h"
+#include "Rack/EffectLibrary.h"
+#include "Rack/PluginListFile.h"
+#include "Rack/RackUserSettings.h"
+#include "App/MessageCodes.h"
+#include "App/MyMessage.h"
+#include "Engine/UI/BothManagers.h"
+
+namespace
+{
+    juce::String utf8 (const char* text) { return juce::String::fromUTF8 (text); }
+}
+
+GraphDocumentComponent::GraphDocumentComponent (juce::AudioPluginFormatManager& formatManager,
+                                                const juce::Array<juce::PluginDescription>& internalTypes,
+                                                MyAudioManager* audio, MyASIOManager* asio,
+                                                juce::MessageListener* ownerListener)
+    : graph (std::make_unique<FilterGraph> (formatManager)),
+      owner (ownerListener),
+      audioManager (audio), asioManager (asio)
+{
+    // The scanned list as the last scan left it; a missing file makes the panel scan.
+    PluginListFile::read (scannedList, PluginListFile::listFile());
+    pluginList = std::make_unique<plugin_list> (scannedList);
+    addAndMakeVisible (*pluginList);
+
+    newButton = std::make_unique<juce::TextButton> (utf8 ("新建效果"));
+    saveButton = std::make_unique<juce::TextButton> (utf8 ("保存"));
+    saveForOthersButton = std::make_unique<juce::TextButton> (utf8 ("保存给他人使用"));
+    for (auto* b : { newButton.get(), saveButton.get(), saveForOthersButton.get() })
+    {
+        b->addListener (this);
+        addAndMakeVisible (b);
+    }
+
+    graphPlayer = std::make_unique<FilterGraphPlayer> (*graph, FilterGraphPlayer::readDoublePrecisionSetting (rackUserSettings()));
+    graphPanel = std::make_unique<GraphEditorPanel> (*graph, scannedList, internalTypes);
+    addAndMakeVisible (*graphPanel);
+
+    // The player is the managers' first callback: it turns the mic bus into the voice.
+    forBothManagers (audioManager, asioManager, [this] (EngineDeviceManager& m)
+    {
+        m.addChangeListener (graphPanel.get());
+        m.addAudioCallback (graphPlayer.get());
+    });
+}
+
+GraphDocumentComponent::~GraphDocumentComponent()
+{
+    releaseGraph();
+}
+
+void GraphDocumentComponent::releaseGraph()
+{
+    // Order matters: the engines stop calling the player before the graph goes.
+    if (graphPlayer != nullptr)
+        forBothManagers (audioManager, asioManager, [this] (EngineDeviceManager& m)
+        {
+            m.removeAudioCallback (graphPlayer.get());
+            m.removeChangeListener (graphPanel.get());
+        });
+
+    graphPanel = nullptr;
+    graphPlayer = nullptr;   // sets its processor to none
+    graph = nullptr;
+}
+
+void GraphDocumentComponent::setDoublePrecision (bool on)
+{
+    if (graphPlayer != nullptr)
+        graphPlayer->setDoublePrecisionProcessing (on);
+}
+
+void GraphDocumentComponent::resized()
+{
+    if (graphPanel != nullptr)
+        graphPanel->setBounds (150, 0, getWidth() - 150, getHeight());
+    pluginList->setBounds (0, 40, 150, getHeight() - 40);
+    newButton->setBounds (0, 0, 75, 20);
+    saveButton->setBounds (75, 0, 75, 20);
+    saveForOthersButton->setBounds (0, 20, 150, 20);
+}
+
+void GraphDocumentComponent::newEffect()
+{
+    graph->setFile ({});
+    graph->createBlankEffect();
+    post (owner, msgEffectLoaded, 0, utf8 ("[新建效果]"));
+}
+
+void GraphDocumentComponent::saveIntoLibrary()
+{
+    if (graph->getFile() != juce::File())
+    {
+        graph->save (false, true);
+        return;
+    }
+
+    const auto libraryName = save_to_directory_window::run (saveButton->getScreenPosition() + juce::Point<int> (0, 20));
+    if (libraryName.isEmpty())
+        return;
+
+    const auto file = EffectLibrary::fileOfLibraryName (libraryName);
+    if (! file.has_value())
+        return;
+
+    graph->setFile (*file);
+    if (graph->save (false, true) == juce::FileBasedDocument::savedOk)
+        post (owner, msgEffectLoaded, 0, libraryName);
+}
+
+void GraphDocumentComponent::saveForOthers()
+{
+    graph->saveAsAsync ({}, true, true, true, nullptr);
+}
+
+void GraphDocumentComponent::buttonClicked (juce::Button* button)
+{
+    if (button == newButton.get())              newEffect();
+    else if (button == saveButton.get())        saveIntoLibrary();
+    else if (button == saveForOthersButton.get()) saveForOthers();
+}
+
+void GraphDocumentComponent::handleMessage (const juce::Message& message)
+{
+    if (const auto* m = MyMessage::from (message); m != nullptr && m->getType() == msgLoadEffect && graphPanel != nullptr)
+        forward (graphPanel.get(), *m);
+}

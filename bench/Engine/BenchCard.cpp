@@ -1,0 +1,74 @@
+#include "BenchCard.h"
+
+#include "Platform/PulseNames.h"
+#include "SystemDevices/DriverSettings.h"
+#include "SystemDevices/VirtualCard.h"
+
+namespace
+{
+    void choose (DriverSettings& settings, const juce::String& app, const Pulse::DeviceInfo& device, int bufferChoice)
+    {
+        const auto hardware = app + "\\" + DriverSettings::nameHash (device.hardwareId);
+        settings.writeDeviceSettings (hardware, bufferChoice, true);
+        settings.setValue (hardware + "\\" + DriverSettings::nameHash (device.name), DriverSettings::flagsValue,
+                           DriverSettings::chosenFlag);
+    }
+}
+
+BenchCard::BenchCard (int sampleRate)
+{
+    home = juce::File::createTempFile ("bench-home");
+    home.createDirectory();
+    setenv ("ZUV_HOME", home.getFullPathName().toRawUTF8(), 1);
+    setenv ("XDG_CONFIG_HOME", home.getChildFile ("config").getFullPathName().toRawUTF8(), 1);
+
+    if (! control.connect())
+        return;
+
+    juce::String error;
+    VirtualCard::remove (control);
+    ready = VirtualCard::create (control, sampleRate, error);
+}
+
+BenchCard::~BenchCard()
+{
+    if (control.isConnected())
+    {
+        for (int i = modules.size(); --i >= 0;)
+            control.unloadModule (modules[i]);
+        VirtualCard::remove (control);
+    }
+    home.deleteRecursively();
+}
+
+bool BenchCard::load (const juce::String& module, const juce::String& argument)
+{
+    const auto index = control.loadModule (module, argument);
+    if (index.has_value())
+        modules.add (*index);
+    return index.has_value();
+}
+
+bool BenchCard::chooseHardware (const juce::String& sourceName, int bufferChoice, const juce::StringArray& excludedSinks)
+{
+    DriverSettings settings;
+    const auto app = DriverSettings::appHash();
+    bool haveSource = false, haveSink = false;
+
+    for (const auto& source : control.listSources())
+        if (source.name == sourceName)
+        {
+            choose (settings, app, source, bufferChoice);
+            haveSource = true;
+        }
+
+    for (const auto& sink : control.listSinks())
+        if (! PulseNames::isCardDeviceName (sink.name) && ! excludedSinks.contains (sink.name))
+        {
+            choose (settings, app, sink, bufferChoice);
+            haveSink = true;
+            break;
+        }
+
+    return haveSource && haveSink && settings.save();
+}

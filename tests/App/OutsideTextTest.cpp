@@ -1,0 +1,65 @@
+// Text and XML from outside: invalid UTF-8 and the documents JUCE's parser
+// cannot take are turned away before they reach it.
+
+#include "App/SafeXml.h"
+#include "App/Utf8Text.h"
+
+#include <gtest/gtest.h>
+
+TEST (Utf8Text, ValidTextPassesAndEveryInvalidSequenceBecomesOneReplacement)
+{
+    const juce::String replacement = juce::String::charToString ((juce::juce_wchar) 0xfffd);
+    const struct
+    {
+        const char* name;
+        std::string bytes;
+        juce::String expected;
+    } cases[] = {
+        { "ASCII and Chinese", "ab \xe9\x9f\xb3\xe9\x87\x8f", juce::String::fromUTF8 ("ab 音量") },
+        { "four-byte character", "\xf0\x9f\x8e\xa4", juce::String::fromUTF8 ("\xf0\x9f\x8e\xa4") },
+        { "stops at NUL", std::string ("ab\0cd", 5), "ab" },
+        { "0xFF byte", "a\xff" "b", "a" + replacement + "b" },
+        { "lead byte cut off by the end", "ab\xe9\x9f", "ab" + replacement + replacement },
+        { "overlong slash", "\xc0\xaf", replacement + replacement },
+        { "surrogate", "\xed\xa0\x80", replacement + replacement + replacement },
+        { "above U+10FFFF", "\xf4\x90\x80\x80", replacement + replacement + replacement + replacement },
+        { "stray continuation", "\x80x", replacement + "x" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        EXPECT_EQ (Utf8Text::fromBytes (c.bytes.data(), c.bytes.size()), c.expected);
+        EXPECT_EQ (Utf8Text::isValid (c.bytes.data(), c.bytes.size()), ! c.expected.containsChar (0xfffd));
+    }
+}
+
+TEST (SafeXml, RefusesWhatJuceCannotParseAndTakesOurDocuments)
+{
+    const auto nested = [] (int depth)
+    {
+        return juce::String::repeatedString ("<a>", depth) + juce::String::repeatedString ("</a>", depth);
+    };
+
+    const struct
+    {
+        const char* name;
+        juce::String text;
+        bool parsed;
+    } cases[] = {
+        { "declaration and elements", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<set><item n=\"YWJj\" a=\"1\" /></set>", true },
+        { "processing instruction inside an element (JUCE loops)",
+          "<Devices><Device>fake_spea<?xml version=\"1.0\"?>kers</De", false },
+        { "200 levels", nested (SafeXml::maxDepth), true },
+        { "deeper than the stack should go", nested (SafeXml::maxDepth + 1), false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        EXPECT_EQ (SafeXml::parse (c.text) != nullptr, c.parsed);
+    }
+
+    // Many siblings, each closed, stay shallow.
+    EXPECT_NE (SafeXml::parse ("<r>" + juce::String::repeatedString ("<b><a/></b>", 1000) + "</r>"), nullptr);
+}

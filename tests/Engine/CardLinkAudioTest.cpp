@@ -1,0 +1,110 @@
+// The card link's latency control on the test environment's Pulse server
+// (either server): it must hold its own backlog in check from what it holds,
+// whatever the server says about latency.
+
+#include "Engine/PulseCardLink.h"
+#include "Platform/PulseContext.h"
+#include "SystemDevices/VirtualCard.h"
+
+#include <gtest/gtest.h>
+#include <vector>
+
+namespace
+{
+    constexpr int rate = 44100;
+    constexpr int blockBytes = 441 * 8;   // 10 ms
+}
+
+class CardLinkAudio : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE (pulse.connect()) << "no Pulse server: run inside scripts/test-env.sh";
+        juce::String error;
+        ASSERT_TRUE (VirtualCard::create (pulse, rate, error)) << error;
+        ASSERT_TRUE (link.open (rate)) << link.getLastError();
+    }
+
+    void TearDown() override
+    {
+        link.close();
+        VirtualCard::remove (pulse);
+    }
+
+    /** Fetches until the music stream delivers (idle null sinks take a while to start). */
+    bool waitForMusic()
+    {
+        for (int i = 0; i < 300; ++i)
+        {
+            if (link.fetchMusic (buffer.data(), (int) buffer.size()) > 0)
+                return true;
+            juce::Thread::sleep (10);
+        }
+        return false;
+    }
+
+    PulseContext pulse { "card link test" };
+    PulseCardLink link;
+    std::vector<char> buffer = std::vector<char> (90112);
+};
+
+TEST_F (CardLinkAudio, ASinkThatDoesNotKeepUpGetsNoBacklog)
+{
+    const auto metrics = link.getMetrics();
+    EXPECT_GE (metrics.playbackTarget, (juce::uint32) (2 * blockBytes));
+    EXPECT_GT (metrics.mix.targetLength, 0u);
+
+    // A second of blocks at once is what a stalled sink sees: the broadcast
+    // stream takes its target and two blocks, the rest is dropped and counted.
+    const std::vector<char> block (blockBytes);
+    for (int i = 0; i < 100; ++i)
+        ASSERT_TRUE (link.sendMix (block.data(), blockBytes));
+
+    const auto stats = link.getStats();
+    const auto kept = 100 - stats.droppedSends;
+    EXPECT_LE (kept * blockBytes, (int) metrics.playbackTarget + 2 * blockBytes);
+    EXPECT_GE (kept * blockBytes, (int) metrics.playbackTarget + blockBytes);
+    EXPECT_EQ (stats.droppedOutBytes, (juce::int64) stats.droppedSends * blockBytes);
+
+    // Once the sink plays (an idle null sink can take a second or two to
+    // start), blocks at its own pace all go through: never faster than real
+    // time here, as sleeping only ever makes them late). A server that asks
+    // very late on a busy machine may cost a block now and then.
+    int droppedBefore = 0;
+    for (int i = 0; i < 300; ++i)
+    {
+        if (i == 200)
+            droppedBefore = link.getStats().droppedSends;
+        ASSERT_TRUE (link.sendMix (block.data(), blockBytes));
+        juce::Thread::sleep (10);
+    }
+    EXPECT_LE (link.getStats().droppedSends - droppedBefore, 2);
+}
+
+TEST_F (CardLinkAudio, AFetchAfterABacklogKeepsOnlyTheNewestFragment)
+{
+    ASSERT_TRUE (waitForMusic()) << "the music sink's monitor delivers nothing";
+
+    // Half a second not fetched: the monitor's backlog goes but the newest fragment.
+    juce::Thread::sleep (500);
+    const auto fragment = (int) link.getMetrics().recordFragment;
+    const auto n = link.fetchMusic (buffer.data(), (int) buffer.size());
+
+    EXPECT_GT (n, 0);
+    EXPECT_LE (n, 2 * fragment);
+    EXPECT_EQ (n % 8, 0);
+    const auto stats = link.getStats();
+    EXPECT_EQ (stats.droppedFetches, 1);
+    EXPECT_GE (stats.droppedInBytes, (juce::int64) rate * 8 / 4);   // most of the 500 ms
+}
+
+TEST_F (CardLinkAudio, NoCardMeansNoLink)
+{
+    link.close();
+    VirtualCard::remove (pulse);
+    EXPECT_FALSE (link.open (rate));
+    EXPECT_FALSE (link.isOpen());
+    EXPECT_EQ (link.fetchMusic (buffer.data(), (int) buffer.size()), -1);
+    EXPECT_FALSE (link.sendMix (buffer.data(), blockBytes));
+}

@@ -1,0 +1,198 @@
+// The plug-in list under a real display: scans (out of process) of the
+// program's "vst" folder into "plugin-list.xml", plug-ins that crash or hang
+// while they are loaded, the dead-man's pedal, and the list file at start-up.
+
+#include "RackTestHelpers.h"
+#include "Rack/PluginListFile.h"
+#include "Rack/PluginScanner.h"
+#include "Rack/UI/plugin_list.h"
+#include "support/MessageLoop.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+    juce::String utf8 (const char* text) { return juce::String::fromUTF8 (text); }
+
+    const juce::File zamComp ("/usr/lib/vst/ZamComp-vst.so");
+    const juce::File dragonflyRoom ("/usr/lib/lxvst/DragonflyRoomReverb-vst.so");
+
+    juce::File crashPlugin() { return juce::File (ZUV_CRASH_PLUGIN); }
+    juce::File hangPlugin()  { return juce::File (ZUV_HANG_PLUGIN); }
+
+    /** A program folder whose scans run the built zuvtool as the child. */
+    struct ScanEnvironment
+    {
+        ScanEnvironment()
+        {
+            OutOfProcessScanner::setScannerProgram (juce::File (ZUV_TOOL));
+            OutOfProcessScanner::setTimeLimitMs (20000);
+        }
+
+        juce::File vst (const juce::String& name) const { return folder.file ("vst/" + name); }
+
+        void install (const juce::File& plugin, const juce::String& name = {}) const
+        {
+            ASSERT_TRUE (plugin.copyFileTo (vst (name.isEmpty() ? plugin.getFileName() : name)));
+        }
+
+        /** Waits for message 46 to have been handled: the rescan button is back. */
+        static bool waitForScanEnd (plugin_list& panel)
+        {
+            return runMessageLoopUntil ([&] { return panel.getRescanButton().isEnabled() && ! panel.isThreadRunning(); }, 60000);
+        }
+
+        TempProgramFolder folder;
+    };
+
+    juce::StringArray namesIn (const juce::KnownPluginList& list)
+    {
+        juce::StringArray names;
+        for (auto& d : list.getTypes())
+            names.add (juce::File (d.fileOrIdentifier).getFileName());
+        names.sort (true);
+        return names;
+    }
+
+    bool haveDebianPlugins() { return zamComp.existsAsFile() && dragonflyRoom.existsAsFile(); }
+}
+
+TEST (PluginList, FirstOpeningScansTheVstFolderIntoTheListFile)
+{
+    if (! haveDebianPlugins())
+        GTEST_SKIP() << "zam-plugins / dragonfly-reverb-vst are not installed (scripts/deps.sh)";
+
+    ScanEnvironment env;
+    env.install (testPluginFile());
+    env.install (zamComp);
+    env.install (dragonflyRoom);
+    env.folder.file ("vst/deeper").createDirectory();
+    env.install (zamComp, "deeper/ZamGate-vst.so");   // subfolders are not searched
+
+    juce::KnownPluginList list;
+    plugin_list panel (list);
+    panel.setSize (150, 400);
+
+    // No list file yet: the scan started by itself.
+    EXPECT_EQ (panel.getRescanButton().getButtonText(), utf8 ("正在扫描..."));
+    EXPECT_FALSE (panel.getRescanButton().isEnabled());
+    EXPECT_FALSE (panel.getListBox().isEnabled());
+    EXPECT_TRUE (panel.getImportButton().isEnabled());
+
+    ASSERT_TRUE (ScanEnvironment::waitForScanEnd (panel));
+    EXPECT_EQ (panel.getRescanButton().getButtonText(), utf8 ("重新扫描"));
+    EXPECT_TRUE (panel.getListBox().isEnabled());
+    EXPECT_EQ (panel.getCaption().getText(), utf8 ("VST插件列表:"));
+
+    const juce::StringArray expected { "DragonflyRoomReverb-vst.so", "ZamComp-vst.so", testPluginFile().getFileName() };
+    EXPECT_EQ (namesIn (list), expected);
+    EXPECT_EQ (panel.getListBox().getModel()->getNumRows(), 3);
+
+    // The file holds what the list holds, and reads back the same.
+    juce::KnownPluginList reread;
+    ASSERT_TRUE (PluginListFile::read (reread, PluginListFile::listFile()));
+    EXPECT_EQ (namesIn (reread), expected);
+    for (auto& d : reread.getTypes())
+        EXPECT_TRUE (juce::File (d.fileOrIdentifier).isAChildOf (env.folder.file ("vst")));
+
+    // Deleted files leave the list with the next scan.
+    ASSERT_TRUE (env.vst ("ZamComp-vst.so").deleteFile());
+    ASSERT_TRUE (env.vst ("DragonflyRoomReverb-vst.so").deleteFile());
+    panel.buttonClicked (&panel.getRescanButton());
+    EXPECT_FALSE (panel.getRescanButton().isEnabled());
+    ASSERT_TRUE (ScanEnvironment::waitForScanEnd (panel));
+    EXPECT_EQ (namesIn (list), juce::StringArray { testPluginFile().getFileName() });
+    ASSERT_TRUE (PluginListFile::read (reread, PluginListFile::listFile()));
+    EXPECT_EQ (reread.getNumTypes(), 1);
+}
+
+TEST (PluginList, PluginsThatCrashOrHangCostOnlyThemselves)
+{
+    ScanEnvironment env;
+    OutOfProcessScanner::setTimeLimitMs (1500);
+    env.install (crashPlugin());
+    env.install (hangPlugin());
+    env.install (testPluginFile());
+
+    juce::KnownPluginList list;
+    plugin_list panel (list);
+    ASSERT_TRUE (ScanEnvironment::waitForScanEnd (panel));
+
+    // This process is still here, and the scan went on to the good plug-in.
+    EXPECT_EQ (namesIn (list), juce::StringArray { testPluginFile().getFileName() });
+    juce::StringArray blacklist (list.getBlacklistedFiles());
+    blacklist.sort (true);
+    EXPECT_EQ (blacklist, (juce::StringArray { env.vst (crashPlugin().getFileName()).getFullPathName(),
+                                               env.vst (hangPlugin().getFileName()).getFullPathName() }));
+    EXPECT_TRUE (PluginListFile::deadMansPedalFile().loadFileAsString().trim().isEmpty());
+
+    // The blacklist is kept in the list file, so the next run does not load them again.
+    const auto xml = juce::parseXML (PluginListFile::listFile());
+    ASSERT_NE (xml, nullptr);
+    int blacklisted = 0;
+    for (auto* e : xml->getChildWithTagNameIterator ("BLACKLISTED"))
+        blacklisted += e->getStringAttribute ("id").isNotEmpty() ? 1 : 0;
+    EXPECT_EQ (blacklisted, 2);
+}
+
+TEST (PluginList, DeadMansPedalBlacklistsTheFileAScanDiedOn)
+{
+    ScanEnvironment env;
+    env.install (testPluginFile());
+    env.install (testPluginFile(), "Died.so");
+
+    // A run that died while loading "Died.so" left it in the pedal file.
+    ASSERT_TRUE (PluginListFile::deadMansPedalFile().replaceWithText (env.vst ("Died.so").getFullPathName() + "\n"));
+
+    juce::KnownPluginList list;
+    plugin_list panel (list);
+    ASSERT_TRUE (ScanEnvironment::waitForScanEnd (panel));
+
+    EXPECT_EQ (namesIn (list), juce::StringArray { testPluginFile().getFileName() });
+    EXPECT_TRUE (list.getBlacklistedFiles().contains (env.vst ("Died.so").getFullPathName()));
+}
+
+TEST (PluginList, AnExistingListFileIsReadNotRescanned)
+{
+    ScanEnvironment env;
+    env.install (testPluginFile());
+
+    juce::KnownPluginList stored;
+    stored.addType (vstDescription (env.vst ("Gone.so").getFullPathName(), "Gone"));
+    ASSERT_TRUE (PluginListFile::write (stored, PluginListFile::listFile()));
+
+    juce::KnownPluginList list;
+    ASSERT_TRUE (PluginListFile::read (list, PluginListFile::listFile()));
+    plugin_list panel (list);
+    pumpMessages (200);
+
+    EXPECT_FALSE (panel.isThreadRunning());
+    EXPECT_EQ (panel.getRescanButton().getButtonText(), utf8 ("重新扫描"));
+    EXPECT_EQ (panel.getListBox().getModel()->getNumRows(), 1);
+
+    // A list file that is no list gives an empty list, and no scan either (the file exists).
+    ASSERT_TRUE (PluginListFile::listFile().replaceWithText ("<not a list"));
+    juce::KnownPluginList broken;
+    EXPECT_FALSE (PluginListFile::read (broken, PluginListFile::listFile()));
+    EXPECT_EQ (broken.getNumTypes(), 0);
+    plugin_list second (broken);
+    EXPECT_FALSE (second.isThreadRunning());
+}
+
+TEST (PluginList, ImportCopiesIntoVstAndRescans)
+{
+    ScanEnvironment env;
+    const auto outside = env.folder.file ("Downloads/MyPlugin.so");
+    outside.getParentDirectory().createDirectory();
+    ASSERT_TRUE (testPluginFile().copyFileTo (outside));
+
+    juce::KnownPluginList list;
+    plugin_list panel (list);
+    ASSERT_TRUE (ScanEnvironment::waitForScanEnd (panel));
+    EXPECT_EQ (list.getNumTypes(), 0);
+
+    panel.importFiles ({ outside });
+    EXPECT_TRUE (env.vst ("MyPlugin.so").existsAsFile());
+    ASSERT_TRUE (ScanEnvironment::waitForScanEnd (panel));
+    EXPECT_EQ (namesIn (list), juce::StringArray { "MyPlugin.so" });
+}

@@ -1,0 +1,147 @@
+// How plug-ins are named in effect files and in drags, without a display:
+// references that do not depend on this machine's folders, paths that would
+// lead elsewhere, the plug-in list file, and the drag description.
+
+#include "RackTestHelpers.h"
+#include "Rack/PluginDragDescription.h"
+#include "Rack/PluginFolders.h"
+#include "Rack/PluginListFile.h"
+
+#include <gtest/gtest.h>
+
+TEST (PluginReferences, StoredPluginsAreFoundByNameOnThisMachine)
+{
+    TempProgramFolder folder;
+    ASSERT_TRUE (testPluginFile().copyFileTo (folder.file ("vst/Mine.so")));
+    const auto vst = [&] (const char* name) { return folder.file (juce::String ("vst/") + name).getFullPathName(); };
+
+    struct Case { const char* format; juce::String stored; bool found; juce::String resolved; };
+    const Case cases[] = {
+        // The program's own folder first, whatever folder the writer had.
+        { "VST",      "D:\\some\\where\\Mine.so",              true,  vst ("Mine.so") },
+        { "VST",      "/home/someone/.vst/Mine.dll",           true,  vst ("Mine.so") },
+        // A system plug-in is found where this machine installed it.
+        { "VST",      "/opt/elsewhere/ZamComp-vst.so",         true,  "/usr/lib/vst/ZamComp-vst.so" },
+        { "VST",      "C:\\x\\DragonflyRoomReverb-vst.so",     true,  "/usr/lib/lxvst/DragonflyRoomReverb-vst.so" },
+        { "VST3",     "/somewhere/ZamComp.vst3",               true,  "/usr/lib/vst3/ZamComp.vst3" },
+        // Missing: left out, and never a path the file made up.
+        { "VST",      "/usr/lib/vst/NotInstalled.so",          false, vst ("NotInstalled.so") },
+        { "VST",      "..",                                    false, ".." },
+        { "VST",      "",                                      false, "" },
+        { "VST3",     "/a/..",                                 false, "/a/.." },
+        // Identifiers the formats look up themselves.
+        { "LV2",      "urn:zamaudio:ZamComp",                  true,  "urn:zamaudio:ZamComp" },
+        { "Internal", "Reverb:",                               true,  "Reverb:" },
+        { "AU",       "/usr/lib/vst/ZamComp-vst.so",           false, "/usr/lib/vst/ZamComp-vst.so" },
+    };
+
+    for (auto& c : cases)
+    {
+        juce::PluginDescription d;
+        d.pluginFormatName = c.format;
+        d.fileOrIdentifier = c.stored;
+
+        const bool systemCase = c.resolved.startsWith ("/usr/");
+        if (systemCase && ! juce::File (c.resolved).exists())
+            continue;   // that Debian plug-in is not installed here
+
+        EXPECT_EQ (PluginFolders::resolveStoredPlugin (d), c.found) << c.format << " " << c.stored;
+        EXPECT_EQ (d.fileOrIdentifier, c.resolved) << c.format << " " << c.stored;
+    }
+}
+
+TEST (PluginReferences, SystemFoldersAreOfferedUnlessSwitchedOff)
+{
+    TempProgramFolder folder;
+    const auto before = juce::SystemStats::getEnvironmentVariable ("ZUV_SYSTEM_PLUGINS", {});
+
+    ::setenv ("ZUV_SYSTEM_PLUGINS", "0", 1);
+    auto folders = PluginFolders::foldersToScan();
+    ASSERT_EQ (folders.size(), 1u);
+    EXPECT_EQ (folders[0].formatName, "VST");
+    EXPECT_EQ (folders[0].path[0], folder.file ("vst"));
+    EXPECT_FALSE (folders[0].recursive);
+
+    ::unsetenv ("ZUV_SYSTEM_PLUGINS");
+    folders = PluginFolders::foldersToScan();
+    juce::StringArray seen;
+    for (auto& f : folders)
+        for (int i = 0; i < f.path.getNumPaths(); ++i)
+            seen.add (f.formatName + " " + f.path[i].getFullPathName());
+
+    for (auto* expected : { "VST /usr/lib/vst", "VST /usr/lib/lxvst", "VST3 /usr/lib/vst3", "LV2 /usr/lib/lv2" })
+        if (juce::File (juce::String (expected).fromFirstOccurrenceOf (" ", false, false)).isDirectory())
+            EXPECT_TRUE (seen.contains (expected)) << expected;
+
+    if (before.isNotEmpty())
+        ::setenv ("ZUV_SYSTEM_PLUGINS", before.toRawUTF8(), 1);
+}
+
+TEST (PluginReferences, DragDescriptionNamesRowsAndADropTakesTheFirst)
+{
+    EXPECT_EQ (PluginDragDescription::format ({ 2 }), "3");
+    EXPECT_EQ (PluginDragDescription::format ({ 1, 4 }), "2, 5");
+
+    struct Case { const char* text; int numRows; std::optional<int> row; };
+    const Case cases[] = {
+        { "2, 5", 5, 1 },  { "3", 3, 2 },   { " 1 ,2", 2, 0 },
+        { "6, 1", 5, {} }, { "0", 5, {} },  { "-1", 5, {} },  { "", 5, {} },
+        { "x", 5, {} },    { "2.5", 5, {} }, { "99999999999999999999", 5, {} }, { "1", 0, {} },
+    };
+    for (auto& c : cases)
+        EXPECT_EQ (PluginDragDescription::firstRow (c.text, c.numRows), c.row) << c.text;
+}
+
+TEST (PluginReferences, ListFileKeepsTypesAndBlacklistSortedByUpdateTime)
+{
+    TempProgramFolder folder;
+    juce::KnownPluginList list;
+    auto newer = vstDescription ("/x/Newer.so", "Newer");
+    auto older = vstDescription ("/x/Older.so", "Older");
+    newer.lastInfoUpdateTime = juce::Time (2026, 5, 1, 0, 0);
+    older.lastInfoUpdateTime = juce::Time (2025, 5, 1, 0, 0);
+    list.addType (newer);
+    list.addType (older);
+    list.addToBlacklist ("/x/Bad.so");
+
+    const auto file = PluginListFile::listFile();
+    ASSERT_TRUE (PluginListFile::write (list, file));
+    EXPECT_TRUE (file.loadFileAsString().startsWith ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>"));
+
+    juce::KnownPluginList read;
+    ASSERT_TRUE (PluginListFile::read (read, file));
+    ASSERT_EQ (read.getNumTypes(), 2);
+    EXPECT_EQ (read.getTypes()[0].name, "Older");
+    EXPECT_EQ (read.getTypes()[1].name, "Newer");
+    EXPECT_EQ (read.getBlacklistedFiles(), juce::StringArray { "/x/Bad.so" });
+
+    for (auto* text : { "", "plain text", "<OTHER/>" })
+    {
+        EXPECT_FALSE (PluginListFile::readText (read, text)) << text;
+        EXPECT_EQ (read.getNumTypes(), 0);
+    }
+}
+
+TEST (PluginReferences, AnEffectLoadsWithoutThePluginsThisMachineLacks)
+{
+    RackEnvironment env;
+    ASSERT_TRUE (testPluginFile().copyFileTo (env.folder.file ("vst/Here.so")));
+
+    juce::XmlElement effect ("FILTERGRAPH");
+    effect.addChildElement (filterXml (vstDescription ("C:\\Plugins\\Here.so", "Here"), 1));
+    effect.addChildElement (filterXml (vstDescription ("/usr/lib/vst/Nowhere-vst.so", "Nowhere"), 2));
+    auto lv2 = vstDescription ("urn:zuvtone:test:not-installed", "NoLv2");
+    lv2.pluginFormatName = "LV2";
+    effect.addChildElement (filterXml (lv2, 3));
+    effect.addChildElement (connectionXml (1, 0, 2, 0));
+
+    auto graph = env.makeGraph();
+    graph->restoreGraphFromXml (effect);
+    EXPECT_EQ (nodeIds (graph->getGraph()), std::vector<juce::uint32> { 1 });
+    EXPECT_TRUE (graph->getGraph().getConnections().empty());
+    EXPECT_EQ (graph->getMissingPlugins(), (juce::StringArray { "Nowhere", "NoLv2" }));
+
+    // The next load starts a new account.
+    graph->restoreGraphFromXml (juce::XmlElement ("FILTERGRAPH"));
+    EXPECT_TRUE (graph->getMissingPlugins().isEmpty());
+}
