@@ -17,13 +17,20 @@ namespace
             return {};
         return juce::String::fromUTF8 (static_cast<const char*> (bytes.getData()), (int) bytes.getSize());
     }
+
+    // The ids the program makes are plain hex and dashes and come out as they
+    // are; an id read from a damaged file must not break the next save's XML.
+    juce::String escapeAttribute (const juce::String& text)
+    {
+        return text.replace ("&", "&amp;").replace ("<", "&lt;").replace (">", "&gt;").replace ("\"", "&quot;");
+    }
 }
 
 juce::String DownRecordFile::toText (const juce::Array<DownloadItem>& items)
 {
     juce::String text ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<down>\r\n");
     for (const auto& item : items)
-        text << "    <item name=\"" << encodeText (item.name) << "\"  id=\"" << item.id << "\"  type=\"" << item.kind
+        text << "    <item name=\"" << encodeText (item.name) << "\"  id=\"" << escapeAttribute (item.id) << "\"  type=\"" << item.kind
              << "\" dir=\"" << encodeText (item.dir) << "\"  status=\"" << item.status << "\" />\r\n";
     return text + "</down>";
 }
