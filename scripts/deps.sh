@@ -17,7 +17,7 @@ packages=(
     # reference web service and its store items
     libcpp-httplib-dev libsqlite3-dev libsodium-dev nlohmann-json3-dev sox lame librsvg2-bin
     # run
-    fonts-wqy-microhei mpg123 pulseaudio pulseaudio-utils
+    fonts-wqy-microhei mpg123 pulseaudio pulseaudio-utils zenity
     # desktop without a display, screenshots, tests
     xvfb openbox dbus x11-utils xdotool imagemagick jackd2
     espeak-ng

@@ -12,7 +12,7 @@ enum MessageCode : int
     msgShowNewsPage             = 9,
     msgShowCategorySounds       = 10,  // text = category
     msgRelistCategory           = 11,  // text = category
-    msgPlayClip                 = 12,  // text = clip path
+    msgPlayClip                 = 12,  // text = clip path; value playClipToggles: stop it instead when it plays
     msgRemoveHotkey             = 13,  // value = key code
     msgAssignHotkey             = 14,  // value = key code, text = sound key
     msgDeleteCategoryHotkeys    = 16,  // text = category
@@ -44,6 +44,10 @@ enum MessageCode : int
     msgMicBoost                 = 49,  // value = 1..10
     msgMicChannelCopy           = 50,  // value = 0, 1, 2
 };
+
+/** The value of a message 12 from a tile's play button: a clip that is
+    playing stops, any other starts (a plain 12 always starts). */
+constexpr int playClipToggles = 1;
 
 /** The command id the navigation strip sends to its window on a double click. */
 constexpr int commandToggleMaximise = 1001;

@@ -67,8 +67,15 @@ void ClipPlayer::playClip (const juce::String& clipPath)
 
     const std::lock_guard<std::mutex> lock (playerLock);
     player.terminate();
+    playerClip = clipPath;
     if (program != juce::File())
         player.start (program, arguments);
+}
+
+juce::String ClipPlayer::getPlayingClip()
+{
+    const std::lock_guard<std::mutex> lock (playerLock);
+    return player.isRunning() ? playerClip : juce::String();
 }
 
 void ClipPlayer::stop()

@@ -33,6 +33,10 @@ public:
     /** Terminates the running player, if any. */
     void stop();
 
+    /** The clip path the player is playing now, or empty when none plays
+        (it ended or was stopped). Any thread. */
+    juce::String getPlayingClip();
+
     /** The process id of the last player started, or -1. */
     int getPlayerPid();
 
@@ -53,6 +57,7 @@ private:
     std::atomic<int> volume { 1000 };
     std::mutex playerLock;
     PlayerProcess player;
+    juce::String playerClip;   // the clip the player was started with; under playerLock
 
     static_assert (std::atomic<int>::is_always_lock_free);
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ClipPlayer)

@@ -14,11 +14,39 @@ namespace
     // Shift + digit on a US layout.
     constexpr char shiftedDigits[] = ")!@#$%^&*(";
 
+    // Keys whose virtual-key number is no printable character, by their usual names.
+    struct NamedKey { int virtualKey; const char* name; };
+
+    constexpr NamedKey namedKeys[] = {
+        { 8, "Backspace" }, { 9, "Tab" }, { 12, "Clear" }, { 13, "Enter" }, { 19, "Pause" }, { 20, "CapsLock" },
+        { 27, "Esc" }, { 32, "空格" }, { 33, "PageUp" }, { 34, "PageDown" }, { 35, "End" }, { 36, "Home" },
+        { 37, "←" }, { 38, "↑" }, { 39, "→" }, { 40, "↓" }, { 44, "PrintScreen" }, { 45, "Insert" }, { 46, "Delete" },
+        { 91, "Win" }, { 92, "Win" }, { 93, "Menu" }, { 144, "NumLock" }, { 145, "ScrollLock" },
+        { 160, "Shift" }, { 161, "Shift" }, { 162, "Ctrl" }, { 163, "Ctrl" }, { 164, "Alt" }, { 165, "Alt" },
+    };
+
+    // The number pad's operator keys, 106 to 111.
+    constexpr const char* numberPadOperators[] = { "*", "+", "Enter", "-", ".", "/" };
+}
+
+namespace KeyCode
+{
     juce::String keyName (int virtualKey)
     {
-        if (auto c = KeyCode::punctuationCharacter (virtualKey))
+        if (virtualKey >= vkNumberPad0 && virtualKey <= vkNumberPad9)
+            return juce::String::fromUTF8 ("小键盘") + juce::String (virtualKey - vkNumberPad0);
+        if (virtualKey >= 106 && virtualKey <= 111)
+            return juce::String::fromUTF8 ("小键盘") + numberPadOperators[virtualKey - 106];
+        if (virtualKey >= vkF1 && virtualKey < vkF1 + 24)
+            return "F" + juce::String (virtualKey - vkF1 + 1);
+        if ((virtualKey >= 'A' && virtualKey <= 'Z') || (virtualKey >= '0' && virtualKey <= '9'))
+            return juce::String::charToString ((juce::juce_wchar) virtualKey);
+        if (auto c = punctuationCharacter (virtualKey))
             return juce::String::charToString (c);
-        return juce::String::charToString ((juce::juce_wchar) virtualKey);
+        for (auto& k : namedKeys)
+            if (k.virtualKey == virtualKey)
+                return juce::String::fromUTF8 (k.name);
+        return "#" + juce::String (virtualKey);   // a key without a name: its number, never a stray character
     }
 }
 
@@ -47,10 +75,7 @@ namespace KeyCode
         if ((code & ctrlBit) != 0)  text << "Ctrl+";
         if ((code & shiftBit) != 0) text << "Shift+";
 
-        const auto key = virtualKeyOf (code);
-        if (key > vkNumberPad0 && key <= vkNumberPad9)
-            return text + juce::String::fromUTF8 ("小键盘") + juce::String (key - vkNumberPad0);
-        return text + keyName (key);
+        return text + keyName (virtualKeyOf (code));
     }
 
     juce::String captureLabel (int virtualKey, bool alt, bool ctrl, bool shift)
@@ -59,9 +84,6 @@ namespace KeyCode
         if (ctrl)  text << "Ctrl+";
         if (shift) text << "Shift+";
         if (alt)   text << "ALt+";
-
-        if (virtualKey >= vkNumberPad0 && virtualKey <= vkNumberPad9)
-            return text + juce::String::fromUTF8 ("小键盘") + juce::String (virtualKey - vkNumberPad0);
         return text + keyName (virtualKey);
     }
 

@@ -11,7 +11,7 @@ namespace KeyCode
     constexpr int altBit = 1, ctrlBit = 2, shiftBit = 4;
 
     // The virtual-key numbers the board names itself.
-    constexpr int vkNumberPad0 = 96, vkNumberPad9 = 105, vkF10 = 121;
+    constexpr int vkNumberPad0 = 96, vkNumberPad9 = 105, vkF1 = 112, vkF10 = 121;
 
     constexpr int make (int virtualKey, bool alt, bool ctrl, bool shift) noexcept
     {
@@ -30,14 +30,18 @@ namespace KeyCode
     /** The code a global key-down fires with, or 0 for a system key-down. */
     int forKeyDown (int virtualKey, bool alt, bool ctrl, bool shift) noexcept;
 
+    /** A key's name as the user reads it on the keyboard: letters and digits
+        as themselves, "F1" to "F24", "空格", the arrows "←↑→↓", "Insert",
+        "Home", "PageUp", ..., the number pad as "小键盘0" to "小键盘9" and
+        "小键盘+" etc., punctuation as its character (US layout). */
+    juce::String keyName (int virtualKey);
+
     /** The label under a sound tile: "快捷键:无", or "快捷键:" + "Alt+" "Ctrl+"
-        "Shift+" + key name, the name being "小键盘1" to "小键盘9" for number-pad
-        1 to 9 and otherwise the character of the virtual-key number (number-pad
-        0 is thus the grave accent). Punctuation keys show their character. */
+        "Shift+" + the key's name. */
     juce::String tileLabel (int code);
 
     /** The capture dialog's text for a pressed key: "Ctrl+" "Shift+" "ALt+",
-        then "小键盘0" to "小键盘9" for the number pad, else as on the tiles. */
+        then the key's name. */
     juce::String captureLabel (int virtualKey, bool alt, bool ctrl, bool shift);
 
     /** The printable character of a punctuation key's virtual-key number on a

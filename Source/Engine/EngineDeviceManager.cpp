@@ -118,9 +118,13 @@ juce::String EngineDeviceManager::openDevice (const juce::String& deviceName, in
     if (error.isNotEmpty())
         return error;
 
-    if (auto* device = getCurrentAudioDevice())
-        if (juce::roundToInt (device->getCurrentSampleRate()) != sampleRate.load())
-            return rateMismatchText;
+    // With no device to choose JUCE opens nothing and reports nothing: that is no running engine.
+    auto* device = getCurrentAudioDevice();
+    if (device == nullptr)
+        return juce::String::fromUTF8 (noDeviceText);
+
+    if (juce::roundToInt (device->getCurrentSampleRate()) != sampleRate.load())
+        return rateMismatchText;
 
     sendChangeMessage();
     return {};

@@ -112,6 +112,9 @@ public:
 
     static constexpr int scratchBytes = 90112;
 
+    /** The error of an open that found no device to open (the type lists none). */
+    static constexpr const char* noDeviceText = "没有找到可以打开的音频设备";
+
 protected:
     /** link: the card's data link (tests pass a scripted one). formats: used
         to create the de-noise instances; when null, JUCE's default formats. */
@@ -119,7 +122,8 @@ protected:
 
     /** Restarts the streamer, then opens the named device (empty: the type's
         default) with the channels at sampleRate and the device's own buffer
-        size. Returns JUCE's error, or rateMismatchText when the device runs at
+        size. Returns JUCE's error, noDeviceText when nothing could be opened
+        (JUCE reports no error then), rateMismatchText when the device runs at
         another rate, or nothing. */
     juce::String openDevice (const juce::String& deviceName, int numInputs, int numOutputs,
                              const juce::String& rateMismatchText);

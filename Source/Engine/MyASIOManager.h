@@ -13,6 +13,8 @@ class MyASIOManager : public EngineDeviceManager
 public:
     /** The error openASIO() returns when the server runs at another rate than sampleRate. */
     static constexpr const char* rateMismatchText = "ASIO设备的采样率与引擎的采样率不一致";
+    /** The error openASIO() returns when no JACK server runs. */
+    static constexpr const char* noServerText = "未检测到JACK服务。请先启动JACK服务(例如用qjackctl),或选择Win接口。";
 
     explicit MyASIOManager (std::unique_ptr<VirtualCardLink> link = nullptr,
                             juce::AudioPluginFormatManager* formats = nullptr);
@@ -20,8 +22,9 @@ public:
 
     /** Restarts the streamer, then opens the driver (JACK client) as input
         and output with the channels at sampleRate and the server's buffer
-        size. Returns JUCE's error text, rateMismatchText, or nothing on
-        success (a change message follows). */
+        size. Returns noServerText without a JACK server, JUCE's error text,
+        noDeviceText, rateMismatchText, or nothing on success (a change
+        message follows). */
     juce::String openASIO (const juce::String& driverName, int numInputs, int numOutputs);
 
     void createAudioDeviceTypes (juce::OwnedArray<juce::AudioIODeviceType>&) override;

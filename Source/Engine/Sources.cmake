@@ -19,6 +19,9 @@ pkg_check_modules(ZUV_PULSE REQUIRED IMPORTED_TARGET libpulse)
 target_sources(zuv_core PRIVATE
     Platform/PulseContext.cpp
     Platform/PulseStream.cpp)
+
+# The quiet JACK probe of the low-latency mode.
+target_sources(zuv_core PRIVATE Platform/JackProbe.cpp)
 target_link_libraries(zuv_core PUBLIC PkgConfig::ZUV_PULSE)
 
 # The mix's per-sample loops: let the compiler vectorise them. Results stay

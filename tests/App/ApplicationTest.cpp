@@ -58,14 +58,25 @@ TEST (Application, SecondStartBringsTheFirstWindowBackAndExits)
     TempProgramFolder home;
     writeServiceConfig();
 
-    ProgramProcess first ({ ZUV_PROGRAM }, programEnvironment (home));
+    // Started where no JACK server runs, it says nothing about JACK on its error output.
+    auto environment = programEnvironment (home);
+    environment.set ("JACK_DEFAULT_SERVER", "zuv-nobody-runs-this");
+    const auto errors = home.file ("stderr.txt");
+    ProgramProcess first ({ "/bin/sh", "-c", juce::String ("exec '") + ZUV_PROGRAM + "' 2> '" + errors.getFullPathName() + "'" },
+                          environment);
     ASSERT_TRUE (waitFor ([] { return findWindows (title, true).size() == 1; })) << "main window did not appear";
     EXPECT_TRUE (home.file ("images/init-dlg.jpg").existsAsFile());
     EXPECT_TRUE (home.file ("images/tray-icon.png").existsAsFile());
 
-    const auto windowId = findWindows (title, true)[0];
-    runCommand ({ "xdotool", "windowminimize", "--sync", windowId });
-    ASSERT_TRUE (waitFor ([] { return findWindows (title, true).isEmpty(); })) << "window did not minimise";
+    // Asked again while it is still shown: on a busy machine the window manager may not have taken the window on yet.
+    ASSERT_TRUE (waitFor ([] {
+        const auto shown = findWindows (title, true);
+        if (shown.isEmpty())
+            return true;
+        runCommand ({ "xdotool", "windowminimize", shown[0] }, 2000);
+        juce::Thread::sleep (200);
+        return findWindows (title, true).isEmpty();
+    })) << "window did not minimise";
 
     ProgramProcess second ({ ZUV_PROGRAM }, programEnvironment (home));
     EXPECT_EQ (second.waitForExit (10000), 0);
@@ -76,6 +87,7 @@ TEST (Application, SecondStartBringsTheFirstWindowBackAndExits)
     // A quit request (as from the tray's menu) ends the first instance cleanly.
     first.sendSignal (SIGTERM);
     EXPECT_EQ (first.waitForExit (10000), 0);
+    EXPECT_FALSE (errors.loadFileAsString().containsIgnoreCase ("server")) << errors.loadFileAsString();
 }
 
 TEST (MainWindow, CloseButtonHidesAndTheTrayMenuBringsItBack)
@@ -109,6 +121,73 @@ TEST (MainWindow, CloseButtonHidesAndTheTrayMenuBringsItBack)
 
     window.reset();
     pumpMessages (50);
+}
+
+TEST (MainWindow, WithoutATrayTheCloseButtonAsksToMinimiseOrQuitAndCanRememberTheAnswer)
+{
+    TempProgramFolder home;
+    AssistantApplication app;   // the instance a quit goes to (not started)
+    auto window = std::make_unique<AssistantApplication::MainWindow>();
+    window->setHideOnClose (false);   // as without a tray host
+    pumpMessages (200);
+
+    auto ask = [&]() -> juce::AlertWindow* {
+        window->closeButtonPressed();
+        return runMessageLoopUntil ([&] { return window->getCloseQuestion() != nullptr; }, 3000) ? window->getCloseQuestion() : nullptr;
+    };
+
+    // Asked over the window; "最小化" once, nothing remembered.
+    auto* question = ask();
+    ASSERT_NE (question, nullptr);
+    EXPECT_TRUE (question->getDescription().contains (juce::String::fromUTF8 ("最小化还是退出?")));
+    EXPECT_LE (question->getBounds().getCentre().getDistanceFrom (window->getBounds().getCentre()), 3);
+    question->triggerButtonClick (juce::String::fromUTF8 ("最小化"));
+    EXPECT_TRUE (runMessageLoopUntil ([&] { return window->isMinimised(); }, 3000));
+    EXPECT_FALSE (juce::MessageManager::getInstance()->hasStopMessageBeenSent());
+    EXPECT_EQ (AssistantApplication::MainWindow::getCloseChoice(), AssistantApplication::MainWindow::closeAsks);
+
+    // "取消" keeps the window as it is.
+    window->bringBack();
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return ! window->isMinimised(); }, 3000));
+    question = ask();
+    ASSERT_NE (question, nullptr);
+    question->triggerButtonClick (juce::String::fromUTF8 ("取消"));
+    pumpMessages (100);
+    EXPECT_TRUE (window->isVisible());
+    EXPECT_FALSE (window->isMinimised());
+
+    // "退出" remembered: quits now, and the next close quits without asking.
+    question = ask();
+    ASSERT_NE (question, nullptr);
+    juce::ToggleButton* remember = nullptr;
+    std::function<void (juce::Component&)> find = [&] (juce::Component& c) {
+        for (auto* child : c.getChildren())
+        {
+            if (auto* t = dynamic_cast<juce::ToggleButton*> (child))
+                remember = t;
+            find (*child);
+        }
+    };
+    find (*question);
+    ASSERT_NE (remember, nullptr);
+    remember->setToggleState (true, juce::dontSendNotification);
+    question->triggerButtonClick (juce::String::fromUTF8 ("退出"));
+    EXPECT_TRUE (runMessageLoopUntil ([] { return juce::MessageManager::getInstance()->hasStopMessageBeenSent(); }, 3000));
+    EXPECT_EQ (AssistantApplication::MainWindow::getCloseChoice(), AssistantApplication::MainWindow::closeQuits);
+
+    window.reset();
+}
+
+TEST (MainWindow, ARememberedCloseChoiceIsDoneWithoutAsking)
+{
+    TempProgramFolder home;
+    AssistantApplication::MainWindow::setCloseChoice (AssistantApplication::MainWindow::closeMinimises);
+    AssistantApplication::MainWindow window;
+    window.setHideOnClose (false);
+    pumpMessages (200);
+    window.closeButtonPressed();
+    EXPECT_TRUE (runMessageLoopUntil ([&] { return window.isMinimised(); }, 3000));
+    EXPECT_EQ (window.getCloseQuestion(), nullptr);
 }
 
 TEST (MainWindow, RemembersTheSignedInAccountFromTheStartUpThread)

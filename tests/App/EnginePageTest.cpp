@@ -9,6 +9,7 @@
 #include "App/UI/MainComponent.h"
 #include "Rack/OutsideProcessors.h"
 #include "support/MessageLoop.h"
+#include "support/ModalDialogs.h"
 #include "support/ProgramProcess.h"
 #include "support/TempProgramFolder.h"
 
@@ -59,6 +60,23 @@ namespace
         std::unique_ptr<juce::DocumentWindow> window;
     };
 
+    juce::String utf8 (const char* text) { return juce::String::fromUTF8 (text); }
+
+    /** Saves a screenshot of a component to build/screenshots/<name>.png, for review. */
+    void screenshot (juce::Component& c, const juce::String& name)
+    {
+        pumpMessages (300);
+        const auto folder = juce::File (ZUV_BINARY_DIR).getChildFile ("screenshots");
+        folder.createDirectory();
+        const auto area = c.getScreenBounds();
+        runCommand ({ "import", "-window", "root", "-crop",
+                      juce::String (area.getWidth()) + "x" + juce::String (area.getHeight()) + "+" + juce::String (area.getX())
+                          + "+" + juce::String (area.getY()),
+                      folder.getChildFile (name + ".png").getFullPathName() });
+    }
+
+    juce::String defaultSink() { return runCommand ({ "pactl", "get-default-sink" }).trim(); }
+
     juce::Point<int> screenCentreOf (juce::Component& c)
     {
         return c.localPointToGlobal (c.getLocalBounds().getCentre());
@@ -73,12 +91,16 @@ namespace
     }
 }
 
-TEST_F (EnginePage, WithoutAStoredTypeTheWindowsModeShowsWithNeitherToggleOn)
+TEST_F (EnginePage, WithoutAStoredTypeTheWindowsModeShowsTickedAndBothModesExplainThemselves)
 {
     build();
     EXPECT_EQ (page().getMode(), VSTHostPanel::windowsMode);
-    EXPECT_FALSE (page().getWindowsToggle().getToggleState());
+    EXPECT_TRUE (page().getWindowsToggle().getToggleState()) << "the mode that will run is the one ticked";
     EXPECT_FALSE (page().getAsioToggle().getToggleState());
+    EXPECT_EQ (AppSettings::getDefaultInternalDeviceType(), "") << "showing the mode stores nothing";
+    EXPECT_TRUE (page().getWindowsToggle().getTooltip().contains ("PulseAudio/PipeWire"));
+    EXPECT_TRUE (page().getAsioToggle().getTooltip().contains ("JACK"));
+    screenshot (*main, "engine-page-win");
     EXPECT_TRUE (page().getPlaybackBox().isVisible());
     EXPECT_FALSE (page().getAsioDriverBox().isVisible());
 
@@ -88,6 +110,9 @@ TEST_F (EnginePage, WithoutAStoredTypeTheWindowsModeShowsWithNeitherToggleOn)
     EXPECT_EQ (AppSettings::getDefaultInternalDeviceType(), "2");
     EXPECT_FALSE (page().getPlaybackBox().isVisible());
     EXPECT_TRUE (page().getAsioPanelButton().isVisible());
+    EXPECT_TRUE (page().getAsioToggle().getToggleState());
+    EXPECT_FALSE (page().getWindowsToggle().getToggleState());
+    screenshot (*main, "engine-page-asio");
 }
 
 TEST_F (EnginePage, DeviceBoxesOfferTheHardwareButNeverTheCard)
@@ -135,7 +160,14 @@ TEST_F (EnginePage, EngineSwitchRunsTheEngineAndTheStatusFollows)
     build();
     EXPECT_EQ (settings().getStatusTexts(), juce::StringArray ({ "----", "----", "----", "----", "----" }));
 
+    // The first start tells which device streaming programs record from, until "不再提示".
+    juce::String notice;
+    ModalAnswer::clickAlertButton (utf8 ("不再提示"), &notice);
     ASSERT_TRUE (switchEngine (true)) << "engine did not start";
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return notice.isNotEmpty(); }, 5000)) << "no device notice";
+    EXPECT_TRUE (notice.contains (utf8 ("Zuvtone设备 麦克风"))) << notice;
+    EXPECT_TRUE (notice.contains (utf8 ("Zuvtone设备 音乐"))) << notice;
+    EXPECT_TRUE (runMessageLoopUntil ([] { return AppSettings::readText ("DeviceNoticeOff") == "1"; }, 2000));
     EXPECT_FALSE (page().getWindowsToggle().isEnabled());
     EXPECT_TRUE (page().getPlaybackBox().isEnabled());
     EXPECT_FALSE (settings().getRestoreButton().isEnabled());
@@ -179,6 +211,40 @@ TEST_F (EnginePage, ADeviceChangeWhileRunningRestartsAndKeepsTheSwitchOn)
     ASSERT_TRUE (switchEngine (false));
     runCommand ({ "pactl", "unload-module", module });
     runCommand ({ "pactl", "set-default-sink", "fake_speakers" });   // as the environment started
+}
+
+TEST_F (EnginePage, AJackStartWithoutAServerIsRefusedShownAndUndone)
+{
+    // A JACK server name nobody runs: this process sees no JACK server at all.
+    const auto server = juce::SystemStats::getEnvironmentVariable ("JACK_DEFAULT_SERVER", {});
+    ::setenv ("JACK_DEFAULT_SERVER", "zuv-nobody-runs-this", 1);
+    AppSettings::setDefaultInternalDeviceType ("2");
+    const auto sinkBefore = defaultSink();
+
+    build();
+    EXPECT_EQ (page().getMode(), VSTHostPanel::asioMode);
+    EXPECT_TRUE (page().getAsioToggle().getToggleState());
+    EXPECT_EQ (page().getAsioDriverBox().getNumItems(), 0);
+    EXPECT_EQ (page().getAsioDriverBox().getTextWhenNothingSelected(), utf8 ("未检测到JACK服务"));
+
+    juce::String alert;
+    ModalAnswer::clickAlertButton ("OK", &alert);
+    effects().getEngineSwitch().triggerClick();
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return alert.isNotEmpty(); }, 20000)) << "the failure showed nothing";
+    EXPECT_TRUE (alert.contains (utf8 ("未检测到JACK服务"))) << alert;
+
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return effects().getEngineSwitch().isEnabled(); }, 10000));
+    EXPECT_FALSE (effects().getEngineSwitch().getToggleState());
+    EXPECT_FALSE (page().isEngineRunning());
+    EXPECT_TRUE (page().getAsioToggle().isEnabled());
+    EXPECT_EQ (main->getRightPanel().getASIOManager().getCurrentAudioDevice(), nullptr);
+    EXPECT_EQ (defaultSink(), sinkBefore) << "the system's default must be back";
+    EXPECT_FALSE (sinkNames().joinIntoString ("\n").contains ("zuvvad_")) << "the card must be gone";
+
+    if (server.isNotEmpty())
+        ::setenv ("JACK_DEFAULT_SERVER", server.toRawUTF8(), 1);
+    else
+        ::unsetenv ("JACK_DEFAULT_SERVER");
 }
 
 TEST_F (EnginePage, PurificationSlidersMoveParametersSixAndSevenOfTheEnginesDenoisers)

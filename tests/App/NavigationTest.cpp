@@ -7,6 +7,7 @@
 #include "App/UI/MainComponent.h"
 #include "SystemDevices/DeviceSwitcher.h"
 #include "support/MessageLoop.h"
+#include "support/ProgramProcess.h"
 #include "support/TempProgramFolder.h"
 
 #include <gtest/gtest.h>
@@ -183,4 +184,103 @@ TEST_F (NavigationFixture, RightPanelRelaysEngineAndSettingsMessagesToTheirPages
     post (&right.getSettingPanel().getContent(), msgMicBoost, 9);
     ASSERT_TRUE (runMessageLoopUntil ([&] { return right.getAudioManager().getMicBoost() == 9; }));
     EXPECT_EQ (right.getASIOManager().getMicBoost(), 9);
+}
+
+namespace
+{
+    /** Children lying outside their parent (partly or wholly), below a component. */
+    void findChildrenOutside (juce::Component& parent, juce::StringArray& found)
+    {
+        for (auto* child : parent.getChildren())
+        {
+            if (! child->isVisible())
+                continue;
+            if (! parent.getLocalBounds().contains (child->getBounds()))
+                found.add (child->getName() + " " + juce::String (typeid (*child).name()) + " " + child->getBounds().toString()
+                           + " in " + parent.getLocalBounds().toString());
+            findChildrenOutside (*child, found);
+        }
+    }
+
+    /** Whether a label's text fits its area with its font (no squeezing, no cut lines). */
+    bool textFits (const juce::Label& label)
+    {
+        const auto area = label.getBorderSize().subtractedFrom (label.getLocalBounds());
+        juce::AttributedString text (label.getText());
+        text.setFont (label.getFont());
+        juce::TextLayout layout;
+        layout.createLayout (text, (float) area.getWidth());
+        return layout.getHeight() <= (float) area.getHeight() + 0.5f && layout.getWidth() <= (float) area.getWidth() + 0.5f;
+    }
+}
+
+TEST_F (NavigationFixture, SettingsPageKeepsEveryControlInsideItsFrameAtTheWindowsSizeAndMaximised)
+{
+    post (&main->getRightPanel(), msgShowSettings);
+    auto& page = main->getRightPanel().getSettingPanel();
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return page.isVisible(); }));
+    auto& content = page.getContent();
+
+    for (auto size : { juce::Point<int> (820, 700), juce::Point<int> (1280, 1000) })
+    {
+        SCOPED_TRACE (size.toString());
+        main->setSize (size.x, size.y);
+
+        juce::StringArray outside;
+        findChildrenOutside (content, outside);
+        EXPECT_TRUE (outside.isEmpty()) << outside.joinIntoString ("\n");
+
+        // The frames: one width, 10 pixels apart, each holding the controls drawn over it.
+        juce::Array<juce::Rectangle<int>> frames;
+        juce::Array<juce::Component*> controls;
+        for (auto* panel : content.getChildren())
+        {
+            auto collect = [&] (juce::Component* c) {
+                if (! c->isVisible())
+                    return;
+                const auto bounds = content.getLocalArea (c->getParentComponent(), c->getBounds());
+                if (dynamic_cast<juce::GroupComponent*> (c) != nullptr)
+                    frames.add (bounds);
+                else
+                    controls.add (c);
+            };
+            if (panel->getNumChildComponents() == 0 || dynamic_cast<juce::ComboBox*> (panel) != nullptr)
+                collect (panel);
+            else
+                for (auto* c : panel->getChildren())
+                    collect (c);
+        }
+        ASSERT_EQ (frames.size(), 8);
+        std::sort (frames.begin(), frames.end(), [] (auto& a, auto& b) { return a.getY() < b.getY(); });
+        for (int i = 1; i < frames.size(); ++i)
+        {
+            EXPECT_EQ (frames[i].getWidth(), frames[0].getWidth()) << frames[i].toString();
+            EXPECT_EQ (frames[i].getX(), frames[0].getX()) << frames[i].toString();
+        }
+        for (int i = 2; i < frames.size(); ++i)   // the first two are in different panels: 10 apart as well
+            EXPECT_EQ (frames[i].getY() - frames[i - 1].getBottom(), 10) << frames[i].toString();
+        EXPECT_EQ (frames[1].getY() - frames[0].getBottom(), 10);
+
+        for (auto* c : controls)
+        {
+            const auto bounds = content.getLocalArea (c->getParentComponent(), c->getBounds());
+            bool inFrame = false;
+            for (auto& f : frames)
+                inFrame = inFrame || f.reduced (1).contains (bounds);
+            EXPECT_TRUE (inFrame) << juce::String (typeid (*c).name()) << " " << bounds.toString();
+
+            if (auto* label = dynamic_cast<juce::Label*> (c))
+                EXPECT_TRUE (textFits (*label)) << label->getText() << " in " << label->getBounds().toString();
+        }
+    }
+
+    // For review: the page at the window's size.
+    main->setSize (820, 700);
+    pumpMessages (300);
+    const auto folder = juce::File (ZUV_BINARY_DIR).getChildFile ("screenshots");
+    folder.createDirectory();
+    const auto area = page.getScreenBounds();
+    runCommand ({ "import", "-window", "root", "-crop",
+                  juce::String (area.getWidth()) + "x" + juce::String (area.getHeight()) + "+" + juce::String (area.getX()) + "+" + juce::String (area.getY()),
+                  folder.getChildFile ("settings-page.png").getFullPathName() });
 }

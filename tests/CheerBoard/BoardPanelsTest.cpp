@@ -557,3 +557,93 @@ TEST_F (Board, HotKeyDialogCapturesTheCombinationPressedInIt)
     EXPECT_EQ (code, KeyCode::make (99, false, true, false));
     EXPECT_EQ (label, utf8 ("Ctrl+小键盘3"));
 }
+
+namespace
+{
+    /** Where the X server shows a window (after the window manager placed it). */
+    juce::Rectangle<int> shownBounds (juce::Component& window)
+    {
+        const auto id = juce::String ((juce::pointer_sized_int) window.getWindowHandle());
+        for (int attempt = 0; attempt < 100; ++attempt)
+        {
+            const auto info = runCommand ({ "xwininfo", "-id", id });
+            if (info.contains ("IsViewable"))
+            {
+                auto value = [&] (const char* key) {
+                    return info.fromFirstOccurrenceOf (key, false, false).trim().getIntValue();
+                };
+                return { value ("Absolute upper-left X:"), value ("Absolute upper-left Y:"), value ("Width:"), value ("Height:") };
+            }
+            juce::Thread::sleep (20);
+        }
+        return {};
+    }
+
+    /** Arms an answer that notes where a dialog window is shown, then closes it. */
+    void noteWhereShownAndClose (juce::Rectangle<int>& shown)
+    {
+        ModalAnswer::next ([&shown] (juce::Component& modal) {
+            shown = shownBounds (modal);
+            if (auto* window = dynamic_cast<juce::DocumentWindow*> (&modal))
+                window->closeButtonPressed();
+        });
+    }
+
+    bool popupMenuShowing()
+    {
+        auto& modals = *juce::ModalComponentManager::getInstance();
+        for (int i = 0; i < modals.getNumModalComponents(); ++i)
+            if (auto* c = modals.getModalComponent (i); c != nullptr && c->isShowing()
+                                                        && juce::String (typeid (*c).name()).contains ("MenuWindow"))
+                return true;
+        return false;
+    }
+
+    void clickAt (juce::Point<int> p)
+    {
+        runCommand ({ "xdotool", "mousemove", juce::String (p.x), juce::String (p.y), "click", "1" });
+    }
+}
+
+TEST_F (Board, DialogsOpenAtTheirButtonsOrCentredAndTheTileMenuOpensOnTheFirstClickAfterThem)
+{
+    buildLibrary();
+    AssistSoundPanel page;
+    TestWindow window ("board", &page, 760, 700);
+    window.setTopLeftPosition (300, 150);   // well away from the screen's corner
+    window.toFront (true);
+    auto& grid = page.getLocalPanel().getSoundList().getGrid();
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return grid.getTiles().size() == 5; }));
+    pumpMessages (200);
+
+    // "导入到分类" centred on the local sound page.
+    juce::Rectangle<int> shown;
+    noteWhereShownAndClose (shown);
+    page.getLocalPanel().importInto ({ home.file ("a.mp3") });
+    const auto pageCentre = page.getLocalPanel().getScreenBounds().getCentre();
+    EXPECT_LE (shown.getCentre().getDistanceFrom (pageCentre), 3) << shown.toString() << " page centre " << pageCentre.toString();
+
+    // "添加分类" 20 pixels below "＋".
+    auto& addButton = page.getLocalPanel().getCategoryList().getAddButton();
+    shown = {};
+    noteWhereShownAndClose (shown);
+    addButton.triggerClick();
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return ! shown.isEmpty(); }));
+    EXPECT_EQ (shown.getPosition(), addButton.getScreenPosition() + juce::Point<int> (0, 20));
+
+    // "设置快捷键" 60 pixels below its tile.
+    auto& tile = *grid.getTiles()[1];
+    shown = {};
+    noteWhereShownAndClose (shown);
+    tile.handleMenuResult (11);
+    EXPECT_EQ (shown.getPosition(), tile.getScreenPosition() + juce::Point<int> (0, 60));
+
+    // The tile's menu opens on the first real click after the dialogs closed, and stays open.
+    pumpMessages (200);
+    clickAt (tile.getMenuButton().getScreenBounds().getCentre());
+    EXPECT_TRUE (runMessageLoopUntil (popupMenuShowing, 2000)) << "the menu did not open";
+    pumpMessages (400);
+    EXPECT_TRUE (popupMenuShowing()) << "the menu closed by itself";
+    juce::PopupMenu::dismissAllActiveMenus();
+    pumpMessages (100);
+}

@@ -36,7 +36,21 @@ TEST (KeyCode, Labels)
     for (auto& c : { Case { 0, "快捷键:无" },
                      Case { KeyCode::numberPad (1), "快捷键:小键盘1" },
                      Case { KeyCode::numberPad (9), "快捷键:小键盘9" },
-                     Case { KeyCode::make (96, false, false, false), "快捷键:`" },   // number-pad 0: the grave accent
+                     Case { KeyCode::make (96, false, false, false), "快捷键:小键盘0" },
+                     Case { KeyCode::make (107, false, true, false), "快捷键:Ctrl+小键盘+" },
+                     // Keys whose numbers are letters or punctuation as characters: F8 is 'w', ← is '%'.
+                     Case { KeyCode::make (119, false, false, false), "快捷键:F8" },
+                     Case { KeyCode::make (112, false, true, true), "快捷键:Ctrl+Shift+F1" },
+                     Case { KeyCode::make (123, false, false, false), "快捷键:F12" },
+                     Case { KeyCode::make (32, false, true, false), "快捷键:Ctrl+空格" },
+                     Case { KeyCode::make (37, false, false, false), "快捷键:←" },
+                     Case { KeyCode::make (38, false, false, false), "快捷键:↑" },
+                     Case { KeyCode::make (39, false, false, false), "快捷键:→" },
+                     Case { KeyCode::make (40, false, false, false), "快捷键:↓" },
+                     Case { KeyCode::make (45, false, false, false), "快捷键:Insert" },
+                     Case { KeyCode::make (36, false, false, false), "快捷键:Home" },
+                     Case { KeyCode::make (33, false, false, false), "快捷键:PageUp" },
+                     Case { KeyCode::make (46, false, false, false), "快捷键:Delete" },
                      Case { 4259846, "快捷键:Ctrl+Shift+A" },
                      Case { KeyCode::make ('7', true, true, true), "快捷键:Alt+Ctrl+Shift+7" },
                      Case { KeyCode::make (186, false, true, false), "快捷键:Ctrl+;" },
@@ -46,6 +60,8 @@ TEST (KeyCode, Labels)
     EXPECT_EQ (KeyCode::captureLabel (96, false, false, false), utf8 ("小键盘0"));
     EXPECT_EQ (KeyCode::captureLabel (99, false, true, false), utf8 ("Ctrl+小键盘3"));
     EXPECT_EQ (KeyCode::captureLabel ('A', true, true, true), "Ctrl+Shift+ALt+A");
+    EXPECT_EQ (KeyCode::captureLabel (119, false, false, false), "F8");
+    EXPECT_EQ (KeyCode::captureLabel (32, false, false, true), utf8 ("Shift+空格"));
 }
 
 TEST (KeyCode, TypedCharactersFindTheirKeys)

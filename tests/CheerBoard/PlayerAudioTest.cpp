@@ -4,13 +4,21 @@
 // carrying a steady tone in one subband, so no encoder is needed.
 
 #include "CheerBoard/ClipPlayer.h"
+#include "CheerBoard/UI/AssistSoundPanel.h"
+#include "support/MessageLoop.h"
 #include "support/ProgramProcess.h"
 #include "support/TempProgramFolder.h"
 
 #include <gtest/gtest.h>
+#include <csignal>
 
 namespace
 {
+    namespace BoardTestProcess
+    {
+        bool exists (int pid) { return pid > 0 && ::kill (pid, 0) == 0; }
+    }
+
     class BitWriter
     {
     public:
@@ -124,4 +132,46 @@ TEST (ClipPlayerAudio, Mpg123PlaysTheClipAtTheChosenVolume)
     EXPECT_GT (full, 0.05) << "nothing reached the speakers";
     EXPECT_NEAR (tenth / full, 0.1, 0.03);
     EXPECT_LT (silent, 0.001);
+}
+
+TEST (ClipPlayerAudio, ATilesPlayButtonStopsItsPlayingClipAndShowsPlayAgainWhenTheClipEnds)
+{
+    ASSERT_TRUE (juce::SystemStats::getEnvironmentVariable ("PULSE_SERVER", {}).isNotEmpty()) << "needs the test audio server";
+    TempProgramFolder home;
+
+    const auto folder = home.file ("sound/Test clips");
+    folder.createDirectory();
+    const auto longClip = makeToneClip (20.0), shortClip = makeToneClip (0.5);
+    ASSERT_TRUE (folder.getChildFile ("long.mp3").replaceWithData (longClip.getData(), longClip.getSize()));
+    juce::Thread::sleep (15);   // listed oldest first
+    ASSERT_TRUE (folder.getChildFile ("short.mp3").replaceWithData (shortClip.getData(), shortClip.getSize()));
+
+    AssistSoundPanel page;
+    auto& grid = page.getLocalPanel().getSoundList().getGrid();
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return grid.getTiles().size() == 2; }));
+    auto& longTile = *grid.getTiles()[0];
+    auto& shortTile = *grid.getTiles()[1];
+    ASSERT_EQ (longTile.getSoundName(), "long");
+
+    auto playerRuns = [&] { return BoardTestProcess::exists (grid.getPlayer().getPlayerPid()); };
+
+    // First click plays and turns the button into a stop button; the second stops the clip.
+    longTile.getPlayButton().triggerClick();
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return longTile.isPlaying(); }));
+    EXPECT_TRUE (playerRuns());
+    EXPECT_FALSE (shortTile.isPlaying());
+    const auto firstPid = grid.getPlayer().getPlayerPid();
+
+    longTile.getPlayButton().triggerClick();
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return ! longTile.isPlaying(); }));
+    EXPECT_FALSE (BoardTestProcess::exists (firstPid)) << "the second click must stop the clip, not restart it";
+    EXPECT_TRUE (grid.getPlayer().getPlayingClip().isEmpty());
+
+    // Another tile's clip takes over the stop state; when it ends by itself, its tile shows play again.
+    longTile.getPlayButton().triggerClick();
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return longTile.isPlaying(); }));
+    shortTile.getPlayButton().triggerClick();
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return shortTile.isPlaying() && ! longTile.isPlaying(); }));
+    EXPECT_TRUE (runMessageLoopUntil ([&] { return ! shortTile.isPlaying(); }, 10000)) << "the ended clip still shows stop";
+    EXPECT_TRUE (grid.getPlayer().getPlayingClip().isEmpty());
 }

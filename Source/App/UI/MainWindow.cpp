@@ -1,10 +1,28 @@
 #include "App/UI/MainWindow.h"
+#include "App/AppSettings.h"
+#include "App/AppTexts.h"
 #include "App/MainWindowListener.h"
 #include "App/MessageCodes.h"
 #include "App/MyMessage.h"
 #include "App/ProgramFolder.h"
 #include "App/SoundCache.h"
 #include "Platform/WindowState.h"
+
+/** The close question's "remember" tick box, in line with the message text
+    (right of the alert's icon column). */
+struct AssistantApplication::MainWindow::RememberChoiceRow : public juce::Component
+{
+    RememberChoiceRow()
+    {
+        toggle.setButtonText (juce::String::fromUTF8 ("记住我的选择(可在设置页更改)"));
+        addAndMakeVisible (toggle);
+        setSize (340, 24);
+    }
+
+    void resized() override { toggle.setBounds (getLocalBounds().withTrimmedLeft (80)); }
+
+    juce::ToggleButton toggle;
+};
 
 juce::String AssistantApplication::MainWindow::displayTitle()
 {
@@ -44,6 +62,7 @@ AssistantApplication::MainWindow::~MainWindow()
 {
     // No worker may post to this window from now on.
     MainWindowListener::clear (this);
+    delete closeQuestion.getComponent();   // before the toggle it shows
     stopThread (3000);
 
     setLookAndFeel (nullptr);
@@ -59,9 +78,67 @@ AssistantApplication::MainWindow::~MainWindow()
 void AssistantApplication::MainWindow::closeButtonPressed()
 {
     if (hideOnClose)
+    {
         setVisible (false);
-    else
-        setMinimised (true);
+        return;
+    }
+
+    // No system tray: a hidden window could not come back, and the tray's "退出"
+    // does not exist. The user chooses, once or for good.
+    switch (getCloseChoice())
+    {
+        case closeMinimises: setMinimised (true); break;
+        case closeQuits:     quitApplication(); break;
+        default:             askCloseChoice(); break;
+    }
+}
+
+int AssistantApplication::MainWindow::getCloseChoice()
+{
+    const auto choice = AppSettings::readInt (closeChoiceKey, closeAsks);
+    return choice == closeMinimises || choice == closeQuits ? choice : closeAsks;
+}
+
+void AssistantApplication::MainWindow::setCloseChoice (int choice)
+{
+    AppSettings::write (closeChoiceKey, juce::String (choice == closeMinimises || choice == closeQuits ? choice : closeAsks));
+}
+
+void AssistantApplication::MainWindow::quitApplication()
+{
+    if (auto* app = juce::JUCEApplicationBase::getInstance())
+        app->systemRequestedQuit();
+}
+
+void AssistantApplication::MainWindow::askCloseChoice()
+{
+    if (closeQuestion != nullptr)
+    {
+        closeQuestion->toFront (true);
+        return;
+    }
+
+    rememberCloseChoice = std::make_unique<RememberChoiceRow>();
+
+    auto* question = new juce::AlertWindow (AppTexts::get (23), juce::String::fromUTF8 ("最小化还是退出?"),
+                                            juce::MessageBoxIconType::QuestionIcon, this);
+    question->addCustomComponent (rememberCloseChoice.get());
+    question->addButton (juce::String::fromUTF8 ("最小化"), closeMinimises, juce::KeyPress (juce::KeyPress::returnKey));
+    question->addButton (juce::String::fromUTF8 ("退出"), closeQuits);
+    question->addButton (juce::String::fromUTF8 ("取消"), 0, juce::KeyPress (juce::KeyPress::escapeKey));
+    closeQuestion = question;
+
+    juce::Component::SafePointer<MainWindow> self (this);
+    question->enterModalState (true, juce::ModalCallbackFunction::create ([self] (int result) {
+                                   if (self == nullptr || result == 0)
+                                       return;
+                                   if (self->rememberCloseChoice != nullptr && self->rememberCloseChoice->toggle.getToggleState())
+                                       setCloseChoice (result);
+                                   if (result == closeMinimises)
+                                       self->setMinimised (true);
+                                   else
+                                       quitApplication();
+                               }), true);
 }
 
 void AssistantApplication::MainWindow::bringBack()

@@ -5,7 +5,8 @@
 #include "App/UI/MainWinLook.h"
 #include "App/UI/MyToolTipLook.h"
 
-/** The one main window. Its close button hides it (the tray brings it back);
+/** The one main window. Its close button hides it (the tray brings it back;
+    without a tray it asks whether to minimise or quit);
     it receives messages 31 and 35 from any thread through MainWindowListener,
     and its start-up thread announces the remembered sign-in. */
 class AssistantApplication::MainWindow : public juce::DocumentWindow,
@@ -26,13 +27,26 @@ public:
     /** Un-minimises the window if needed and makes it visible (tray, second start). */
     void bringBack();
 
-    /** What the close button does when no system tray is running: minimise instead of hide. */
+    /** With a system tray (true) the close button hides the window; without
+        one it asks "最小化还是退出?" or does what the user chose to remember. */
     void setHideOnClose (bool shouldHide) noexcept { hideOnClose = shouldHide; }
+
+    /** The close button's remembered choice without a tray: settings key
+        "CloseWithoutTray", 0 ask (the default), 1 minimise, 2 quit. */
+    enum CloseChoice { closeAsks = 0, closeMinimises = 1, closeQuits = 2 };
+    static constexpr const char* closeChoiceKey = "CloseWithoutTray";
+    static int getCloseChoice();
+    static void setCloseChoice (int);
+
+    /** The open close question, if any (tests answer it). */
+    juce::AlertWindow* getCloseQuestion() const noexcept { return closeQuestion.getComponent(); }
 
     MainComponent* getMainComponent() const noexcept { return mainComponent; }
 
 private:
     void run() override;
+    void askCloseChoice();
+    static void quitApplication();
 
     MainWinLook lookAndFeel;
     juce::TooltipWindow tooltipWindow { nullptr, 700 };
@@ -40,6 +54,9 @@ private:
     juce::Image icon;
     MainComponent* mainComponent = nullptr;   // owned as the content component
     bool hideOnClose = true;
+    struct RememberChoiceRow;
+    std::unique_ptr<RememberChoiceRow> rememberCloseChoice;
+    juce::Component::SafePointer<juce::AlertWindow> closeQuestion;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MainWindow)
 };

@@ -10,7 +10,9 @@ class MyASIOManager;
 class DeviceSwitcher;
 
 /** The settings page's scrolled content: the cheer-sound settings above the
-    engine settings. Relays their messages up to the settings page. */
+    engine settings, and below them what the main window's close button does
+    on a desktop without a system tray. Relays the panels' messages up to the
+    settings page. */
 class SettingContent : public juce::Component,
                        public juce::MessageListener
 {
@@ -21,9 +23,13 @@ public:
     void handleMessage (const juce::Message&) override;
 
     VSTSettingPanel& getVSTSettingPanel() noexcept { return vstSettingPanel; }
+    juce::ComboBox& getCloseChoiceBox() noexcept { return closeChoiceBox; }
 
 private:
     juce::MessageListener* ownerListener;
     SoundSettingPanel soundSettingPanel;
     VSTSettingPanel vstSettingPanel;
+    juce::GroupComponent windowGroup;
+    juce::Label closeChoiceLabel;
+    juce::ComboBox closeChoiceBox;   // item id = the window's close choice + 1
 };

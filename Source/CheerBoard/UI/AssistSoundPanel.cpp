@@ -17,6 +17,7 @@ AssistSoundPanel::AssistSoundPanel()
     addAndMakeVisible (previewTabButton);
     addAndMakeVisible (localPanel);
     addChildComponent (previewPanel);
+    startTimer (150);
 }
 
 void AssistSoundPanel::resized()
@@ -41,10 +42,24 @@ void AssistSoundPanel::handleMessage (const juce::Message& message)
     {
         case msgHotkeySwitch:   soundList.setKeySwitch (m->getValue() != 0); break;
         case msgCheerVolume:    grid.setClipVolume (m->getValue()); break;
-        case msgPlayClip:       grid.playClip (m->getText()); break;
+        case msgPlayClip:
+            if (m->getValue() == playClipToggles)
+                grid.playOrStop (m->getText());
+            else
+                grid.playClip (m->getText());
+            timerCallback();
+            break;
         case msgReloadHotkeys:  grid.reloadHotkeys(); grid.showCategory (grid.getShownCategory()); break;
         default: break;
     }
+}
+
+void AssistSoundPanel::timerCallback()
+{
+    auto& grid = localPanel.getSoundList().getGrid();
+    const auto playing = grid.getPlayer().getPlayingClip();
+    grid.showPlaying (playing);
+    previewPanel.getGrid().showPlaying (playing);
 }
 
 void AssistSoundPanel::buttonClicked (juce::Button* b)

@@ -13,7 +13,8 @@
     nothing to its owner. Message thread. */
 class AssistSoundPanel : public juce::Component,
                          public juce::MessageListener,
-                         private juce::Button::Listener
+                         private juce::Button::Listener,
+                         private juce::Timer
 {
 public:
     AssistSoundPanel();
@@ -32,6 +33,8 @@ public:
 
 private:
     void buttonClicked (juce::Button*) override;
+    /** Follows the player: a tile shows stop while its clip plays, in both grids. */
+    void timerCallback() override;
 
     LocalSoundPanel localPanel;
     KeyPreviewPanel previewPanel { this };

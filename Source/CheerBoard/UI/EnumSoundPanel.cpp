@@ -18,12 +18,14 @@ void EnumSoundPanel::showCategory (const juce::String& category)
 {
     shownCategory = category;
     tiles.clear();
+    const auto playing = player.getPlayingClip();
 
     for (auto& name : SoundLibrary::listSounds (category))
     {
         const auto code = table.findKeyCode (SoundLibrary::soundKey (category, name));
         addAndMakeVisible (tiles.add (new SoundKeyBtn (name, category, code, this)));
     }
+    showPlaying (playing);
     layoutTiles();
 }
 
@@ -55,6 +57,21 @@ void EnumSoundPanel::onGlobalKey (int keyCode)
 void EnumSoundPanel::playClip (const juce::String& clipPath)
 {
     player.playClip (clipPath);
+}
+
+void EnumSoundPanel::playOrStop (const juce::String& clipPath)
+{
+    if (player.getPlayingClip() == clipPath)
+        player.stop();
+    else
+        player.playClip (clipPath);
+    showPlaying (player.getPlayingClip());
+}
+
+void EnumSoundPanel::showPlaying (const juce::String& playingClip)
+{
+    for (auto* t : tiles)
+        t->setPlaying (playingClip.isNotEmpty() && t->getClipPath() == playingClip);
 }
 
 void EnumSoundPanel::setClipVolume (int volume)
@@ -91,7 +108,12 @@ void EnumSoundPanel::handleMessage (const juce::Message& message)
     switch (m->getType())
     {
         case msgRelistCategory:       showCategory (m->getText()); break;
-        case msgPlayClip:             playClip (m->getText()); break;
+        case msgPlayClip:
+            if (m->getValue() == playClipToggles)
+                playOrStop (m->getText());
+            else
+                playClip (m->getText());
+            break;
         case msgRemoveHotkey:         table.remove (m->getValue()); saveHotkeys(); break;
         case msgAssignHotkey:         table.set (m->getValue(), m->getText()); saveHotkeys(); break;
         case msgRenameSoundKey:       table.renameSoundKey (m->getText(), m->getText2()); saveHotkeys(); break;

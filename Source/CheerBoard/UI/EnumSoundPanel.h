@@ -31,6 +31,10 @@ public:
     void onGlobalKey (int keyCode);
 
     void playClip (const juce::String& clipPath);
+    /** A tile's play button: stops its clip when that one plays, else plays it. */
+    void playOrStop (const juce::String& clipPath);
+    /** Gives the tile of the playing clip (empty: none) its stop state, the others their play state. */
+    void showPlaying (const juce::String& playingClip);
     void setClipVolume (int volume);
 
     /** Message 16: drops the hotkeys of every file below the category, saves

@@ -58,17 +58,30 @@ void LocalSoundPanel::buttonClicked (juce::Button* b)
         importSounds();
 }
 
+juce::File LocalSoundPanel::chooserStartFolder()
+{
+    const auto music = juce::File::getSpecialLocation (juce::File::userMusicDirectory);
+    return music.isDirectory() ? music : juce::File::getSpecialLocation (juce::File::userHomeDirectory);
+}
+
 void LocalSoundPanel::importSounds()
 {
+    // The desktop's own chooser (zenity or kdialog) where there is one, else JUCE's.
     chooser = std::make_unique<juce::FileChooser> (juce::String::fromUTF8 ("请选择音效MP3,如果有多个文件,请一并选择"),
-                                                   juce::File::getCurrentWorkingDirectory(), "*.mp3");
+                                                   chooserStartFolder(), "*.mp3", true);
 
     juce::Component::SafePointer<LocalSoundPanel> self (this);
     chooser->launchAsync (juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles
                               | juce::FileBrowserComponent::canSelectMultipleItems,
                           [self] (const juce::FileChooser& fc) {
-                              if (self != nullptr && ! fc.getResults().isEmpty())
-                                  self->importInto (fc.getResults());
+                              // The chooser goes away before the category dialog opens.
+                              juce::MessageManager::callAsync ([self, files = fc.getResults()] {
+                                  if (self == nullptr)
+                                      return;
+                                  self->chooser = nullptr;
+                                  if (! files.isEmpty())
+                                      self->importInto (files);
+                              });
                           });
 }
 

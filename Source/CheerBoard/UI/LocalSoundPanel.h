@@ -16,8 +16,15 @@ public:
     void resized() override;
     void handleMessage (const juce::Message&) override;
 
-    /** "导入音效...": the file chooser, then importInto(). */
+    /** "导入音效...": the file chooser (starting in chooserStartFolder()),
+        closed before importInto() runs. */
     void importSounds();
+
+    /** Where the chooser starts: the user's music folder, else home. */
+    static juce::File chooserStartFolder();
+
+    /** The chooser while it is open (tests). */
+    juce::FileChooser* getChooser() const noexcept { return chooser.get(); }
 
     /** Asks for the target category (SaveToCategoryDialog) and copies the
         files there; lists the category again when it is the one shown. */

@@ -33,6 +33,12 @@ void PreviewEnumPanel::layoutTiles()
     TileGrid::layout (*this, components);
 }
 
+void PreviewEnumPanel::showPlaying (const juce::String& playingClip)
+{
+    for (auto* t : tiles)
+        t->setPlaying (playingClip.isNotEmpty() && t->getClipPath() == playingClip);
+}
+
 void PreviewEnumPanel::changed()
 {
     table.save (HotkeyTable::getDefaultFile());
@@ -48,7 +54,7 @@ void PreviewEnumPanel::handleMessage (const juce::Message& message)
 
     switch (m->getType())
     {
-        case msgPlayClip:      post (boardPage, msgPlayClip, 0, m->getText()); break;
+        case msgPlayClip:      post (boardPage, msgPlayClip, m->getValue(), m->getText()); break;
         case msgRemoveHotkey:  table.remove (m->getValue()); changed(); break;
         case msgAssignHotkey:  table.set (m->getValue(), m->getText()); changed(); break;
         default: break;

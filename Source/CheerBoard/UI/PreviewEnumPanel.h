@@ -17,6 +17,8 @@ public:
     void rebuild();
 
     void layoutTiles();
+    /** Gives the tile of the playing clip (empty: none) its stop state. */
+    void showPlaying (const juce::String& playingClip);
     void handleMessage (const juce::Message&) override;
 
     const juce::OwnedArray<PreviewSoundKeyBtn>& getTiles() const noexcept { return tiles; }

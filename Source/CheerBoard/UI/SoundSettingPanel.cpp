@@ -2,6 +2,7 @@
 #include "App/AppSettings.h"
 #include "App/MessageCodes.h"
 #include "App/MyMessage.h"
+#include "App/UI/SettingLayout.h"
 
 SoundSettingPanel::SoundSettingPanel (juce::MessageListener* o)
     : owner (o)
@@ -51,7 +52,8 @@ SoundSettingPanel::~SoundSettingPanel()
 
 void SoundSettingPanel::resized()
 {
-    group.setBounds (10, 5, 400, 100);
+    // The frame fits the panel's 100 pixels and lines up with the engine settings below it.
+    group.setBounds (SettingLayout::frameX, 10, SettingLayout::frameWidth (getWidth()), 90);
     keySwitch.setBounds (20, 30, 200, 20);
     volumeLabel.setBounds (20, 60, 100, 20);
     volumeSlider.setBounds (120, 60, 200, 20);

@@ -74,10 +74,15 @@ void SoundTile::buttonClicked (juce::Button* b)
 {
     if (b == &playButton)
     {
-        post (grid, msgPlayClip, 0, getClipPath());
+        post (grid, msgPlayClip, playClipToggles, getClipPath());
     }
     else if (b == &menuButton)
     {
+        // After a dialog closed the window may not have the focus back, and a
+        // menu opened then closes itself at once: take the focus first.
+        if (auto* peer = getPeer(); peer != nullptr && ! peer->isFocused())
+            peer->grabFocus();
+
         const auto at = getMenuPosition();
         createMenu().showMenuAsync (juce::PopupMenu::Options().withTargetScreenArea ({ at.x, at.y, 1, 1 }),
                                     [self = juce::Component::SafePointer<SoundTile> (this)] (int result) {
@@ -143,6 +148,15 @@ void SoundTile::setKeyCode (int newCode)
     keyCode = newCode;
     hotkeyLabel.setText (KeyCode::tileLabel (keyCode), juce::dontSendNotification);
     repaint();
+}
+
+void SoundTile::setPlaying (bool shouldShowStop)
+{
+    if (playing == shouldShowStop)
+        return;
+    playing = shouldShowStop;
+    SoundTileLook::setShowsStop (playButton, playing);
+    playButton.setTooltip (playing ? juce::String::fromUTF8 ("停止: ") + playButton.getButtonText() : playButton.getButtonText());
 }
 
 void SoundTile::deleteSound()

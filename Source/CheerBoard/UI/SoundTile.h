@@ -41,6 +41,11 @@ public:
         had a hotkey, then 11 with the category). */
     void deleteSound();
 
+    /** The play button's two states: a play mark, or a stop mark while the
+        tile's clip plays (a click then stops it). */
+    void setPlaying (bool);
+    bool isPlaying() const noexcept { return playing; }
+
     /** Where the menu and the capture dialog open: 60 pixels below the tile's
         top-left corner on the screen. */
     juce::Point<int> getMenuPosition() const;
@@ -59,6 +64,7 @@ private:
     juce::SharedResourcePointer<SoundTileLook> look;   // one for all tiles, alive while any tile is
     const juce::String soundName, category;
     int keyCode = 0;
+    bool playing = false;
 
     juce::TextButton playButton, menuButton, deleteButton;
     juce::Label hotkeyLabel;

@@ -3,6 +3,7 @@
 namespace
 {
     const juce::Identifier playButtonProperty ("zuvPlayButton");
+    const juce::Identifier showsStopProperty ("zuvShowsStop");
 
     bool isPlayButton (const juce::Button& b)
     {
@@ -20,6 +21,12 @@ SoundTileLook::SoundTileLook()
 void SoundTileLook::markAsPlayButton (juce::Button& b)
 {
     b.getProperties().set (playButtonProperty, true);
+}
+
+void SoundTileLook::setShowsStop (juce::Button& b, bool stop)
+{
+    b.getProperties().set (showsStopProperty, stop);
+    b.repaint();
 }
 
 void SoundTileLook::drawButtonBackground (juce::Graphics& g, juce::Button& button, const juce::Colour&,
@@ -44,12 +51,21 @@ void SoundTileLook::drawButtonText (juce::Graphics& g, juce::TextButton& button,
         return;
     }
 
-    // A play mark at the left, the clip's name beside it.
+    // A play mark (or a stop square while the clip plays) at the left, the clip's name beside it.
     auto area = button.getLocalBounds().reduced (6, 0);
     const auto mark = area.removeFromLeft (12).toFloat().withSizeKeepingCentre (9.0f, 11.0f);
-    juce::Path triangle;
-    triangle.addTriangle (mark.getX(), mark.getY(), mark.getX(), mark.getBottom(), mark.getRight(), mark.getCentreY());
-    g.fillPath (triangle);
+    if ((bool) button.getProperties().getWithDefault (showsStopProperty, false))
+    {
+        g.setColour (juce::Colour (0xffc0392b));
+        g.fillRect (mark.withSizeKeepingCentre (9.0f, 9.0f));
+        g.setColour (button.findColour (juce::TextButton::textColourOffId));
+    }
+    else
+    {
+        juce::Path triangle;
+        triangle.addTriangle (mark.getX(), mark.getY(), mark.getX(), mark.getBottom(), mark.getRight(), mark.getCentreY());
+        g.fillPath (triangle);
+    }
 
     area.removeFromLeft (4);
     g.setFont (juce::Font (14.0f));

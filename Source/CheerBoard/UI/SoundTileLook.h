@@ -16,4 +16,7 @@ public:
 
     /** Marks the button that plays the clip (gets the play mark). */
     static void markAsPlayButton (juce::Button&);
+
+    /** Draws the play button with a stop mark (its clip plays) or the play mark. */
+    static void setShowsStop (juce::Button&, bool);
 };

@@ -8,9 +8,20 @@
 #include "Engine/MyAudioManager.h"
 #include "Engine/UI/BothManagers.h"
 #include "Engine/VocalFilter.h"
+#include "Platform/JackProbe.h"
+#include "Platform/PulseNames.h"
 
 namespace
 {
+    const char* const windowsModeTip = "Win接口: 通过桌面的声音服务(PulseAudio/PipeWire)使用所选的声卡,无需额外设置";
+    const char* const asioModeTip = "ASIO接口: 通过JACK使用声卡,延迟更低;需要先启动JACK服务";
+    const char* const noJackServerText = "未检测到JACK服务";
+    const char* const noJackDeviceText = "JACK服务中没有可用的设备";
+
+    const char* const deviceNoticeOffKey = "DeviceNoticeOff";
+    const char* const noticeOkText = "知道了";
+    const char* const noticeNeverText = "不再提示";
+
     bool isCardDevice (const HardwareDevice& device)
     {
         return device.friendlyName.containsIgnoreCase ("ZUVVAD") || device.devicePath.containsIgnoreCase ("ZUVVAD");
@@ -45,21 +56,7 @@ VSTHostPanel::VSTHostPanel (MyAudioManager* audio, MyASIOManager* asio, juce::Me
     asioToggle.setRadioGroupId (1001, juce::dontSendNotification);
 
     // 3. The JACK "drivers" (clients to connect to) for the ASIO mode.
-    if (asioManager != nullptr)
-        if (auto* type = asioManager->getAvailableDeviceTypes().getFirst())
-        {
-            type->scanForDevices();
-            const auto names = type->getDeviceNames();
-            for (int i = 0; i < names.size(); ++i)
-                asioDriverBox.addItem (names[i], i + 1);
-
-            asioDriverBox.setText (AppSettings::getDefaultInternalASIODevice(), juce::dontSendNotification);
-            if (asioDriverBox.getSelectedId() == 0 && ! names.isEmpty())
-                asioDriverBox.setSelectedId (1, juce::dontSendNotification);
-            if (asioDriverBox.getSelectedId() == 0)
-                asioDriverBox.setText ({}, juce::dontSendNotification);
-            switcher.setAsioDriverName (asioDriverBox.getText());
-        }
+    fillAsioDriverBox();
 
     // 4. Hardware boxes; the card's own devices are never offered.
     fillDeviceBoxes();
@@ -76,10 +73,16 @@ VSTHostPanel::VSTHostPanel (MyAudioManager* audio, MyASIOManager* asio, juce::Me
     }
     else
     {
-        if (type == "1")
-            windowsToggle.setToggleState (true, juce::dontSendNotification);
+        // Without a stored choice the Windows interface is the one that runs: show it ticked.
+        windowsToggle.setToggleState (true, juce::dontSendNotification);
         showMode (windowsMode);
     }
+
+    // What the two interfaces are on this system.
+    for (auto* c : std::initializer_list<juce::SettableTooltipClient*> { &windowsToggle, &windowsIconView, &windowsLabel })
+        c->setTooltip (juce::String::fromUTF8 (windowsModeTip));
+    for (auto* c : std::initializer_list<juce::SettableTooltipClient*> { &asioToggle, &asioIconView, &asioLabel })
+        c->setTooltip (juce::String::fromUTF8 (asioModeTip));
 
     for (auto* c : std::initializer_list<juce::Component*> { &inputLabel, &outputLabel, &recordingBox, &playbackBox,
                                                              &windowsIconView, &asioIconView, &windowsToggle, &asioToggle,
@@ -103,6 +106,7 @@ VSTHostPanel::VSTHostPanel (MyAudioManager* audio, MyASIOManager* asio, juce::Me
 
 VSTHostPanel::~VSTHostPanel()
 {
+    delete deviceNotice.getComponent();   // a notice still open goes with the page
     stopTimer();
     stopThread (-1);
 
@@ -119,6 +123,30 @@ EngineDeviceManager* VSTHostPanel::currentManager() const
 {
     return mode == asioMode ? static_cast<EngineDeviceManager*> (asioManager)
                             : static_cast<EngineDeviceManager*> (audioManager);
+}
+
+void VSTHostPanel::fillAsioDriverBox()
+{
+    if (asioManager == nullptr)
+        return;
+
+    auto* type = asioManager->getAvailableDeviceTypes().getFirst();
+    const auto serverRunning = JackProbe::isServerRunning();
+    if (type != nullptr && serverRunning)
+        type->scanForDevices();
+    const auto names = type != nullptr && serverRunning ? type->getDeviceNames() : juce::StringArray();
+
+    asioDriverBox.clear (juce::dontSendNotification);
+    asioDriverBox.setTextWhenNothingSelected (juce::String::fromUTF8 (serverRunning ? noJackDeviceText : noJackServerText));
+    for (int i = 0; i < names.size(); ++i)
+        asioDriverBox.addItem (names[i], i + 1);
+
+    asioDriverBox.setText (AppSettings::getDefaultInternalASIODevice(), juce::dontSendNotification);
+    if (asioDriverBox.getSelectedId() == 0 && ! names.isEmpty())
+        asioDriverBox.setSelectedId (1, juce::dontSendNotification);
+    if (asioDriverBox.getSelectedId() == 0)
+        asioDriverBox.setText ({}, juce::dontSendNotification);
+    switcher.setAsioDriverName (asioDriverBox.getText());
 }
 
 void VSTHostPanel::fillDeviceBoxes()
@@ -187,6 +215,7 @@ void VSTHostPanel::buttonClicked (juce::Button* button)
     if (button == &asioToggle)
     {
         windowsToggle.setToggleState (false, juce::dontSendNotification);
+        fillAsioDriverBox();   // a JACK server may have started since the page was built
         showMode (asioMode);
         AppSettings::setDefaultInternalDeviceType ("2");
     }
@@ -284,7 +313,10 @@ void VSTHostPanel::handleMessage (const juce::Message& message)
             engineSwitch.setToggleState (engineRunning, juce::dontSendNotification);
             engineSwitch.setEnabled (true);
             if (engineRunning)
+            {
                 selectDevicesInUse();
+                showDeviceNotice();
+            }
             else
             {
                 windowsToggle.setEnabled (true);
@@ -366,6 +398,30 @@ void VSTHostPanel::run()
         default:
             break;
     }
+}
+
+juce::String VSTHostPanel::deviceNoticeText()
+{
+    return juce::String::fromUTF8 ("音效引擎已经启动。\n\n在OBS、直播软件或聊天软件里,把麦克风(录音设备)选为:\n        ")
+         + juce::String::fromUTF8 (PulseNames::micDescription)
+         + juce::String::fromUTF8 ("\n\n电脑播放的音乐现在播放到 \"") + juce::String::fromUTF8 (PulseNames::musicDescription)
+         + juce::String::fromUTF8 ("\",打开\"立体声混音\"后会一起混入。");
+}
+
+void VSTHostPanel::showDeviceNotice()
+{
+    if (deviceNoticeShown || AppSettings::readInt (deviceNoticeOffKey, 0) == 1)
+        return;
+    deviceNoticeShown = true;   // once a run, until the user asks for no more
+
+    auto* notice = new juce::AlertWindow (AppTexts::get (23), deviceNoticeText(), juce::MessageBoxIconType::InfoIcon, this);
+    notice->addButton (juce::String::fromUTF8 (noticeOkText), 1, juce::KeyPress (juce::KeyPress::returnKey));
+    notice->addButton (juce::String::fromUTF8 (noticeNeverText), 2);
+    notice->enterModalState (true, juce::ModalCallbackFunction::create ([] (int result) {
+                                 if (result == 2)
+                                     AppSettings::write (deviceNoticeOffKey, "1");
+                             }), true);
+    deviceNotice = notice;
 }
 
 void VSTHostPanel::timerCallback()

@@ -43,14 +43,23 @@ public:
     int getMode() const noexcept                    { return mode; }
     bool isEngineRunning() const noexcept           { return engineRunning; }
 
+    /** The notice after the first start of a run: which device streaming and
+        chat programs record from, and where the music goes. */
+    static juce::String deviceNoticeText();
+
 private:
     void run() override;
     void timerCallback() override;
 
+    /** Lists the JACK clients (only when a server runs, so nothing is printed
+        without one); the empty box then says why it is empty. */
+    void fillAsioDriverBox();
     void fillDeviceBoxes();
     void showMode (Mode);
     void selectDevicesInUse();
     void setDeviceBoxesEnabled (bool);
+    /** Once a run after a start, unless "不再提示" was chosen ("DeviceNoticeOff" = 1). */
+    void showDeviceNotice();
     EngineDeviceManager* currentManager() const;
 
     MyAudioManager* audioManager;
@@ -73,6 +82,8 @@ private:
     juce::TextButton asioPanelButton;
 
     bool engineRunning = false;
+    bool deviceNoticeShown = false;
+    juce::Component::SafePointer<juce::AlertWindow> deviceNotice;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VSTHostPanel)
 };

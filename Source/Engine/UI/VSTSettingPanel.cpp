@@ -1,4 +1,5 @@
 #include "Engine/UI/VSTSettingPanel.h"
+#include "App/UI/SettingLayout.h"
 #include "App/AppSettings.h"
 #include "App/AppTexts.h"
 #include "App/MessageCodes.h"
@@ -64,7 +65,8 @@ VSTSettingPanel::VSTSettingPanel (juce::MessageListener* owner, MyAudioManager* 
         addAndMakeVisible (box);
     }
 
-    setupLabel (restoreExplanation, "!紧急恢复功能, 当使用引擎的过程中,程序崩溃了, 导致系统音频设备被禁用,其他播放器播放不了的时候,\n"
+    // The first sentence flows with the frame's width instead of breaking where a fixed-width frame would.
+    setupLabel (restoreExplanation, "!紧急恢复功能, 当使用引擎的过程中,程序崩溃了, 导致系统音频设备被禁用,其他播放器播放不了的时候,"
                                     "使用此功能恢复系统音频设备,一般用不到.\n此功能关闭引擎的时候可以使用");
     restoreExplanation.setColour (juce::Label::textColourId, juce::Colour (0xff808080));
     restoreExplanation.setJustificationType (juce::Justification::topLeft);
@@ -163,38 +165,43 @@ bool VSTSettingPanel::engineHasOpenDevice() const
 
 void VSTSettingPanel::resized()
 {
-    bufferGroup.setBounds (10, 10, 400, 140);
+    // The groups in their fixed order, one frame width for all and 10 pixels
+    // between frames; labels span their frame instead of running past it.
+    using namespace SettingLayout;
+    const int w = frameWidth (getWidth());
+
+    bufferGroup.setBounds (frameX, 10, w, 140);
     bufferLabel.setBounds (20, 40, 100, 30);
     bufferBox.setBounds (120, 40, 200, 30);
-    bufferNote.setBounds (20, 70, 400, 20);
+    bufferNote.setBounds (20, 70, spanTo (getWidth(), 20), 20);
     sampleRateLabel.setBounds (20, 95, 100, 30);
     sampleRateBox.setBounds (120, 95, 200, 30);
 
-    restoreGroup.setBounds (10, 160, 400, 150);
-    restoreExplanation.setBounds (20, 190, 400, 70);
-    restoreButton.setBounds (25, 270, 200, 20);
+    restoreGroup.setBounds (frameX, bufferGroup.getBottom() + gap, w, 150);
+    restoreExplanation.setBounds (20, restoreGroup.getY() + 25, spanTo (getWidth(), 20), 80);
+    restoreButton.setBounds (25, restoreGroup.getY() + 110, 200, 20);
 
-    boostGroup.setBounds (10, 320, 400, 110);
-    boostLabel.setBounds (20, 350, 300, 20);
-    boostSlider.setBounds (20, 380, 200, 20);
+    boostGroup.setBounds (frameX, restoreGroup.getBottom() + gap, w, 110);
+    boostLabel.setBounds (20, boostGroup.getY() + 30, spanTo (getWidth(), 20), 20);
+    boostSlider.setBounds (20, boostGroup.getY() + 60, 200, 20);
 
-    copyGroup.setBounds (10, 450, 400, 70);
-    copyLeftToRight.setBounds (20, 480, 100, 20);
-    copyRightToLeft.setBounds (140, 480, 100, 20);
+    copyGroup.setBounds (frameX, boostGroup.getBottom() + gap, w, 70);
+    copyLeftToRight.setBounds (20, copyGroup.getY() + 30, 100, 20);
+    copyRightToLeft.setBounds (140, copyGroup.getY() + 30, 100, 20);
 
-    clearGroup.setBounds (10, 525, 400, 80);
-    clearButton.setBounds (20, 555, 60, 20);
-    depthLabel.setBounds (80, 555, 60, 20);
-    depthSlider.setBounds (140, 555, 200, 20);
-    thresholdLabel.setBounds (80, 575, 60, 20);
-    thresholdSlider.setBounds (140, 575, 200, 20);
+    clearGroup.setBounds (frameX, copyGroup.getBottom() + gap, w, 80);
+    clearButton.setBounds (20, clearGroup.getY() + 30, 60, 20);
+    depthLabel.setBounds (80, clearGroup.getY() + 30, 60, 20);
+    depthSlider.setBounds (140, clearGroup.getY() + 30, 200, 20);
+    thresholdLabel.setBounds (80, clearGroup.getY() + 50, 60, 20);
+    thresholdSlider.setBounds (140, clearGroup.getY() + 50, 200, 20);
 
-    statusGroup.setBounds (10, 615, 500, 200);
+    statusGroup.setBounds (frameX, clearGroup.getBottom() + gap, w, 180);
     for (size_t i = 0; i < statusNames.size(); ++i)
     {
-        const int y = 645 + 30 * (int) i;
+        const int y = statusGroup.getY() + 30 + 30 * (int) i;
         statusNames[i].setBounds (20, y, 100, 20);
-        statusValues[i].setBounds (120, y, 200, 20);
+        statusValues[i].setBounds (120, y, spanTo (getWidth(), 120), 20);
     }
 }
 

@@ -44,6 +44,8 @@ public:
     juce::ComboBox& getBufferBox() noexcept       { return bufferBox; }
     juce::ComboBox& getSampleRateBox() noexcept   { return sampleRateBox; }
     juce::TextButton& getRestoreButton() noexcept { return restoreButton; }
+    /** The bottom of the last group frame (the panel is taller than its frames). */
+    int getFramesBottom() const noexcept { return statusGroup.getBottom(); }
     juce::Slider& getBoostSlider() noexcept       { return boostSlider; }
     juce::Slider& getDepthSlider() noexcept       { return depthSlider; }
     juce::Slider& getThresholdSlider() noexcept   { return thresholdSlider; }
