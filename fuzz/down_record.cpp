@@ -2,6 +2,7 @@
 // may be lost by a save, and a second save must give the same file.
 #include "FuzzSupport.h"
 #include "Downloads/DownRecordFile.h"
+#include "App/Utf8Text.h"
 
 namespace
 {
@@ -19,7 +20,7 @@ namespace
 
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 {
-    const auto items = DownRecordFile::parse (juce::String::fromUTF8 (reinterpret_cast<const char*> (data), (int) size));
+    const auto items = DownRecordFile::parse (Utf8Text::fromBytes (data, size));
     for (const auto& item : items)
         FUZZ_CHECK (item.status != DownloadItem::downloading);
 

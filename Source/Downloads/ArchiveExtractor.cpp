@@ -1,7 +1,16 @@
 #include "Downloads/ArchiveExtractor.h"
+#include "App/Utf8Text.h"
+
+#include <cstring>
 
 bool ArchiveExtractor::isSafeEntryName (const juce::String& name, const juce::File& folder)
 {
+    // JUCE keeps a ZIP entry's name bytes as they are; invalid UTF-8 in them
+    // makes JUCE's path functions misread the name (and loop), so it is refused first.
+    const char* raw = name.toRawUTF8();
+    if (! Utf8Text::isValid (raw, std::strlen (raw)))
+        return false;
+
     if (name.isEmpty() || name.startsWithChar ('/') || name.containsChar ('\\') || name.containsChar (0)
         || juce::File::isAbsolutePath (name))
         return false;

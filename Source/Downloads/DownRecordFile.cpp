@@ -1,6 +1,8 @@
 #include "Downloads/DownRecordFile.h"
 #include "App/AtomicWrite.h"
 #include "App/ProgramFolder.h"
+#include "App/SafeXml.h"
+#include "App/Utf8Text.h"
 
 namespace
 {
@@ -10,12 +12,24 @@ namespace
         return bytes.toBase64Encoding();
     }
 
+    // JUCE's form is "<byte count>.<characters>", and JUCE's decoder allocates
+    // whatever count it finds: a damaged file could ask for a negative or huge
+    // block. Only counts the characters can actually fill are decoded.
+    bool isPlausibleEncoding (const juce::String& encoded)
+    {
+        const auto dot = encoded.indexOfChar ('.');
+        if (dot <= 0 || dot > 10 || ! encoded.substring (0, dot).containsOnly ("0123456789"))
+            return false;
+        const auto count = encoded.substring (0, dot).getLargeIntValue();
+        return count <= ((juce::int64) (encoded.length() - dot - 1) * 6 + 7) / 8;
+    }
+
     juce::String decodeText (const juce::String& encoded)
     {
         juce::MemoryBlock bytes;
-        if (! bytes.fromBase64Encoding (encoded))
+        if (! isPlausibleEncoding (encoded) || ! bytes.fromBase64Encoding (encoded))
             return {};
-        return juce::String::fromUTF8 (static_cast<const char*> (bytes.getData()), (int) bytes.getSize());
+        return Utf8Text::fromBytes (bytes.getData(), bytes.getSize());
     }
 
     // The ids the program makes are plain hex and dashes and come out as they
@@ -38,7 +52,7 @@ juce::String DownRecordFile::toText (const juce::Array<DownloadItem>& items)
 juce::Array<DownloadItem> DownRecordFile::parse (const juce::String& text)
 {
     juce::Array<DownloadItem> items;
-    const auto root = juce::XmlDocument::parse (text);
+    const auto root = SafeXml::parse (text);
     if (root == nullptr)
         return items;
 
@@ -73,5 +87,5 @@ juce::Array<DownloadItem> DownRecordFile::load (const juce::File& file)
 {
     if (! file.existsAsFile())
         return {};
-    return parse (file.loadFileAsString());
+    return parse (Utf8Text::loadFile (file));
 }

@@ -240,10 +240,19 @@ namespace
         juce::KnownPluginList read;
         if (! PluginListFile::read (read, file))
             return -1;
+        // Reading sorts the list, so the two are compared by their entries.
+        const auto entries = [] (const juce::KnownPluginList& list)
+        {
+            juce::StringArray names;
+            for (const auto& type : list.getTypes())
+                names.add (type.name + "|" + type.fileOrIdentifier);
+            names.sort (false);
+            return names;
+        };
         for (int content : { 0, 1 })
         {
             juce::KnownPluginList expected;
-            if (PluginListFile::toText (read) == PluginListFile::toText (plugins (expected, content)))
+            if (entries (read) == entries (plugins (expected, content)))
                 return content;
         }
         return -1;
