@@ -74,6 +74,20 @@ TEST (DownRecordFile, AttributesAreReadByPositionAndBadFilesGiveNothing)
     for (const char* text : { "", "not xml", "<down><item" })
         EXPECT_TRUE (DownRecordFile::parse (text).isEmpty()) << text;
 
+    // A damaged entry costs its own texts, never the list: a byte count the
+    // characters cannot fill (negative, huge) decodes to nothing, and an id
+    // that holds markup is written back so that the file still reads.
+    const auto damaged = DownRecordFile::parse ("<down><item a=\"-4.aGk\" b=\"x&quot;&lt;y\" c=\"1\" d=\"2000000000.Y2F0\" e=\"1\"/>"
+                                                "<item a=\"" + base64Of ("ok") + "\" b=\"id-2\" c=\"1\" d=\"\" e=\"4\"/></down>");
+    ASSERT_EQ (damaged.size(), 2);
+    EXPECT_TRUE (damaged[0].name.isEmpty());
+    EXPECT_TRUE (damaged[0].dir.isEmpty());
+    EXPECT_EQ (damaged[0].status, (int) DownloadItem::incomplete);
+    const auto again = DownRecordFile::parse (DownRecordFile::toText (damaged));
+    ASSERT_EQ (again.size(), 2);
+    EXPECT_EQ (again[0].id, "x\"<y");
+    EXPECT_EQ (again[1].name, "ok");
+
     TempProgramFolder home;
     EXPECT_TRUE (DownRecordFile::load().isEmpty());
 }
@@ -93,6 +107,7 @@ TEST (ArchiveExtractor, WritesOnlyInsideItsFolder)
         { "symbolic link", ZipFixtures::symlinkArchive ("link", "/etc/passwd"), false },
         { "safe beside unsafe", ZipFixtures::archive ({ { "../y", "evil" }, { utf8 ("掌声.mp3"), "ok" } }), true },
         { "not a zip", juce::MemoryBlock ("PK nonsense", 11), false },
+        { "name not UTF-8", ZipFixtures::archive ({ { juce::String (juce::CharPointer_UTF8 ("\xe6\x8e/re\x8c.mp3")), "bad" } }), false },
     };
 
     for (const auto& c : cases)

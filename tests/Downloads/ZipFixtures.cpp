@@ -1,4 +1,5 @@
 #include "ZipFixtures.h"
+#include <cstring>
 
 namespace
 {
@@ -27,7 +28,7 @@ namespace
             const auto offset = (juce::uint32) out.getPosition();
             const auto crc = crc32 (data);
             const auto nameBytes = name.toRawUTF8();
-            const auto nameLength = (int) name.getNumBytesAsUTF8();
+            const auto nameLength = (int) std::strlen (nameBytes);   // the bytes as given, even when not UTF-8
 
             put32 (out, 0x04034b50); put16 (out, 20); put16 (out, 0x0800); put16 (out, 0);
             put16 (out, 0); put16 (out, 0); put32 (out, crc); put32 (out, declared); put32 (out, declared);
