@@ -72,9 +72,16 @@ namespace
         return "http://127.0.0.1:" + juce::String (content == 0 ? 8000 : 9000) + "/" + part + "/";
     }
 
+    // The service's Ed25519 key as the configuration holds it (64 hex digits).
+    juce::String publicKey (int content)
+    {
+        return juce::String::repeatedString (content == 0 ? "0a" : "b1", 32);
+    }
+
     bool saveServiceConfig (const juce::File& file, int content)
     {
-        return ServiceConfig::write (file, address (content, "site"), address (content, "news"), address (content, "account"));
+        return ServiceConfig::write (file, address (content, "site"), address (content, "news"), address (content, "account"),
+                                     publicKey (content));
     }
 
     int readServiceConfig (const juce::File& file)
@@ -83,7 +90,7 @@ namespace
             return -1;
         for (int content : { 0, 1 })
             if (serviceAddress() == address (content, "site") && newsAddress() == address (content, "news")
-                && accountAddress() == address (content, "account"))
+                && accountAddress() == address (content, "account") && servicePublicKey() == publicKey (content))
                 return content;
         return -1;
     }
