@@ -254,7 +254,12 @@ std::string Pages::topUp (const std::string& requestedId, const std::optional<Ac
         { "3", "SVIP", "超级会员,专属标识" },
     };
 
-    body += "<p>账号:" + escapeHtml (account->name) + "(" + escapeHtml (account->nickname) + ")</p>"
+    std::string state = "未开通";
+    if (account->vipKind == "1")      state = "VIP会员";
+    else if (account->vipKind == "2") state = "年费VIP " + std::to_string (account->vipNumber) + "级";
+    else if (account->vipKind == "3") state = "SVIP";
+
+    body += "<p>账号:" + escapeHtml (account->name) + "(" + escapeHtml (account->nickname) + ") · 当前:" + state + "</p>"
             "<p class=\"meta\">演示服务:开通不收取任何费用。</p><p id=\"hint\" class=\"hint\"></p>";
     for (const auto& k : kinds)
         body += std::string ("<div class=\"card row\"><div class=\"text\"><h3>") + k[1] + "</h3><div class=\"meta\">" + k[2]

@@ -10,6 +10,8 @@
 #include <httplib.h>
 #include <sodium.h>
 
+#include <atomic>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -196,17 +198,21 @@ int main (int argc, char* argv[])
         std::cout << "Public key: " << keys.publicKeyHex() << " (" << options.data << "/service-key.pub)" << std::endl;
         std::cout << "Listening on " << url << std::endl;
 
-        std::thread stopper ([&server, &stopSignals]
+        std::atomic<bool> listenEnded { false };
+        std::thread stopper ([&server, &stopSignals, &listenEnded]
         {
             int signal = 0;
             sigwait (&stopSignals, &signal);
+            // stop() does nothing before the accept loop runs, and a signal can come that early
+            // (right after "Listening on"); this server version has no ready event, so look briefly.
+            while (! server.is_running() && ! listenEnded)
+                std::this_thread::sleep_for (std::chrono::milliseconds (5));
             server.stop();
         });
 
         server.listen_after_bind();
-        if (server.is_running())
-            server.stop();
-        // listen_after_bind only returns after stop(); wake the stopper if it was not the cause.
+        listenEnded = true;
+        // The loop also ends on a socket error; then the stopper still waits for a signal.
         pthread_kill (stopper.native_handle(), SIGTERM);
         stopper.join();
         std::remove ((options.data + "/service-url").c_str());

@@ -11,6 +11,8 @@ packages=(
     libx11-dev libxcomposite-dev libxcursor-dev libxext-dev libxinerama-dev libxrandr-dev libxrender-dev libxtst-dev
     libcurl4-openssl-dev libflac-dev libvorbis-dev libogg-dev libpng-dev libjpeg-dev zlib1g-dev
     libpulse-dev libdbus-1-dev
+    # the browser helper (WebKitGTK) and the web tests
+    libwebkit2gtk-4.1-dev nlohmann-json3-dev libcpp-httplib-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     # the program's own voice plug-ins (Plugins/); WebRTC's module only for the benchmark that compares it
     libspeexdsp-dev librubberband-dev libwebrtc-audio-processing-dev

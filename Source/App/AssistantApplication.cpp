@@ -10,6 +10,8 @@
 #include "Platform/InstanceSocket.h"
 #include "Platform/QuitSignals.h"
 #include "Platform/TrayHost.h"
+#include "Web/BrowserHost.h"
+#include "Web/UI/BrowserWindow.h"
 
 AssistantApplication::AssistantApplication()
 {
@@ -18,6 +20,7 @@ AssistantApplication::AssistantApplication()
 
 AssistantApplication::~AssistantApplication()
 {
+    shutdownBrowserHost();
     quitSignals = nullptr;
     trayHost = nullptr;
     mainWindow = nullptr;
@@ -88,6 +91,16 @@ void AssistantApplication::initialise (const juce::String&)
     ArtWork::installMissing (getProgramFile ("images"));
 
     splash = std::make_unique<MyFlashWindow>();
+
+    initBrowserHost();
+    if (auto* host = BrowserHost::getInstance())
+    {
+        host->onHelperRestarted = [] { reopenBrowserWindows(); };
+        host->onUnavailable = [] (const juce::String& problem) {
+            juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::InfoIcon,
+                                                    juce::String::fromUTF8 ("提示"), problem);
+        };
+    }
 
     juce::PropertiesFile::Options options;
     options.applicationName = "zuvtonic2022";

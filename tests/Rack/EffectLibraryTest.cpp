@@ -160,8 +160,12 @@ TEST (EffectLibrary, CategoriesOldestFirstAndEffectsNewestFirstByCreation)
     EXPECT_EQ (list.getAddCategoryButton().getBounds(), juce::Rectangle<int> (0, 0, 50, 20));
     EXPECT_EQ (list.getDeleteCategoryButton().getBounds(), juce::Rectangle<int> (50, 0, 50, 20));
     EXPECT_EQ (list.getDeleteEffectButton().getBounds(), juce::Rectangle<int> (100, 0, 80, 20));
-    EXPECT_EQ (list.getCategoryBox().getBounds(), juce::Rectangle<int> (0, 20, 100, 280));
-    EXPECT_EQ (list.getEffectBox().getBounds(), juce::Rectangle<int> (100, 20, 100, 280));
+    // The lists end above the store button's row at the bottom.
+    const int listHeight = 300 - 20 - EFFECT_LIST_PANEL::storeRowHeight;
+    EXPECT_EQ (list.getCategoryBox().getBounds(), juce::Rectangle<int> (0, 20, 100, listHeight));
+    EXPECT_EQ (list.getEffectBox().getBounds(), juce::Rectangle<int> (100, 20, 100, listHeight));
+    EXPECT_EQ (panel.getStoreButton().getBounds().getBottom(), 300);
+    EXPECT_EQ (panel.getStoreButton().getWidth(), 200);
 }
 
 TEST (EffectLibrary, AddAndDeleteCategoriesAndEffectsThroughTheDialogs)

@@ -37,6 +37,7 @@ public:
     juce::ImageButton& getButton (Item item) noexcept { return buttons[(size_t) item]; }
     Item getActiveItem() const noexcept { return activeItem; }
     juce::BubbleMessageComponent& getNoticeBubble() noexcept { return notice; }
+    Portrait& getPortrait() noexcept { return portrait; }
 
     /** The message code each item posts. */
     static int messageCodeFor (Item);

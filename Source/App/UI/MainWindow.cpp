@@ -7,6 +7,10 @@
 #include "App/ProgramFolder.h"
 #include "App/SoundCache.h"
 #include "Platform/WindowState.h"
+#include "App/ServiceConfig.h"
+#include "Web/BrowserHost.h"
+#include "Web/UI/BrowserWindow.h"
+#include "Web/UI/NewsPanel.h"
 
 /** The close question's "remember" tick box, in line with the message text
     (right of the alert's icon column). */
@@ -49,6 +53,7 @@ AssistantApplication::MainWindow::MainWindow()
 
     mainComponent = new MainComponent();
     setContentOwned (mainComponent, true);
+    newsParent = mainComponent;
 
     setResizable (true, true);
     centreWithSize (getWidth(), getHeight());
@@ -185,5 +190,16 @@ void AssistantApplication::MainWindow::handleCommandMessage (int commandId)
 
 void AssistantApplication::MainWindow::run()
 {
-    SoundCache::readAndAnnounce();
+    // The news browser lives in the client area (the content component covers it).
+    createBrowserWindow (newsParent, { 100, 0, 800, 800 }, NewsPanel::browserName, newsAddress());
+
+    // Wait for the news page, but never for ever: a service that does not
+    // answer, or a browser that cannot run, must not hold the start back.
+    const auto giveUp = juce::Time::getMillisecondCounter() + (juce::uint32) newsWaitLimitMs;
+    while (! newsHasDocument() && browserHostUsable() && ! threadShouldExit()
+           && juce::Time::getMillisecondCounter() < giveUp)
+        wait (30);
+
+    if (! threadShouldExit())
+        SoundCache::readAndAnnounce();
 }

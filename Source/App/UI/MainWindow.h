@@ -53,6 +53,10 @@ private:
     MyToolTipLook tooltipLook;
     juce::Image icon;
     MainComponent* mainComponent = nullptr;   // owned as the content component
+    juce::Component::SafePointer<juce::Component> newsParent;   // made here, read by the start-up thread
+
+    /** How long the start-up thread waits for the news page before it goes on. */
+    static constexpr int newsWaitLimitMs = 15000;
     bool hideOnClose = true;
     struct RememberChoiceRow;
     std::unique_ptr<RememberChoiceRow> rememberCloseChoice;

@@ -2,6 +2,7 @@
 #include "App/AppTexts.h"
 #include "App/MessageCodes.h"
 #include "App/MyMessage.h"
+#include "Web/UI/StoreDlg.h"
 
 AssistSoundPanel::AssistSoundPanel()
 {
@@ -11,10 +12,13 @@ AssistSoundPanel::AssistSoundPanel()
     previewTabButton.setButtonText (AppTexts::get (53));                   // 快捷键预览
     localTabButton.addListener (this);
     previewTabButton.addListener (this);
+    storeButton.setButtonText (juce::String::fromUTF8 ("音效商店"));
+    storeButton.addListener (this);
 
     addAndMakeVisible (introLabel);
     addAndMakeVisible (localTabButton);
     addAndMakeVisible (previewTabButton);
+    addAndMakeVisible (storeButton);
     addAndMakeVisible (localPanel);
     addChildComponent (previewPanel);
     startTimer (150);
@@ -25,6 +29,7 @@ void AssistSoundPanel::resized()
     introLabel.setBounds (5, 5, 300, 20);
     localTabButton.setBounds (5, 30, 100, 40);
     previewTabButton.setBounds (110, 30, 130, 40);
+    storeButton.setBounds (getWidth() - 110, 30, 100, 40);
     localPanel.setBounds (5, 75, getWidth() - 5, getHeight() - 75);
     previewPanel.setBounds (5, 75, getWidth() - 5, getHeight() - 75);
 }
@@ -68,6 +73,8 @@ void AssistSoundPanel::buttonClicked (juce::Button* b)
         showTab (1);
     else if (b == &previewTabButton)
         showTab (3);
+    else if (b == &storeButton)
+        StoreDlg::show (StoreDlg::Kind::sounds, this);
 }
 
 void AssistSoundPanel::showTab (int tab)

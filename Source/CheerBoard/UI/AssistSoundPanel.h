@@ -30,6 +30,7 @@ public:
     KeyPreviewPanel& getPreviewPanel() noexcept { return previewPanel; }
     juce::TextButton& getLocalTabButton() noexcept { return localTabButton; }
     juce::TextButton& getPreviewTabButton() noexcept { return previewTabButton; }
+    juce::TextButton& getStoreButton() noexcept { return storeButton; }
 
 private:
     void buttonClicked (juce::Button*) override;
@@ -40,6 +41,7 @@ private:
     KeyPreviewPanel previewPanel { this };
     juce::Label introLabel;
     juce::TextButton localTabButton, previewTabButton;
+    juce::TextButton storeButton;   // the service's sound store, where more cheer sounds come from
     int currentTab = 1;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (AssistSoundPanel)

@@ -1,12 +1,29 @@
 #include "Web/UI/Portrait.h"
 #include "App/ProgramFolder.h"
+#include "App/ServiceConfig.h"
+#include "Web/UserInfoReply.h"
+#include "Web/UI/MyLoginDlg.h"
+#include "Web/UI/MyRechargeDlg.h"
+#include "Web/UI/UserInfoDlg.h"
+
+namespace
+{
+    // The badge's labels: yearly VIP shows its number of years.
+    const char* const plainVipLabel = "VIP";
+    const char* const variantVipLabel = "VIP";
+    const char* const secondKindLabel = "SVIP";
+
+    bool isWebAddress (const juce::String& address)
+    {
+        return address.startsWithIgnoreCase ("http://") || address.startsWithIgnoreCase ("https://");
+    }
+}
 
 Portrait::Portrait (juce::MessageListener* listener)
-    : mainComponentListener (listener)
+    : juce::Thread ("user information"), mainComponentListener (listener)
 {
     defaultPicture = juce::ImageCache::getFromFile (juce::File (getProgramFolder() + "/images/portrait.png"));
-    picture.setImages (false, false, true,
-                       defaultPicture, 1.0f, {}, defaultPicture, 0.8f, {}, defaultPicture, 0.6f, {});
+    showPicture (defaultPicture, false);
     picture.setMouseCursor (juce::MouseCursor::PointingHandCursor);
     picture.addListener (this);
     addAndMakeVisible (picture);
@@ -14,7 +31,15 @@ Portrait::Portrait (juce::MessageListener* listener)
 
 Portrait::~Portrait()
 {
+    stopThread (5000);
     picture.removeListener (this);
+}
+
+void Portrait::showPicture (const juce::Image& image, bool rescale)
+{
+    picture.setImages (false, rescale, true,
+                       image, 1.0f, {}, image, 0.8f, {}, image, 0.6f, {});
+    showingDefault = image == defaultPicture;
 }
 
 void Portrait::resized()
@@ -22,12 +47,211 @@ void Portrait::resized()
     picture.setBounds (0, 0, 40, 40);
 }
 
-void Portrait::buttonClicked (juce::Button*)
+void Portrait::paint (juce::Graphics& g)
 {
+    const auto text = badgeText();
+    if (text.isEmpty())
+        return;
+
+    const juce::Rectangle<float> badge (0.0f, 42.0f, (float) getWidth(), 15.0f);
+    g.setColour (juce::Colour (0xffffd700));
+    g.fillRoundedRectangle (badge, 3.0f);
+    g.setColour (juce::Colour (0xffdaa520));
+    g.drawRoundedRectangle (badge, 3.0f, 1.0f);
+    g.setColour (juce::Colours::black);
+    g.setFont (10.0f);
+    g.drawText (text, juce::Rectangle<int> (0, 45, getWidth(), 10), juce::Justification::centred, true);
 }
+
+juce::String Portrait::badgeText() const
+{
+    const std::lock_guard<std::mutex> guard (stateLock);
+    if (! vip)
+        return {};
+    if (vipVariant)
+        return juce::String (variantVipLabel) + juce::String (vipNumber);
+    if (vipSecondKind)
+        return secondKindLabel;
+    return plainVipLabel;
+}
+
+juce::String Portrait::getAccountId() const { const std::lock_guard<std::mutex> g (stateLock); return accountId; }
+juce::String Portrait::getNickname() const  { const std::lock_guard<std::mutex> g (stateLock); return nickname; }
+bool Portrait::isSignedIn() const           { const std::lock_guard<std::mutex> g (stateLock); return signedIn; }
+bool Portrait::isVip() const                { const std::lock_guard<std::mutex> g (stateLock); return vip; }
 
 void Portrait::startUserInfo (const juce::String& id)
 {
-    accountId = id;
-    picture.setTooltip (id);
+    stopThread (5000);
+    {
+        const std::lock_guard<std::mutex> guard (stateLock);
+        accountId = id;
+    }
+    startThread();
+}
+
+juce::PopupMenu Portrait::buildMenu()
+{
+    juce::PopupMenu menu;
+    menu.setLookAndFeel (&menuLook);
+
+    const std::lock_guard<std::mutex> guard (stateLock);
+    if (signedIn)
+    {
+        menu.addItem (menuUserInfo, juce::String::fromUTF8 ("用户信息"));
+        if (! (vip && ! vipSecondKind))
+            menu.addItem (menuRecharge, juce::String::fromUTF8 ("充值VIP"));
+        menu.addItem (menuLogout, juce::String::fromUTF8 ("退出"));
+    }
+    else
+    {
+        menu.addItem (menuLogin, juce::String::fromUTF8 ("登录"));
+    }
+    return menu;
+}
+
+void Portrait::buttonClicked (juce::Button*)
+{
+    const auto area = picture.getScreenBounds();
+    const int chosen = buildMenu().showMenu (juce::PopupMenu::Options()
+                                                 .withTargetScreenArea ({ area.getX(), area.getY() + 30, 1, 1 }));
+    menuItemChosen (chosen);
+}
+
+void Portrait::menuItemChosen (int item)
+{
+    auto* mainWindow = getTopLevelComponent();
+
+    switch (item)
+    {
+        case menuLogin:
+        {
+            MyLoginDlg dialog;
+            dialog.centreAroundComponent (mainWindow, 330, 440);
+            dialog.runModalLoop();
+            break;
+        }
+
+        case menuRecharge:
+        {
+            {
+                MyRechargeDlg dialog (getAccountId());
+                dialog.centreAroundComponent (mainWindow, 400, 400);
+                dialog.runModalLoop();
+            }
+            // The top-up may have changed the VIP state.
+            stopThread (5000);
+            startThread();
+            break;
+        }
+
+        case menuLogout:
+        {
+            {
+                const std::lock_guard<std::mutex> guard (stateLock);
+                accountId.clear();
+                vip = vipVariant = vipSecondKind = false;
+                signedIn = false;
+            }
+            showPicture (defaultPicture, false);
+            repaint();
+            // Signing out here also ends the session on the service.
+            logoutThread.stopThread (5000);
+            logoutThread.startThread();
+            break;
+        }
+
+        case menuUserInfo:
+        {
+            UserInfoDlg dialog (getNickname(), getAccountId());
+            dialog.centreAroundComponent (mainWindow, 350, 130);
+            dialog.runModalLoop();
+            break;
+        }
+
+        default:
+            break;
+    }
+}
+
+void Portrait::handleCommandMessage (int commandId)
+{
+    if (commandId == commandShowPicture)
+    {
+        const std::lock_guard<std::mutex> guard (stateLock);
+        if (signedIn && downloadedPicture.isValid())
+            showPicture (downloadedPicture, true);
+    }
+    repaint();
+}
+
+void Portrait::run()
+{
+    const auto id = getAccountId();
+
+    int status = 0;
+    auto stream = juce::URL (accountAddress() + UserInfoReply::path)
+                      .withParameter ("id", id)
+                      .createInputStream (juce::URL::InputStreamOptions (juce::URL::ParameterHandling::inPostData)
+                                              .withNumRedirectsToFollow (5)
+                                              .withStatusCode (&status));
+    if (stream == nullptr || status != 200 || threadShouldExit())
+        return;
+
+    const auto reply = UserInfoReply::parse (stream->readEntireStreamAsString());
+    if (! reply.parsed)
+        return;
+
+    if (reply.hasNotice)
+    {
+        const auto message = reply.message;
+        juce::MessageManager::callAsync ([message] {
+            juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::InfoIcon, {}, message);
+        });
+    }
+
+    {
+        const std::lock_guard<std::mutex> guard (stateLock);
+        if (accountId != id)
+            return;   // signed out (or in again) meanwhile
+
+        if (reply.code != 0)
+        {
+            signedIn = false;
+            accountId.clear();
+        }
+        else
+        {
+            signedIn = true;
+            nickname = reply.nickname;
+            vipNumber = reply.vipNumber;
+            vip = reply.vip;
+            vipVariant = reply.vipVariant;
+            vipSecondKind = reply.vipSecondKind;
+        }
+    }
+    postCommandMessage (commandRepaint);
+
+    if (reply.code != 0 || ! isWebAddress (reply.pictureAddress) || threadShouldExit())
+        return;
+
+    int pictureStatus = 0;
+    auto pictureStream = juce::URL (reply.pictureAddress)
+                             .createInputStream (juce::URL::InputStreamOptions (juce::URL::ParameterHandling::inAddress)
+                                                     .withNumRedirectsToFollow (5)
+                                                     .withStatusCode (&pictureStatus));
+    if (pictureStream == nullptr || pictureStatus != 200)
+        return;
+
+    juce::MemoryBlock data;
+    pictureStream->readIntoMemoryBlock (data);
+    const auto image = juce::ImageFileFormat::loadFrom (data.getData(), data.getSize());
+    if (! image.isValid())
+        return;
+
+    {
+        const std::lock_guard<std::mutex> guard (stateLock);
+        downloadedPicture = image;
+    }
+    postCommandMessage (commandShowPicture);
 }

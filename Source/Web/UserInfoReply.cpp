@@ -1,0 +1,23 @@
+#include "Web/UserInfoReply.h"
+
+UserInfoReply UserInfoReply::parse (const juce::String& body)
+{
+    UserInfoReply reply;
+    juce::var json;
+    if (juce::JSON::parse (body, json).failed() || ! json.isObject())
+        return reply;
+
+    reply.parsed = true;
+    reply.hasNotice = json["notice"].toString() == "notice";
+    reply.message = json["message"].toString();
+    reply.code = json.hasProperty ("code") ? (int) json["code"] : -1;
+    reply.nickname = json["nickname"].toString();
+    reply.vipNumber = (int) json["vipNumber"];
+    reply.pictureAddress = json["avatar"].toString();
+
+    const auto kind = json["vipKind"].toString();
+    reply.vip = kind == "1" || kind == "2" || kind == "3";
+    reply.vipVariant = kind == "2";
+    reply.vipSecondKind = kind == "3";
+    return reply;
+}

@@ -1,0 +1,270 @@
+// The web pages inside the program, as a user sees them: the news page in the
+// main window; the sign-in dialog, the account menu with its badge and the
+// user information from the portrait; both stores from the buttons of the
+// cheer-sound board and the effect library. Screenshots of the main window
+// with the dialog over it go to build/screenshots/ for review; each must show
+// a rendered page (not a blank area), at the place and size its owner gives it.
+
+#include "WebTestSupport.h"
+#include "App/ArtWork.h"
+#include "App/MessageCodes.h"
+#include "App/ProgramFolder.h"
+#include "App/UI/MainComponent.h"
+#include "App/UI/MainWinLook.h"
+#include "CheerBoard/UI/AssistSoundPanel.h"
+#include "Engine/UI/VSTHostPanel.h"
+#include "Rack/UI/EFFECT_LIST_PANEL.h"
+#include "Web/UI/MyLoginDlg.h"
+#include "Web/UI/NewsPanel.h"
+#include "Web/UI/StoreDlg.h"
+#include "Web/UI/UserInfoDlg.h"
+
+#include <set>
+
+namespace
+{
+    juce::File screenshot (const juce::String& name, juce::Rectangle<int> area)
+    {
+        pumpMessages (500);
+        const auto folder = juce::File (ZUV_BINARY_DIR).getChildFile ("screenshots");
+        folder.createDirectory();
+        const auto file = folder.getChildFile (name + ".png");
+        const auto crop = juce::String (area.getWidth()) + "x" + juce::String (area.getHeight())
+                        + "+" + juce::String (area.getX()) + "+" + juce::String (area.getY());
+        runCommand ({ "import", "-window", "root", "-crop", crop, "+repage", file.getFullPathName() });
+        return file;
+    }
+
+    /** The share of pixels in the picture that are neither white nor the window background. */
+    double inkShare (const juce::File& png)
+    {
+        const auto image = juce::ImageFileFormat::loadFrom (png);
+        if (! image.isValid())
+            return 0.0;
+        int ink = 0, all = 0;
+        for (int y = 0; y < image.getHeight(); y += 2)
+            for (int x = 0; x < image.getWidth(); x += 2, ++all)
+                if (image.getPixelAt (x, y).getBrightness() < 0.85f)
+                    ++ink;
+        return all > 0 ? (double) ink / all : 0.0;
+    }
+
+    /** Colours present in the picture (coarsely): a page with styles shows several. */
+    int colourCount (const juce::File& png)
+    {
+        const auto image = juce::ImageFileFormat::loadFrom (png);
+        std::set<juce::uint32> colours;
+        for (int y = 0; y < image.getHeight(); y += 3)
+            for (int x = 0; x < image.getWidth(); x += 3)
+                colours.insert (image.getPixelAt (x, y).getARGB() & 0xfff0f0f0);
+        return (int) colours.size();
+    }
+}
+
+class WebScreenshots : public OwnServiceWebTest
+{
+protected:
+    void SetUp() override
+    {
+        OwnServiceWebTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        juce::LookAndFeel::setDefaultLookAndFeel (&look);
+        ArtWork::installMissing (getProgramFile ("images"));
+
+        main = std::make_unique<MainComponent>();
+        mainWindow = std::make_unique<juce::DocumentWindow> ("Zuvtone", juce::Colours::white, juce::DocumentWindow::allButtons);
+        mainWindow->setUsingNativeTitleBar (true);
+        mainWindow->setContentNonOwned (main.get(), true);
+        mainWindow->setResizable (true, false);
+        mainWindow->setTopLeftPosition (60, 60);
+        mainWindow->setVisible (true);
+        mainWindow->toFront (true);
+        pumpMessages (200);
+    }
+
+    void TearDown() override
+    {
+        if (mainWindow != nullptr)
+            mainWindow->clearContentComponent();
+        main = nullptr;
+        mainWindow = nullptr;
+        OwnServiceWebTest::TearDown();
+        juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
+    }
+
+    /** The main window on the screen with its title bar (and what lies over it). */
+    juce::Rectangle<int> mainWindowArea() const
+    {
+        const auto r = mainWindow->getScreenBounds();
+        return { r.getX() - 2, r.getY() - 30, r.getWidth() + 4, r.getHeight() + 32 };
+    }
+
+    /** Waits until the dialog shows its browser with a loaded page. */
+    BrowserWindow* waitForPage (BrowserDialog& dialog)
+    {
+        if (! runMessageLoopUntil ([&] { return dialog.getShownBrowser() != nullptr; }, 20000))
+            return nullptr;
+        auto* browser = dynamic_cast<BrowserWindow*> (dialog.getShownBrowser());
+        return browser != nullptr && evaluatesTo (*browser, "document.readyState + location.protocol", "completehttp:") ? browser : nullptr;
+    }
+
+    /** Runs `open`, which opens a modal dialog of the given type (at once or
+        from the message loop); `whileOpen` gets the dialog, which is then
+        closed. Any other modal component fails the test and is closed. */
+    template <typename Dialog>
+    void whileShown (std::function<void()> open, std::function<void (Dialog&)> whileOpen)
+    {
+        bool answered = false;
+        ModalAnswer::next ([&] (juce::Component& modal) {
+            answered = true;
+            if (auto* dialog = dynamic_cast<Dialog*> (&modal))
+            {
+                whileOpen (*dialog);
+                dialog->closeButtonPressed();
+                return;
+            }
+            ADD_FAILURE() << "unexpected modal component: " << modal.getDescription() << " / " << modal.getName();
+            modal.exitModalState (0);
+        }, 20000);
+        open();
+        EXPECT_TRUE (runMessageLoopUntil ([&] { return answered; }, 25000)) << "no dialog opened";
+        pumpMessages (100);
+    }
+
+    /** The dialog is centred on the main window. The window manager puts a new
+        window's frame where its client was asked to go: the dialog may sit one
+        title bar lower. */
+    void expectCentredOnMainWindow (juce::Component& dialog)
+    {
+        const auto offset = dialog.getScreenBounds().getCentre() - mainWindow->getScreenBounds().getCentre();
+        EXPECT_LE (std::abs (offset.x), 2) << dialog.getName();
+        EXPECT_GE (offset.y, -2) << dialog.getName();
+        EXPECT_LE (offset.y, 32) << dialog.getName();
+    }
+
+    /** Shows a store from its button and checks and photographs it. */
+    void checkStore (juce::Button& button, StoreDlg::Kind kind, const juce::String& name)
+    {
+        whileShown<StoreDlg> ([&] { button.triggerClick(); }, [&] (StoreDlg& dialog) {
+            auto* browser = waitForPage (dialog);
+            ASSERT_NE (browser, nullptr);
+            EXPECT_EQ (browser->getName(), StoreDlg::browserNameFor (kind));
+            EXPECT_EQ (BrowserHost::clientForWindowName (browser->getName()), BrowserHost::Client::login);
+            EXPECT_EQ (evaluate (*browser, "location.href"), StoreDlg::addressFor (kind));
+            EXPECT_EQ (dialog.getContentComponent()->getBounds().getWidth(), 800);
+            EXPECT_EQ (dialog.getContentComponent()->getBounds().getHeight(), 600);
+            EXPECT_EQ (browser->getBounds(), juce::Rectangle<int> (0, 0, 800, 600));
+            expectCentredOnMainWindow (dialog);
+
+            const auto pageShot = screenshot (name + "-page", browser->getScreenBounds());
+            EXPECT_GT (inkShare (pageShot), 0.01) << name << " looks blank";
+            EXPECT_GT (colourCount (pageShot), 4) << name;
+            screenshot (name, mainWindowArea());
+        });
+    }
+
+    MainWinLook look;
+    std::unique_ptr<MainComponent> main;
+    std::unique_ptr<juce::DocumentWindow> mainWindow;
+};
+
+TEST_F (WebScreenshots, NewsPageInTheMainWindow)
+{
+    // The news browser made the way the start-up thread makes it.
+    createBrowserWindow (main.get(), { 100, 0, 800, 800 }, NewsPanel::browserName, newsAddress());
+    ASSERT_TRUE (runMessageLoopUntil ([] { return newsHasDocument(); }, 20000));
+    auto* browser = findBrowserWindow (NewsPanel::browserName);
+    ASSERT_NE (browser, nullptr);
+    EXPECT_FALSE (browser->isVisible());   // created hidden
+
+    // The news page shows it over its area: 3 pixels narrower, 45 lower than the panel.
+    auto& newsPanel = main->getRightPanel().getNewsPanel();
+    post (&main->getRightPanel(), msgShowNewsPage);
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return newsPanel.isVisible() && browser->isVisible(); }));
+    EXPECT_EQ (browser->getBounds(), main->getLocalArea (&newsPanel, juce::Rectangle<int> (0, 40, newsPanel.getWidth() - 3,
+                                                                                           newsPanel.getHeight() - 45)));
+    ASSERT_TRUE (evaluatesTo (*browser, "document.readyState", "complete"));
+
+    const auto shot = screenshot ("web-news", mainWindowArea());
+    const auto pageShot = screenshot ("web-news-page", browser->getScreenBounds());
+    EXPECT_GT (inkShare (pageShot), 0.01) << "the news page looks blank";
+    EXPECT_GT (colourCount (pageShot), 4);
+    EXPECT_TRUE (shot.existsAsFile());
+
+    // Another page hides it; resizing while it shows keeps it fitted.
+    post (&main->getRightPanel(), msgShowCheerBoard);
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return ! browser->isVisible(); }));
+    post (&main->getRightPanel(), msgShowNewsPage);
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return browser->isVisible(); }));
+    mainWindow->setSize (1000, 760);
+    pumpMessages (100);
+    EXPECT_EQ (browser->getWidth(), newsPanel.getWidth() - 3);
+    EXPECT_EQ (browser->getHeight(), newsPanel.getHeight() - 45);
+}
+
+TEST_F (WebScreenshots, LoginDialogFromTheAccountMenu)
+{
+    auto& portrait = main->getLeftPanel().getPortrait();
+    whileShown<MyLoginDlg> ([&] { portrait.menuItemChosen (Portrait::menuLogin); }, [&] (MyLoginDlg& dialog) {
+        auto* browser = waitForPage (dialog);
+        ASSERT_NE (browser, nullptr);
+        EXPECT_EQ (dialog.getContentComponent()->getBounds(), juce::Rectangle<int> (0, 0, 330, 440));
+        EXPECT_EQ (browser->getBounds(), juce::Rectangle<int> (0, 0, 330, 440));
+        EXPECT_EQ (evaluate (*browser, "location.pathname"), "/win-login");
+        expectCentredOnMainWindow (dialog);
+
+        EXPECT_GT (inkShare (screenshot ("web-login-page", browser->getScreenBounds())), 0.01) << "the sign-in page looks blank";
+        screenshot ("web-login-dialog", mainWindowArea());
+    });
+}
+
+TEST_F (WebScreenshots, AccountMenuWithBadgeAndUserInformation)
+{
+    // A yearly VIP: the badge shows the variant label with its number.
+    const auto cookie = signInOverHttp();
+    ASSERT_FALSE (cookie.empty());
+    ASSERT_EQ (topUp (cookie, "2"), 200);
+    auto& portrait = main->getLeftPanel().getPortrait();
+    juce::String notice;
+    fetchUserInfo (portrait, user, &notice);
+    ASSERT_TRUE (portrait.isSignedIn());
+    EXPECT_TRUE (portrait.badgeText().startsWith ("VIP")) << portrait.badgeText();
+    EXPECT_TRUE (runMessageLoopUntil ([&] { return ! portrait.isShowingDefaultPicture(); }, 5000));
+
+    screenshot ("web-account-badge", portrait.getScreenBounds().expanded (10));
+
+    // The menu, opened by a click on the picture.
+    bool menuShown = false;
+    ModalAnswer::next ([&] (juce::Component&) {
+        menuShown = true;
+        screenshot ("web-account-menu", mainWindowArea());
+        juce::PopupMenu::dismissAllActiveMenus();
+    });
+    const auto spot = portrait.getScreenPosition() + juce::Point<int> (20, 20);
+    runCommand ({ "xdotool", "mousemove", juce::String (spot.x), juce::String (spot.y) });
+    pumpMessages (200);
+    runCommand ({ "xdotool", "click", "1" });
+    EXPECT_TRUE (runMessageLoopUntil ([&] { return menuShown; }, 10000)) << "no menu";
+    pumpMessages (200);
+
+    whileShown<UserInfoDlg> ([&] { portrait.menuItemChosen (Portrait::menuUserInfo); }, [&] (UserInfoDlg& dialog) {
+        EXPECT_EQ (dialog.getInfo().getBounds().getWidth(), 350);
+        expectCentredOnMainWindow (dialog);
+        screenshot ("web-user-info", mainWindowArea());
+    });
+}
+
+TEST_F (WebScreenshots, StoresFromTheCheerBoardAndTheEffectLibrary)
+{
+    post (&main->getRightPanel(), msgShowCheerBoard);
+    pumpMessages (200);
+    checkStore (main->getRightPanel().getAssistSoundPanel().getStoreButton(), StoreDlg::Kind::sounds, "web-store-sounds");
+
+    post (&main->getRightPanel(), msgShowEnginePage);
+    pumpMessages (200);
+    auto& library = main->getRightPanel().getVSTHostPanel().getEffectPanel().getEffectListPanel();
+    EXPECT_TRUE (library.getStoreButton().isShowing());
+    EXPECT_EQ (library.getStoreButton().getBottom(), library.getHeight());
+    checkStore (library.getStoreButton(), StoreDlg::Kind::effects, "web-store-effects");
+}
