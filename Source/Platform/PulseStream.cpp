@@ -4,6 +4,20 @@
 
 namespace
 {
+    /** Whether the server still lists a stream (an info query by its index). */
+    struct ListedQuery
+    {
+        PulseContext* owner;
+        bool listed = false;
+
+        static void note (bool found, int eol, void* userData)
+        {
+            auto* q = static_cast<ListedQuery*> (userData);
+            q->listed = q->listed || (eol == 0 && found);
+            q->owner->signal();
+        }
+    };
+
     juce::uint32 orDefault (juce::uint32 value)
     {
         return value > 0 ? value : (juce::uint32) -1;
@@ -168,11 +182,32 @@ void PulseStream::disconnect()
         pa_stream_set_underflow_callback (stream, nullptr, nullptr);
         pa_stream_set_buffer_attr_callback (stream, nullptr, nullptr);
 
-        // Gone once the server has answered: a program that lists the
-        // server's streams next must not find it (PipeWire's Pulse server
-        // otherwise still lists it for a moment).
+        // Gone once the server has answered and no longer lists it: a program
+        // that lists the server's streams next must not find it (PipeWire's
+        // Pulse server answers first and drops the stream from its lists a
+        // moment later).
+        const auto index = pa_stream_get_index (stream);
+        const auto playback = settings.direction == Direction::playback;
+
         if (pa_stream_disconnect (stream) == 0)
+        {
             owner.waitUntilLocked ([this] { return ! PA_STREAM_IS_GOOD (pa_stream_get_state (stream)); }, 2000);
+
+            for (int attempt = 0; attempt < 100 && index != PA_INVALID_INDEX && owner.isReadyLocked(); ++attempt)
+            {
+                ListedQuery query { &owner };
+                auto* op = playback
+                    ? pa_context_get_sink_input_info (owner.getContext(), index,
+                                                      [] (pa_context*, const pa_sink_input_info* i, int eol, void* u)
+                                                      { ListedQuery::note (i != nullptr, eol, u); }, &query)
+                    : pa_context_get_source_output_info (owner.getContext(), index,
+                                                         [] (pa_context*, const pa_source_output_info* i, int eol, void* u)
+                                                         { ListedQuery::note (i != nullptr, eol, u); }, &query);
+                if (! owner.waitForOperation (op) || ! query.listed)
+                    break;
+                owner.waitUntilLocked ([] { return false; }, 10);
+            }
+        }
 
         pa_stream_set_state_callback (stream, nullptr, nullptr);
         pa_stream_unref (stream);
