@@ -11,7 +11,7 @@ top=$(cd "$(dirname "$0")/.." && pwd)
 build=${ZUV_BUILD_DIR:-$top/build}
 status=0
 
-ZUV_KILLS=${1:-1000} "$build/tests/App/app_unit_tests" --gtest_filter='UserFileKills.*' || status=1
+ZUV_KILLS=${1:-1000} "$build/tests/App/app_unit_tests" --gtest_filter='*UserFileKills.*' || status=1
 
 for server in ${ZUV_SOUND_SERVERS:-pulseaudio pipewire}; do
     echo "=== engine kills on $server"

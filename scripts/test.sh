@@ -3,8 +3,8 @@
 # audio, web) inside the private test environment, then the audio tests once
 # more on PipeWire's Pulse server. Extra arguments go to ctest (for example:
 # -L unit, or -R Settings). ZUV_SOUND_SERVERS names the servers the audio
-# tests run on (default "pulseaudio"; "pulseaudio pipewire" adds the second
-# pass; the first one runs everything).
+# tests run on (default "pulseaudio pipewire": the second pass runs the audio
+# label on PipeWire's Pulse server; the first one runs everything).
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 
@@ -13,7 +13,7 @@ top=$(cd "$(dirname "$0")/.." && pwd)
 
 build=${ZUV_BUILD_DIR:-$top/build}
 cd "$build"
-read -r -a servers <<<"${ZUV_SOUND_SERVERS:-pulseaudio}"
+read -r -a servers <<<"${ZUV_SOUND_SERVERS:-pulseaudio pipewire}"
 
 # Audio and window tests measure real time on a small shared machine: a test
 # that fails is run once more, and fails the run only when it fails again.

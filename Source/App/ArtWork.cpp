@@ -83,6 +83,10 @@ namespace
             { "record-studio-left-icon-grey.png", [] { return ArtWork::drawNavIcon (ArtWork::NavIcon::recordStudio, false); } },
             { "setting-icon.png",      [] { return ArtWork::drawNavIcon (ArtWork::NavIcon::settings, true); } },
             { "setting-icon-grey.png", [] { return ArtWork::drawNavIcon (ArtWork::NavIcon::settings, false); } },
+            { "down-sound-icon.png",  [] { return ArtWork::drawDownloadKindIcon (false); } },
+            { "down-effect-icon.png", [] { return ArtWork::drawDownloadKindIcon (true); } },
+            { "success-icon.png",     [] { return ArtWork::drawDownloadStatusIcon (true); } },
+            { "fail-icon.png",        [] { return ArtWork::drawDownloadStatusIcon (false); } },
             { "save-record-icon.png",  [] { return ArtWork::drawSaveRecordIcon(); } },
         };
     }
@@ -269,6 +273,59 @@ namespace ArtWork
         shoulders.addCentredArc (20.0f, 36.0f, 13.0f, 11.0f, 0.0f, -juce::MathConstants<float>::halfPi,
                                  juce::MathConstants<float>::halfPi, true);
         g.fillPath (shoulders);
+        return image;
+    }
+
+    juce::Image drawDownloadKindIcon (bool effect)
+    {
+        juce::Image image (juce::Image::ARGB, 20, 50, true);
+        juce::Graphics g (image);
+        g.setColour (effect ? juce::Colour (0xff7e57c2) : juce::Colour (0xffef6c00));
+        g.fillRoundedRectangle (0.0f, 0.0f, 20.0f, 50.0f, 5.0f);
+        g.fillRect (10.0f, 0.0f, 10.0f, 50.0f);
+        g.setColour (juce::Colours::white);
+        if (effect)
+        {
+            // Three sliders: the rack.
+            for (int i = 0; i < 3; ++i)
+            {
+                const float x = 5.0f + (float) i * 5.0f;
+                g.drawLine (x, 15.0f, x, 35.0f, 1.2f);
+                g.fillEllipse (x - 2.0f, i == 1 ? 28.0f : 18.0f, 4.0f, 4.0f);
+            }
+        }
+        else
+        {
+            // A note: the cheer sound.
+            g.fillEllipse (4.0f, 29.0f, 7.0f, 6.0f);
+            g.drawLine (10.5f, 31.0f, 10.5f, 16.0f, 1.5f);
+            g.drawLine (10.5f, 16.0f, 15.0f, 19.0f, 1.5f);
+        }
+        return image;
+    }
+
+    juce::Image drawDownloadStatusIcon (bool ok)
+    {
+        juce::Image image (juce::Image::ARGB, 20, 20, true);
+        juce::Graphics g (image);
+        g.setColour (ok ? juce::Colour (0xff2e9d4f) : juce::Colour (0xffd83b3b));
+        g.fillEllipse (1.0f, 1.0f, 18.0f, 18.0f);
+        g.setColour (juce::Colours::white);
+        juce::Path mark;
+        if (ok)
+        {
+            mark.startNewSubPath (5.5f, 10.5f);
+            mark.lineTo (8.5f, 13.5f);
+            mark.lineTo (14.5f, 6.5f);
+        }
+        else
+        {
+            mark.startNewSubPath (6.5f, 6.5f);
+            mark.lineTo (13.5f, 13.5f);
+            mark.startNewSubPath (13.5f, 6.5f);
+            mark.lineTo (6.5f, 13.5f);
+        }
+        g.strokePath (mark, juce::PathStrokeType (2.0f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
         return image;
     }
 

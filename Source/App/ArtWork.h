@@ -18,6 +18,11 @@ namespace ArtWork
     juce::Image drawModeIcon (bool asio); // "win-icon-20x20.png" (20 × 20), "asio-icon-20x20.png" (40 × 20)
     juce::Image drawSaveRecordIcon();     // "save-record-icon.png", 20 × 20, the studio's save button
 
+    /** The download cells' pictures: the kind strip (20 × 50, its left part is
+        drawn) and the status marks (20 × 20). */
+    juce::Image drawDownloadKindIcon (bool effect);   // "down-sound-icon.png", "down-effect-icon.png"
+    juce::Image drawDownloadStatusIcon (bool ok);     // "success-icon.png", "fail-icon.png"
+
     /** Writes every picture that is not in the folder yet; returns the number written. */
     int installMissing (const juce::File& imagesFolder);
 

@@ -7,6 +7,7 @@
 #include "App/UI/MainWindow.h"
 #include "App/UI/MyFlashWindow.h"
 #include "App/UI/MyTray.h"
+#include "Downloads/UI/DownloadPanel.h"
 #include "Platform/InstanceSocket.h"
 #include "Platform/QuitSignals.h"
 #include "Platform/TrayHost.h"
@@ -93,6 +94,11 @@ void AssistantApplication::initialise (const juce::String&)
     splash = std::make_unique<MyFlashWindow>();
 
     initBrowserHost();
+    // Store downloads carry the session of the signed-in user.
+    DownloadPanel::setCookieHeaderSource ([] {
+        const auto [name, value] = sessionCookieForRequests();
+        return name.isEmpty() ? juce::String() : "Cookie:" + name + "=" + value;
+    });
     if (auto* host = BrowserHost::getInstance())
     {
         host->onHelperRestarted = [] { reopenBrowserWindows(); };

@@ -72,6 +72,9 @@ bool PulseCardLink::open (int sampleRate)
         metrics.playbackTarget = juce::jmax (target, metrics.mix.targetLength / 8 * 8);
     }
 
+    this->sampleRate = sampleRate;
+    musicBacklog = {};
+    notMixBacklog = {};
     droppedIn.store (0);
     droppedOut.store (0);
     droppedFetches.store (0);
@@ -94,39 +97,62 @@ juce::uint32 PulseCardLink::fragmentOf (const PulseStream& stream) const
     return juce::jmax (askedFragment, stream.getGranted().fragmentSize / 8 * 8);
 }
 
-int PulseCardLink::fetch (PulseStream& stream, void* destination, int capacity)
+int PulseCardLink::fetch (PulseStream& stream, Backlog& backlog, void* destination, int capacity)
 {
     PulseContext::Lock lock (*pulse);
 
     if (stream.hasFailedLocked())
         return -1;
 
-    // Two fragments is what a late wake-up or a lumpy delivery leaves; more
-    // is a backlog (a sink that stalled and caught up), and only the newest
-    // fragment of it is worth playing. The size of the stream's readable
-    // part is the link's own figure, no latency report.
+    // The size of the stream's readable part is the link's own figure, no
+    // latency report. Deliveries are lumpy (PipeWire hands whole quanta, a
+    // busy machine delays any server's sends by tens of milliseconds, and the
+    // engine then runs two blocks back to back without a fetch between them),
+    // so what a stream holds is partly the cushion that rides these out, and
+    // only what stays beyond it is a backlog. Two cuts, both down to that
+    // cushion of two fragments:
+    // - a stall: more than stallMs at once (a sink that stalled for a second
+    //   and caught up), at once;
+    // - a standing backlog: when even the smallest readable part seen at the
+    //   fetches over a window was above three fragments.
     const auto fragment = (size_t) fragmentOf (stream);
+    const auto cushion = 2 * fragment;
+    const auto window = (size_t) (sampleRate * windowMs / 1000) * 8;
+    const auto stall = juce::jmax (4 * fragment, (size_t) (sampleRate * stallMs / 1000) * 8);
     auto available = stream.getReadableBytes();
+    size_t cut = 0;
 
-    if (available > 2 * fragment)
+    backlog.smallest = juce::jmin (backlog.smallest, available);
+
+    if (available > stall)
+        cut = available - cushion;
+    else if (backlog.read >= window && backlog.smallest > cushion + fragment)
+        cut = backlog.smallest - cushion;
+
+    if (cut > 0 || backlog.read >= window)
+        backlog = {};
+
+    if (cut > 0)
     {
-        droppedIn.fetch_add ((juce::int64) stream.discard ((available - fragment) / 8 * 8));
+        droppedIn.fetch_add ((juce::int64) stream.discard (cut / 8 * 8));
         droppedFetches.fetch_add (1);
         available = stream.getReadableBytes();
     }
 
     const auto count = juce::jmin (available, (size_t) capacity) / 8 * 8;
-    return (int) stream.read (destination, count);
+    const auto done = stream.read (destination, count);
+    backlog.read += done;
+    return (int) done;
 }
 
 int PulseCardLink::fetchMusic (void* destination, int capacity)
 {
-    return music != nullptr ? fetch (*music, destination, capacity) : -1;
+    return music != nullptr ? fetch (*music, musicBacklog, destination, capacity) : -1;
 }
 
 int PulseCardLink::fetchNotMix (void* destination, int capacity)
 {
-    return notMix != nullptr ? fetch (*notMix, destination, capacity) : -1;
+    return notMix != nullptr ? fetch (*notMix, notMixBacklog, destination, capacity) : -1;
 }
 
 bool PulseCardLink::sendMix (const void* data, int numBytes)

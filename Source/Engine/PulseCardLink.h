@@ -17,9 +17,13 @@
     card's null sinks can stall for a second or two when a stream connects to
     an idle sink, and a link that copied everything would keep that backlog
     for ever.
-    - Fetching: a record stream holding more than two fragments keeps only
-      the newest fragment. The fragment is what the server granted, at least
-      the 10 ms asked for (PipeWire delivers whole quanta of its graph).
+    - Fetching: a record stream holding more than stallMs keeps only the
+      newest two fragments; one that held more than three fragments at every
+      fetch for windowMs (a standing backlog) goes down to two. Lumps of a
+      few fragments pass, and two fragments stay as a cushion: PipeWire
+      delivers whole quanta of its graph, a busy machine delays any server's
+      sends, and the engine then runs two blocks back to back. The fragment
+      is what the server granted, at least the 10 ms asked for.
     - Sending: the bytes queued in the playback stream come from its flow
       control (the granted target length less what the server asks for, plus
       what was written beyond); a block that finds it holding more than the
@@ -31,6 +35,8 @@ class PulseCardLink : public VirtualCardLink
 public:
     static constexpr int fragmentMs = 10;
     static constexpr int targetMs = 20;
+    static constexpr int stallMs = 100;     // a record stream holding more was stalled
+    static constexpr int windowMs = 1000;    // how long a backlog must stand before it goes
 
     /** What the link dropped and what the server reported, since open. */
     struct Stats
@@ -74,7 +80,14 @@ public:
     juce::int64 getDroppedOut() const noexcept { return droppedOut.load(); }
 
 private:
-    int fetch (PulseStream&, void* destination, int capacity);
+    /** What a record stream held at its fetches over the current window. */
+    struct Backlog
+    {
+        size_t smallest = (size_t) -1;   // the least readable at a fetch
+        size_t read = 0;                 // bytes fetched in the window
+    };
+
+    int fetch (PulseStream&, Backlog&, void* destination, int capacity);
     juce::uint32 fragmentOf (const PulseStream&) const;
 
     std::unique_ptr<PulseContext> pulse;
@@ -83,6 +96,8 @@ private:
     juce::String lastError;
     Metrics metrics;
     juce::uint32 askedFragment = 0;
+    int sampleRate = 44100;
+    Backlog musicBacklog, notMixBacklog;   // the streamer thread's
     std::atomic<juce::int64> droppedIn { 0 }, droppedOut { 0 };
     std::atomic<int> droppedFetches { 0 }, droppedSends { 0 };
 };

@@ -161,14 +161,20 @@ void PulseStream::disconnect()
         if (pending != nullptr || pendingIsHole)
             pa_stream_drop (stream);
 
-        pa_stream_set_state_callback (stream, nullptr, nullptr);
         pa_stream_set_read_callback (stream, nullptr, nullptr);
         pa_stream_set_write_callback (stream, nullptr, nullptr);
         pa_stream_set_latency_update_callback (stream, nullptr, nullptr);
         pa_stream_set_overflow_callback (stream, nullptr, nullptr);
         pa_stream_set_underflow_callback (stream, nullptr, nullptr);
         pa_stream_set_buffer_attr_callback (stream, nullptr, nullptr);
-        pa_stream_disconnect (stream);
+
+        // Gone once the server has answered: a program that lists the
+        // server's streams next must not find it (PipeWire's Pulse server
+        // otherwise still lists it for a moment).
+        if (pa_stream_disconnect (stream) == 0)
+            owner.waitUntilLocked ([this] { return ! PA_STREAM_IS_GOOD (pa_stream_get_state (stream)); }, 2000);
+
+        pa_stream_set_state_callback (stream, nullptr, nullptr);
         pa_stream_unref (stream);
     }
 

@@ -4,6 +4,8 @@
 #include "App/ServiceConfig.h"
 #include "App/SoundCache.h"
 #include "CheerBoard/HotkeyTable.h"
+#include "Downloads/DownRecordFile.h"
+#include "Rack/PluginListFile.h"
 #include "Rack/EffectFileFormat.h"
 #include "SystemDevices/DriverSettings.h"
 #include "SystemDevices/RestoreDevicesFile.h"
@@ -70,9 +72,16 @@ namespace
         return "http://127.0.0.1:" + juce::String (content == 0 ? 8000 : 9000) + "/" + part + "/";
     }
 
+    // The service's Ed25519 key as the configuration holds it (64 hex digits).
+    juce::String publicKey (int content)
+    {
+        return juce::String::repeatedString (content == 0 ? "0a" : "b1", 32);
+    }
+
     bool saveServiceConfig (const juce::File& file, int content)
     {
-        return ServiceConfig::write (file, address (content, "site"), address (content, "news"), address (content, "account"));
+        return ServiceConfig::write (file, address (content, "site"), address (content, "news"), address (content, "account"),
+                                     publicKey (content));
     }
 
     int readServiceConfig (const juce::File& file)
@@ -81,7 +90,7 @@ namespace
             return -1;
         for (int content : { 0, 1 })
             if (serviceAddress() == address (content, "site") && newsAddress() == address (content, "news")
-                && accountAddress() == address (content, "account"))
+                && accountAddress() == address (content, "account") && servicePublicKey() == publicKey (content))
                 return content;
         return -1;
     }
@@ -209,6 +218,85 @@ namespace
         }
         return content;
     }
+
+    //==============================================================================
+    juce::KnownPluginList& plugins (juce::KnownPluginList& list, int content)
+    {
+        list.clear();
+        for (int i = 0; i < 40; ++i)
+        {
+            juce::PluginDescription description;
+            description.name = text (content, i);
+            description.pluginFormatName = "VST3";
+            description.fileOrIdentifier = "/usr/lib/vst3/plugin-" + juce::String (i) + ".vst3";
+            description.uniqueId = 1000 + i;
+            description.numInputChannels = description.numOutputChannels = 2;
+            list.addType (description);
+        }
+        return list;
+    }
+
+    bool savePluginList (const juce::File& file, int content)
+    {
+        juce::KnownPluginList list;
+        return PluginListFile::write (plugins (list, content), file);
+    }
+
+    int readPluginList (const juce::File& file)
+    {
+        juce::KnownPluginList read;
+        if (! PluginListFile::read (read, file))
+            return -1;
+        // Reading sorts the list, so the two are compared by their entries.
+        const auto entries = [] (const juce::KnownPluginList& list)
+        {
+            juce::StringArray names;
+            for (const auto& type : list.getTypes())
+                names.add (type.name + "|" + type.fileOrIdentifier);
+            names.sort (false);
+            return names;
+        };
+        for (int content : { 0, 1 })
+        {
+            juce::KnownPluginList expected;
+            if (entries (read) == entries (plugins (expected, content)))
+                return content;
+        }
+        return -1;
+    }
+
+    //==============================================================================
+    juce::Array<DownloadItem> downloads (int content)
+    {
+        juce::Array<DownloadItem> items;
+        for (int i = 0; i < 40; ++i)
+        {
+            DownloadItem item;
+            item.name = text (content, i) + ".mp3";
+            item.id = "6f1c2d3e-4a5b-4c6d-8e7f-0123456789" + juce::String::toHexString (i).paddedLeft ('0', 2);
+            item.kind = 1 + i % 2;
+            item.dir = text (content, 100 + i);
+            item.status = 2 + i % 3;
+            items.add (item);
+        }
+        return items;
+    }
+
+    bool saveDownRecord (const juce::File& file, int content)
+    {
+        return DownRecordFile::save (downloads (content), file);
+    }
+
+    int readDownRecord (const juce::File& file)
+    {
+        if (! file.existsAsFile())
+            return -1;
+        const auto text = DownRecordFile::toText (DownRecordFile::load (file));
+        for (int content : { 0, 1 })
+            if (text == DownRecordFile::toText (downloads (content)))
+                return content;
+        return -1;
+    }
 }
 
 namespace UserFiles
@@ -223,6 +311,8 @@ namespace UserFiles
             { "hotkey.xml",            saveHotkeys,        readHotkeys },
             { "restore-devices.xml",   saveRestoreDevices, readRestoreDevices },
             { "driver-settings.ini",   saveDriverSettings, readDriverSettings },
+            { "plugin-list.xml",       savePluginList,     readPluginList },
+            { "down-record.xml",       saveDownRecord,     readDownRecord },
         };
         return kinds;
     }

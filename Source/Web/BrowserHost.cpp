@@ -540,6 +540,28 @@ juce::String sessionCookieValue()
     return host != nullptr ? host->getSessionCookieValue() : juce::String();
 }
 
+std::pair<juce::String, juce::String> sessionCookieForRequests()
+{
+    if (sessionCookieName().isNotEmpty())
+        return { sessionCookieName(), sessionCookieValue() };
+
+    auto* host = BrowserHost::getInstance();
+    if (host == nullptr)
+        return {};
+
+    struct Result { juce::WaitableEvent done; std::pair<juce::String, juce::String> cookie; };
+    auto result = std::make_shared<Result>();
+    host->requestCookies (serviceAddress(), [result] (const juce::var& cookies) {
+        if (auto* list = cookies.getArray())
+            for (const auto& c : *list)
+                if (c["name"].toString() == sessionCookie)
+                    result->cookie = { c["name"].toString(), c["value"].toString() };
+        result->done.signal();
+    });
+    result->done.wait (3000);
+    return result->cookie;
+}
+
 void deleteSessionCookie()
 {
     if (auto* host = BrowserHost::getInstance())

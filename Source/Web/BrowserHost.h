@@ -10,6 +10,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <utility>
 #include <vector>
 
 /** The embedded browser host.
@@ -169,6 +170,12 @@ void newsReload();
 
 juce::String sessionCookieName();
 juce::String sessionCookieValue();
+
+/** The session cookie for the program's own requests to the service: the copy
+    taken at the last sign-in, else (a sign-in remembered from an earlier run)
+    the browser's own "beegosessionID" cookie, asked for and awaited up to 3 s.
+    Empty name when signed out or without a browser. Not on the message thread. */
+std::pair<juce::String, juce::String> sessionCookieForRequests();
 
 /** Deletes the browser's "beegosessionID" cookie of the service, then reloads
     the news page. The program's own copy stays until the next sign-in. */

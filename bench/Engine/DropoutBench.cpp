@@ -7,10 +7,14 @@
 // keep the other core busy with a spinning thread, as an encoder would.
 // Counted, all as counters:
 //   underruns         the program's own playback streams ran dry (Pulse
-//                     underflow events of SAODEV's output and the link's)
+//                     underflow events of SAODEV's output and the link's;
+//                     also apart: saodev_underruns, link_underruns)
 //   overruns          its record streams overflowed on the server
 //   callback_overruns blocks whose callback took longer than the block lasts
 //   cut_blocks        blocks SAODEV's and the link's latency control dropped
+//                     (apart: saodev_cut, link_cut_in, link_cut_out)
+// All of these from after a warm-up of 3 s; start_underruns is what the start
+// cost (idle sinks stall while they start).
 //   gaps              5 ms windows of zuvvad_mic below half the median level
 //                     of the tone (runs of them count once), after 3 s
 //   realtime          1 when both audio threads run real-time
@@ -289,9 +293,23 @@ namespace
             if (busy)
                 load = std::make_unique<BusyCore>();
 
+            auto* device = dynamic_cast<MyASIOAudioIODevice*> (engine.getCurrentAudioDevice());
+            auto* link = dynamic_cast<PulseCardLink*> (&engine.getStreamer().getLink());
+            MyASIOAudioIODevice::Counts deviceStart;
+            PulseCardLink::Stats linkStart;
+
             {
                 LevelRecorder recorder (PulseNames::micSource, seconds);
-                juce::MessageManager::getInstance()->runDispatchLoopUntil ((int) (seconds * 1000));
+
+                // What the start costs (sinks that stall while they start) is
+                // counted apart: the counts below are from after the warm-up.
+                juce::MessageManager::getInstance()->runDispatchLoopUntil ((int) (warmUpSeconds * 1000));
+                if (device != nullptr && link != nullptr)
+                {
+                    deviceStart = device->getCounts();
+                    linkStart = link->getStats();
+                }
+                juce::MessageManager::getInstance()->runDispatchLoopUntil ((int) ((seconds - warmUpSeconds) * 1000));
 
                 state.counters["gaps"] = recorder.countGaps();
                 state.counters["level"] = recorder.medianLevel();
@@ -299,16 +317,20 @@ namespace
             }
             load.reset();
 
-            auto* device = dynamic_cast<MyASIOAudioIODevice*> (engine.getCurrentAudioDevice());
-            auto* link = dynamic_cast<PulseCardLink*> (&engine.getStreamer().getLink());
             if (device != nullptr && link != nullptr)
             {
                 const auto counts = device->getCounts();
                 const auto stats = link->getStats();
-                state.counters["underruns"] = counts.outputUnderruns + stats.underruns;
-                state.counters["overruns"] = counts.inputOverruns + stats.overruns;
-                state.counters["callback_overruns"] = counts.callbackOverruns;
-                state.counters["cut_blocks"] = counts.droppedBlocks + stats.droppedFetches + stats.droppedSends;
+                state.counters["saodev_underruns"] = counts.outputUnderruns - deviceStart.outputUnderruns;
+                state.counters["link_underruns"] = stats.underruns - linkStart.underruns;
+                state.counters["underruns"] = state.counters["saodev_underruns"] + state.counters["link_underruns"];
+                state.counters["overruns"] = counts.inputOverruns - deviceStart.inputOverruns + stats.overruns - linkStart.overruns;
+                state.counters["callback_overruns"] = counts.callbackOverruns - deviceStart.callbackOverruns;
+                state.counters["saodev_cut"] = counts.droppedBlocks - deviceStart.droppedBlocks;
+                state.counters["link_cut_in"] = stats.droppedFetches - linkStart.droppedFetches;
+                state.counters["link_cut_out"] = stats.droppedSends - linkStart.droppedSends;
+                state.counters["cut_blocks"] = state.counters["saodev_cut"] + state.counters["link_cut_in"] + state.counters["link_cut_out"];
+                state.counters["start_underruns"] = deviceStart.outputUnderruns + linkStart.underruns;
                 state.counters["realtime"] = device->getScheduling() != RealtimeScheduling::Method::none
                                              && engine.getStreamer().getScheduling() != RealtimeScheduling::Method::none;
                 state.counters["block_frames"] = device->getCurrentBufferSizeSamples();

@@ -7,6 +7,8 @@
 #include "support/ProgramProcess.h"
 
 #include <gtest/gtest.h>
+#include <algorithm>
+#include <cctype>
 
 namespace
 {
@@ -71,51 +73,79 @@ namespace
         reader.waitForProcessToFinish (10000);
         return reader.getExitCode() == 0 ? output.getIntValue() : -1;
     }
+
+    /** The kinds zuvtool can save, as it lists them (each file joins the list
+        in one place: the tool's table). Read when the tests are listed. */
+    std::vector<std::string> userFileKinds()
+    {
+        juce::StringArray kinds;
+        kinds.addLines (runCommand ({ ZUV_TOOL, "save-loop", "--kinds" }));
+        kinds.removeEmptyStrings();
+        std::vector<std::string> names;
+        for (const auto& kind : kinds)
+            names.push_back (kind.toStdString());
+        return names;
+    }
+
+    std::string testNameOf (const ::testing::TestParamInfo<std::string>& info)
+    {
+        auto name = info.param;
+        for (auto& c : name)
+            if (! std::isalnum ((unsigned char) c))
+                c = '_';
+        return name;
+    }
 }
 
-TEST (UserFileKills, EveryUserFileSurvivesKillsWhileSaving)
-{
-    juce::StringArray kinds;
-    kinds.addLines (runCommand ({ ZUV_TOOL, "save-loop", "--kinds" }));
-    kinds.removeEmptyStrings();
-    ASSERT_GE (kinds.size(), 7) << kinds.joinIntoString (", ");
+// One test per file, so that each gets its own time limit.
+class UserFileKills : public ::testing::TestWithParam<std::string> {};
 
+TEST_P (UserFileKills, SurvivesKillsWhileSaving)
+{
+    const juce::String kind (GetParam());
     const auto seed = juce::Time::currentTimeMillis();
     juce::Random random (seed);
     SCOPED_TRACE ("random seed " + juce::String (seed));
     const int kills = killsPerFile();
 
-    for (const auto& kind : kinds)
+    const auto folder = juce::File::createTempFile ("zuv-kills");
+    ASSERT_TRUE (folder.createDirectory());
+    const auto file = folder.getChildFile (kind);
+    Tally tally;
+
+    for (int i = 0; i < kills; ++i)
     {
-        SCOPED_TRACE (kind.toStdString());
-        const auto folder = juce::File::createTempFile ("zuv-kills");
-        ASSERT_TRUE (folder.createDirectory());
-        const auto file = folder.getChildFile (kind);
-        Tally tally;
+        juce::String problem;
+        ASSERT_TRUE (killOneSaver (kind, file, random, problem)) << problem;
+        ++tally.kills;
 
-        for (int i = 0; i < kills; ++i)
-        {
-            juce::String problem;
-            ASSERT_TRUE (killOneSaver (kind, file, random, problem)) << problem;
-            ++tally.kills;
+        juce::String output;
+        const auto content = readContent (kind, file, output);
+        if (content == 0 || content == 1)
+            ++tally.held[content];
+        else
+            ++tally.lost;
+        EXPECT_TRUE (content == 0 || content == 1) << "kill " << i << ": " << output;
 
-            juce::String output;
-            const auto content = readContent (kind, file, output);
-            if (content == 0 || content == 1)
-                ++tally.held[content];
-            else
-                ++tally.lost;
-            EXPECT_TRUE (content == 0 || content == 1) << "kill " << i << ": " << output;
-
-            const auto others = folder.getNumberOfChildFiles (juce::File::findFilesAndDirectories) - 1;   // hidden ones too
-            tally.maxTemporaries = juce::jmax (tally.maxTemporaries, others);
-            tally.leftTemporary += others > 0 ? 1 : 0;
-            EXPECT_LE (others, 1) << "kill " << i;
-        }
-
-        std::cout << kind << ": " << tally.kills << " kills, " << tally.lost << " lost, held content 0/1 "
-                  << tally.held[0] << "/" << tally.held[1] << ", a temporary file left by " << tally.leftTemporary
-                  << std::endl;
-        folder.deleteRecursively();
+        const auto others = folder.getNumberOfChildFiles (juce::File::findFilesAndDirectories) - 1;   // hidden ones too
+        tally.maxTemporaries = juce::jmax (tally.maxTemporaries, others);
+        tally.leftTemporary += others > 0 ? 1 : 0;
+        EXPECT_LE (others, 1) << "kill " << i;
     }
+
+    std::cout << kind << ": " << tally.kills << " kills, " << tally.lost << " lost, held content 0/1 "
+              << tally.held[0] << "/" << tally.held[1] << ", a temporary file left by " << tally.leftTemporary
+              << std::endl;
+    folder.deleteRecursively();
+}
+
+INSTANTIATE_TEST_SUITE_P (EveryUserFile, UserFileKills, ::testing::ValuesIn (userFileKinds()), testNameOf);
+
+TEST (UserFileKillList, NamesEveryFileThatHoldsUserData)
+{
+    const auto kinds = userFileKinds();
+    for (const char* name : { "set.ini", "sound_cache.data", "effect.efx", "hotkey.xml", "restore-devices.xml",
+                              "driver-settings.ini", "plugin-list.xml", "down-record.xml" })
+        EXPECT_NE (std::find (kinds.begin(), kinds.end(), name), kinds.end()) << name;
+    EXPECT_GE (kinds.size(), 9u);
 }

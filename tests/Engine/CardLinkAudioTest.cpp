@@ -82,11 +82,13 @@ TEST_F (CardLinkAudio, ASinkThatDoesNotKeepUpGetsNoBacklog)
     EXPECT_LE (link.getStats().droppedSends - droppedBefore, 2);
 }
 
-TEST_F (CardLinkAudio, AFetchAfterABacklogKeepsOnlyTheNewestFragment)
+TEST_F (CardLinkAudio, AFetchAfterABacklogKeepsOnlyTheNewestTwoFragments)
 {
     ASSERT_TRUE (waitForMusic()) << "the music sink's monitor delivers nothing";
 
-    // Half a second not fetched: the monitor's backlog goes but the newest fragment.
+    // Half a second not fetched: the monitor's backlog goes but the newest two
+    // fragments. (The sink's start may have been cut already.)
+    const auto before = link.getStats();
     juce::Thread::sleep (500);
     const auto fragment = (int) link.getMetrics().recordFragment;
     const auto n = link.fetchMusic (buffer.data(), (int) buffer.size());
@@ -95,8 +97,8 @@ TEST_F (CardLinkAudio, AFetchAfterABacklogKeepsOnlyTheNewestFragment)
     EXPECT_LE (n, 2 * fragment);
     EXPECT_EQ (n % 8, 0);
     const auto stats = link.getStats();
-    EXPECT_EQ (stats.droppedFetches, 1);
-    EXPECT_GE (stats.droppedInBytes, (juce::int64) rate * 8 / 4);   // most of the 500 ms
+    EXPECT_EQ (stats.droppedFetches - before.droppedFetches, 1);
+    EXPECT_GE (stats.droppedInBytes - before.droppedInBytes, (juce::int64) rate * 8 / 4);   // most of the 500 ms
 }
 
 TEST_F (CardLinkAudio, NoCardMeansNoLink)

@@ -9,6 +9,7 @@
 
 #include <httplib.h>
 #include <csignal>
+#include <future>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <thread>
@@ -99,6 +100,31 @@ TEST_F (WebTest, NativeLoginSignsInWithExactlyThreeArguments)
     ASSERT_TRUE (runMessageLoopUntil ([&] { return recorder.withCode (msgSignedIn).size() == 2; }, 10000));
     EXPECT_EQ (recorder.withCode (msgSignedIn).back().text, juce::String::fromUTF8 ("张三"));
     EXPECT_EQ (SoundCache::readName().value_or ("<none>"), juce::String::fromUTF8 ("张三"));
+}
+
+TEST_F (WebTest, ARememberedSignInStillCarriesItsSessionToTheProgramsRequests)
+{
+    auto* login = openBrowser ("login-dlg", serviceUrl() + "/win-login");
+    ASSERT_NE (login, nullptr);
+    evaluate (*login, "document.getElementById ('name').value = " + juce::JSON::toString (serviceUser()) + ";"
+                      "document.getElementById ('password').value = " + juce::JSON::toString (servicePassword()) + ";"
+                      "document.getElementById ('submit').click(); 'sent'");
+    ASSERT_TRUE (runMessageLoopUntil ([] { return sessionCookieName() == "beegosessionID"; }, 15000));
+    const std::pair<juce::String, juce::String> session { sessionCookieName(), sessionCookieValue() };
+
+    // A new run: the program's copy is gone, the browser's cookie store is not.
+    host->removeEventObserver (observer);
+    shutdownBrowserHost();
+    initBrowserHost();
+    host = BrowserHost::getInstance();
+    ASSERT_NE (host, nullptr);
+    EXPECT_TRUE (sessionCookieName().isEmpty());
+    ASSERT_NE (openBrowser ("assistant-downmp3-wnd-89757", serviceUrl() + "/store/sounds"), nullptr);
+
+    // Asked for off the message thread, as the download thread asks.
+    auto cookie = std::async (std::launch::async, [] { return sessionCookieForRequests(); });
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return cookie.wait_for (std::chrono::seconds (0)) == std::future_status::ready; }, 10000));
+    EXPECT_EQ (cookie.get(), session);
 }
 
 TEST_F (WebTest, PagesOfOtherSitesCannotUseTheBridge)

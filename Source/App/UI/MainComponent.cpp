@@ -30,6 +30,7 @@ void MainComponent::accountSignedIn (int, const juce::String& accountName)
     leftPanel.startUserInfo (accountName);
 }
 
-void MainComponent::downloadRequested (int, const juce::String&, const juce::String&)
+void MainComponent::downloadRequested (int kind, const juce::String& name, const juce::String& contentBase)
 {
+    rightPanel.getDownloadPanel().addDownload (kind, name, contentBase);
 }

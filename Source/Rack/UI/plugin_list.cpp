@@ -102,7 +102,7 @@ void plugin_list::buttonClicked (juce::Button* button)
     else if (button == importButton.get())
     {
         chooser = std::make_unique<juce::FileChooser> (utf8 ("请选择VST插件,如果有多个文件,请一并选择"),
-                                                       juce::File::getCurrentWorkingDirectory(), "*");
+                                                       juce::File::getSpecialLocation (juce::File::userHomeDirectory), "*");
         juce::Component::SafePointer<plugin_list> self (this);
         chooser->launchAsync (juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles
                                   | juce::FileBrowserComponent::canSelectMultipleItems,

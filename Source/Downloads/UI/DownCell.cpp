@@ -1,0 +1,86 @@
+#include "Downloads/UI/DownCell.h"
+
+DownCell::DownCell (const Images& images)
+    : soundImage (images.sound), effectImage (images.effect), successImage (images.success), failImage (images.fail)
+{
+}
+
+juce::String DownCell::tooltipFor (const DownloadItem& item)
+{
+    return juce::String::fromUTF8 ("名称:") + item.name + "\n"
+         + juce::String::fromUTF8 ("类型:") + DownloadItem::typeText (item.kind) + "\n"
+         + juce::String::fromUTF8 ("状态:") + DownloadItem::statusText (item.status) + "\n"
+         + juce::String::fromUTF8 ("目录:") + item.dir + "\n"
+         + "ID:" + item.id;
+}
+
+void DownCell::setItem (const DownloadItem& item)
+{
+    name = item.name;
+    kind = item.kind;
+    status = item.status;
+    id = item.id;
+    dir = item.dir;
+    setTooltip (tooltipFor (item));
+    displayName = item.baseName();
+}
+
+void DownCell::paint (juce::Graphics& g)
+{
+    g.setColour (juce::Colour (0xffd3d3d3));
+    g.fillRoundedRectangle (getLocalBounds().toFloat(), 5.0f);
+
+    const auto& strip = kind == DownloadItem::sound ? soundImage : effectImage;
+    if (strip.isValid())
+        g.drawImage (strip, 0, 0, 20, 50, 0, 0, 20, 50);
+
+    g.setColour (juce::Colours::black);
+    if (status == DownloadItem::downloading)
+    {
+        g.drawText (displayName, 20, 0, 100, 30, juce::Justification::centred, true);
+        g.setFont (10.0f);
+        g.drawText (juce::String::fromUTF8 ("正在下载,稍等..."), 20, 30, 100, 20, juce::Justification::centred, true);
+    }
+    else
+    {
+        g.drawText (displayName, 20, 0, 100, 50, juce::Justification::centred, true);
+        const auto& mark = status == DownloadItem::complete ? successImage : failImage;
+        if (mark.isValid())
+            g.drawImage (mark, 120, 15, 20, 20, 0, 0, 20, 20);
+    }
+
+    if (hover)
+    {
+        g.setColour (juce::Colours::white);
+        g.drawRoundedRectangle (getLocalBounds().toFloat().reduced (1.0f), 5.0f, 2.0f);
+    }
+}
+
+void DownCell::mouseEnter (const juce::MouseEvent&)
+{
+    hover = true;
+    repaint();
+}
+
+void DownCell::mouseExit (const juce::MouseEvent&)
+{
+    hover = false;
+    repaint();
+}
+
+void DownCell::mouseDown (const juce::MouseEvent& event)
+{
+    if (! event.mods.isPopupMenu())
+        return;
+
+    // Interrupted and failed downloads can be queued again; others have nothing to offer.
+    juce::PopupMenu menu;
+    const bool canRetry = status == DownloadItem::incomplete || status == DownloadItem::failed;
+    menu.addItem (1, juce::String::fromUTF8 ("重试"), canRetry);
+    menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (this),
+                        [safe = juce::Component::SafePointer<DownCell> (this)] (int chosen)
+                        {
+                            if (safe != nullptr && chosen == 1 && safe->onRetry)
+                                safe->onRetry (safe->id);
+                        });
+}

@@ -1,0 +1,358 @@
+// The download manager against the reference web service over real HTTP on
+// loopback (started by the test environment), and against a small scripted
+// server of the test's own for replies the real service never gives.
+
+#include "App/ArtWork.h"
+#include "App/MessageCodes.h"
+#include "App/MyMessage.h"
+#include "App/ProgramFolder.h"
+#include "App/ServiceConfig.h"
+#include "CheerBoard/SoundLibrary.h"
+#include "Downloads/DownRecordFile.h"
+#include "Downloads/DownloadJob.h"
+#include "Downloads/UI/DownloadPanel.h"
+#include "Rack/RackTestHelpers.h"
+#include "ZipFixtures.h"
+#include "support/MessageLoop.h"
+#include "support/ModalDialogs.h"
+#include "support/TempProgramFolder.h"
+
+#include <gtest/gtest.h>
+#include <sodium.h>
+
+namespace
+{
+    juce::String utf8 (const char* text) { return juce::String::fromUTF8 (text); }
+
+    juce::String serviceUrl() { return juce::SystemStats::getEnvironmentVariable ("ZUV_SERVICE_URL", {}); }
+
+    juce::MemoryBlock publicKey()
+    {
+        juce::MemoryBlock key;
+        key.loadFromHexString (juce::SystemStats::getEnvironmentVariable ("ZUV_SERVICE_PUBKEY", {}));
+        return key;
+    }
+
+    // Signs in with the demo account as the sign-in page would, and returns "Cookie:name=value".
+    juce::String signIn()
+    {
+        juce::StringPairArray headers;
+        int status = 0;
+        auto url = juce::URL (serviceUrl() + "/win-login")
+                       .withParameter ("name", juce::SystemStats::getEnvironmentVariable ("ZUV_SERVICE_USER", {}))
+                       .withParameter ("password", juce::SystemStats::getEnvironmentVariable ("ZUV_SERVICE_PASSWORD", {}));
+        auto stream = url.createInputStream (juce::URL::InputStreamOptions (juce::URL::ParameterHandling::inPostData)
+                                                 .withResponseHeaders (&headers).withStatusCode (&status));
+        if (stream == nullptr || status != 200)
+            return {};
+        for (const auto& key : headers.getAllKeys())
+            if (key.equalsIgnoreCase ("Set-Cookie"))
+                for (const auto& line : juce::StringArray::fromLines (headers[key]))
+                    if (line.contains ("beegosessionID="))
+                        return "Cookie:" + line.fromFirstOccurrenceOf ("beegosessionID", true, false).upToFirstOccurrenceOf (";", false, false);
+        return {};
+    }
+
+    DownloadJob::Context contextFor (const juce::File& folder, const juce::String& cookie, const juce::String& site = serviceUrl())
+    {
+        DownloadJob::Context context;
+        context.programFolder = folder;
+        context.serviceAddress = site;
+        context.cookieHeader = [cookie] { return cookie; };
+        context.publicKey = publicKey();
+        return context;
+    }
+
+    DownloadItem item (int kind, const char* name, const char* dir, const juce::String& contentBase = serviceUrl())
+    {
+        auto i = DownloadItem::create (kind, utf8 (name), contentBase);
+        i.dir = utf8 (dir);
+        return i;
+    }
+
+    /** A scripted HTTP server on loopback: answers each path with a fixed reply
+        and keeps every raw request it received. */
+    class ScriptedServer : private juce::Thread
+    {
+    public:
+        struct Reply { int status = 200; juce::MemoryBlock body; juce::String extraHeaders; };
+
+        ScriptedServer() : juce::Thread ("scripted server")
+        {
+            socket.createListener (0, "127.0.0.1");
+            startThread();
+        }
+        ~ScriptedServer() override { signalThreadShouldExit(); socket.close(); stopThread (2000); }
+
+        void on (const juce::String& path, Reply reply) { const juce::ScopedLock sl (lock); replies[path] = std::move (reply); }
+        juce::String base() const { return "http://127.0.0.1:" + juce::String (socket.getBoundPort()); }
+        juce::StringArray requests() const { const juce::ScopedLock sl (lock); return received; }
+
+    private:
+        void run() override
+        {
+            while (! threadShouldExit())
+            {
+                std::unique_ptr<juce::StreamingSocket> client (socket.waitForNextConnection());
+                if (client == nullptr)
+                    return;
+                juce::MemoryBlock request;
+                char buffer[4096];
+                while (client->waitUntilReady (true, 2000) == 1)
+                {
+                    const int n = client->read (buffer, sizeof (buffer), false);
+                    if (n <= 0)
+                        break;
+                    request.append (buffer, (size_t) n);
+                    const auto text = request.toString();
+                    const auto headerEnd = text.indexOf ("\r\n\r\n");
+                    if (headerEnd >= 0)
+                    {
+                        const auto length = text.fromFirstOccurrenceOf ("Content-Length:", false, true).getIntValue();
+                        if ((int) request.getSize() >= headerEnd + 4 + length)
+                            break;
+                    }
+                }
+                const auto text = request.toString();
+                const auto path = text.fromFirstOccurrenceOf (" ", false, false).upToFirstOccurrenceOf (" ", false, false);
+                Reply reply { 404, {}, {} };
+                {
+                    const juce::ScopedLock sl (lock);
+                    received.add (text);
+                    if (replies.count (path) > 0)
+                        reply = replies[path];
+                }
+                juce::MemoryOutputStream out;
+                out << "HTTP/1.1 " << reply.status << " X\r\nContent-Length: " << (int) reply.body.getSize()
+                    << "\r\nConnection: close\r\n" << reply.extraHeaders << "\r\n";
+                out << reply.body;
+                client->write (out.getData(), (int) out.getDataSize());
+            }
+        }
+
+        juce::StreamingSocket socket;
+        juce::CriticalSection lock;
+        std::map<juce::String, Reply> replies;
+        juce::StringArray received;
+    };
+
+    ScriptedServer::Reply realReply (const juce::String& path, const juce::String& name, const juce::String& cookie)
+    {
+        const auto reply = DownloadJob::post (serviceUrl() + path, name, cookie);
+        ScriptedServer::Reply scripted { reply.statusCode, reply.body, {} };
+        for (const auto& key : reply.headers.getAllKeys())
+            if (key.equalsIgnoreCase ("X-Zuv-Signature"))
+                scripted.extraHeaders = "X-Zuv-Signature: " + reply.headers[key] + "\r\n";
+        return scripted;
+    }
+
+    struct ServiceFixture : ::testing::Test
+    {
+        void SetUp() override
+        {
+            ASSERT_TRUE (serviceUrl().isNotEmpty()) << "the test environment starts the reference service";
+            cookie = signIn();
+            ASSERT_TRUE (cookie.startsWith ("Cookie:beegosessionID=")) << cookie;
+        }
+        TempProgramFolder home;
+        juce::String cookie;
+    };
+}
+
+TEST_F (ServiceFixture, ASoundLandsInItsCategoryAndOnTheBoard)
+{
+    home.file (utf8 ("sound/欢乐")).createDirectory();
+    EXPECT_EQ (DownloadJob::run (item (1, "节日/鞭炮声", "欢乐"), contextFor (home.folder(), cookie)), (int) DownloadItem::complete);
+    EXPECT_TRUE (SoundLibrary::listSounds (utf8 ("欢乐")).contains (utf8 ("鞭炮声")));
+    EXPECT_TRUE (home.file (utf8 ("sound/欢乐")).findChildFiles (juce::File::findFiles, false, "*.zip").isEmpty());
+}
+
+TEST_F (ServiceFixture, AnEffectWithoutPluginsDownloadsAlone)
+{
+    EXPECT_EQ (DownloadJob::run (item (2, "大厅混响", "混响"), contextFor (home.folder(), cookie)), (int) DownloadItem::complete);
+    EXPECT_TRUE (home.file (utf8 ("effect/混响/大厅混响.efx")).existsAsFile());
+    EXPECT_TRUE (home.file ("vst").findChildFiles (juce::File::findFiles, false).isEmpty());
+}
+
+TEST (DownloadsWithPlugins, AnEffectBringsItsSignedPluginAndLoadsWithIt)
+{
+    ASSERT_TRUE (serviceUrl().isNotEmpty());
+    RackEnvironment rack;
+    const auto cookie = signIn();
+    EXPECT_EQ (DownloadJob::run (item (2, "测试增益", "增益"), contextFor (rack.folder.folder(), cookie)),
+               (int) DownloadItem::complete);
+    ASSERT_TRUE (rack.folder.file ("vst/ZuvTestPlugin.so").existsAsFile());
+    EXPECT_FALSE (rack.folder.file ("vst/ZuvTestPlugin.zip").exists());
+
+    auto graph = rack.makeGraph();
+    ASSERT_TRUE (graph->loadFrom (rack.folder.file (utf8 ("effect/增益/测试增益.efx")), false).wasOk());
+    bool hasPlugin = false;
+    for (auto* node : graph->getGraph().getNodes())
+        hasPlugin = hasPlugin || node->getProcessor()->getName() == "ZuvTestPlugin";
+    EXPECT_TRUE (hasPlugin) << "the effect did not load its plug-in";
+}
+
+TEST_F (ServiceFixture, AnExistingPluginIsNotFetchedAgain)
+{
+    home.file ("vst/ZuvTestPlugin.so").replaceWithText ("the user's own build");
+    EXPECT_EQ (DownloadJob::run (item (2, "测试增益", "增益"), contextFor (home.folder(), cookie)), (int) DownloadItem::complete);
+    EXPECT_EQ (home.file ("vst/ZuvTestPlugin.so").loadFileAsString(), "the user's own build");
+}
+
+TEST_F (ServiceFixture, ForgedPluginArchivesWriteNothing)
+{
+    const auto effect = realReply ("/get-effect-content", utf8 ("测试增益"), cookie);
+    const auto plugin = realReply ("/get-dll-content", "ZuvTestPlugin", cookie);
+    ASSERT_EQ (plugin.status, 200);
+    ASSERT_TRUE (plugin.extraHeaders.isNotEmpty());
+
+    ASSERT_GE (sodium_init(), 0);
+    unsigned char pk[crypto_sign_PUBLICKEYBYTES], sk[crypto_sign_SECRETKEYBYTES], sig[crypto_sign_BYTES];
+    crypto_sign_keypair (pk, sk);
+    crypto_sign_detached (sig, nullptr, static_cast<const unsigned char*> (plugin.body.getData()), plugin.body.getSize(), sk);
+    const auto signature = plugin.extraHeaders.fromFirstOccurrenceOf (": ", false, false).trim();
+
+    auto tampered = plugin.body;
+    static_cast<char*> (tampered.getData())[tampered.getSize() / 2] ^= 0x20;
+
+    struct Case { const char* what; ScriptedServer::Reply reply; };
+    const Case cases[] = {
+        { "altered archive", { 200, tampered, plugin.extraHeaders } },
+        { "truncated signature", { 200, plugin.body, "X-Zuv-Signature: " + signature.dropLastCharacters (10) + "\r\n" } },
+        { "another key", { 200, plugin.body, "X-Zuv-Signature: " + juce::String::toHexString (sig, crypto_sign_BYTES, 0) + "\r\n" } },
+        { "no signature", { 200, plugin.body, {} } },
+    };
+
+    for (const auto& c : cases)
+    {
+        ScriptedServer server;
+        server.on ("/get-effect-extra-info", { 200, juce::MemoryBlock ("[\"ZuvTestPlugin\"]", 17), {} });
+        server.on ("/get-effect-content", effect);
+        server.on ("/get-dll-content", c.reply);
+        const auto i = item (2, "测试增益", "增益", server.base());
+        EXPECT_EQ (DownloadJob::run (i, contextFor (home.folder(), cookie, server.base())), (int) DownloadItem::failed) << c.what;
+        EXPECT_TRUE (home.file ("vst").findChildFiles (juce::File::findFiles, true).isEmpty()) << c.what;
+    }
+
+    // Without the service's key in the configuration no plug-in is trusted.
+    auto context = contextFor (home.folder(), cookie);
+    context.publicKey.reset();
+    EXPECT_EQ (DownloadJob::run (item (2, "测试增益", "增益"), context), (int) DownloadItem::failed);
+    EXPECT_FALSE (home.file ("vst/ZuvTestPlugin.so").exists());
+}
+
+TEST_F (ServiceFixture, ExtraInformationMustBeAListOfNames)
+{
+    const auto effect = realReply ("/get-effect-content", utf8 ("大厅混响"), cookie);
+    for (const char* extra : { "{\"a\":1}", "[1]", "[\"../../evil\"]", "not json" })
+    {
+        ScriptedServer server;
+        server.on ("/get-effect-extra-info", { 200, juce::MemoryBlock (extra, strlen (extra)), {} });
+        server.on ("/get-effect-content", effect);
+        EXPECT_EQ (DownloadJob::run (item (2, "大厅混响", "混响", server.base()), contextFor (home.folder(), cookie, server.base())),
+                   (int) DownloadItem::failed) << extra;
+    }
+    EXPECT_FALSE (home.file (utf8 ("effect/混响/大厅混响.efx")).exists());
+}
+
+TEST (DownloadRequests, TheFormAndTheCookieReachTheServiceExactly)
+{
+    ScriptedServer server;
+    server.on ("/get-sound-extra-info", { 200, juce::MemoryBlock ("{}", 2), {} });
+    server.on ("/get-sound-content", { 200, ZipFixtures::archive ({ { utf8 ("鞭炮声.mp3"), "mp3" } }), {} });
+    TempProgramFolder home;
+    const auto i = item (1, "节日/鞭炮声", "欢乐", server.base());
+    EXPECT_EQ (DownloadJob::run (i, contextFor (home.folder(), "Cookie:beegosessionID=abc123", server.base())),
+               (int) DownloadItem::complete);
+
+    const auto requests = server.requests();
+    ASSERT_EQ (requests.size(), 2);
+    const juce::MemoryBlock name (utf8 ("节日/鞭炮声").toRawUTF8(), utf8 ("节日/鞭炮声").getNumBytesAsUTF8());
+    for (const auto& request : requests)
+    {
+        EXPECT_TRUE (request.startsWith ("POST ")) << request;
+        EXPECT_TRUE (request.contains ("\r\nCookie:beegosessionID=abc123\r\n")) << request;
+        const auto body = juce::URL::removeEscapeChars (request.fromFirstOccurrenceOf ("\r\n\r\n", false, false));
+        EXPECT_EQ (body, "soundName=" + juce::Base64::toBase64 (name.getData(), name.getSize())) << request;
+    }
+    EXPECT_EQ (home.file (utf8 ("sound/欢乐/鞭炮声.mp3")).loadFileAsString(), "mp3");
+}
+
+TEST (DownloadRequests, AServerErrorOrNoServerFailsTheItem)
+{
+    TempProgramFolder home;
+    ScriptedServer server;
+    server.on ("/get-sound-extra-info", { 500, {}, {} });
+    EXPECT_EQ (DownloadJob::run (item (1, "x", "c", server.base()), contextFor (home.folder(), {}, server.base())),
+               (int) DownloadItem::failed);
+
+    juce::StreamingSocket probe;
+    probe.createListener (0, "127.0.0.1");
+    const auto closedBase = "http://127.0.0.1:" + juce::String (probe.getBoundPort());
+    probe.close();
+    EXPECT_EQ (DownloadJob::run (item (1, "x", "c", closedBase), contextFor (home.folder(), {}, closedBase)),
+               (int) DownloadItem::failed);
+    EXPECT_TRUE (home.file ("sound/c").findChildFiles (juce::File::findFiles, false).isEmpty());
+}
+
+namespace
+{
+    struct Notices : juce::MessageListener
+    {
+        void handleMessage (const juce::Message& message) override
+        {
+            if (auto* m = MyMessage::from (message); m != nullptr && m->getType() == msgShowNotice)
+                texts.add (m->getText());
+        }
+        juce::StringArray texts;
+    };
+}
+
+TEST (DownloadPanel, AStoreRequestGoesThroughTheDialogToACompleteCell)
+{
+    ASSERT_TRUE (serviceUrl().isNotEmpty());
+    TempProgramFolder home;
+    ArtWork::installMissing (getProgramFile ("images"));
+    ServiceConfig::write (ServiceConfig::getDefaultFile(), serviceUrl(), serviceUrl() + "/news", serviceUrl(),
+                          juce::SystemStats::getEnvironmentVariable ("ZUV_SERVICE_PUBKEY", {}));
+    ASSERT_TRUE (ServiceConfig::load());
+    const auto cookie = signIn();
+    DownloadPanel::setCookieHeaderSource ([cookie] { return cookie; });
+    getProgramFile (utf8 ("sound/欢乐")).createDirectory();
+
+    Notices notices;
+    {
+        DownloadPanel panel (&notices);
+        panel.setBounds (0, 0, 310, 400);
+        panel.addToDesktop (0);
+        panel.setVisible (true);
+
+        // Cancelling the category dialog adds nothing.
+        ModalAnswer::next ([] (juce::Component& modal) { modal.exitModalState (0); });
+        panel.addDownload (1, utf8 ("掌声"), serviceUrl());
+        runMessageLoopUntil ([&] { return notices.texts.contains (utf8 ("用户取消下载:掌声")); });
+        EXPECT_TRUE (notices.texts.contains (utf8 ("用户取消下载:掌声")));
+        EXPECT_EQ (panel.getCellList().getCells().size(), 0);
+
+        // Confirming the category queues the item; the thread completes it.
+        ModalAnswer::next ([] (juce::Component& modal) {
+            if (auto* button = ModalAnswer::findButton (modal, utf8 ("确定下载")))
+                button->triggerClick();
+        });
+        panel.addDownload (1, utf8 ("掌声"), serviceUrl());
+        ASSERT_EQ (panel.getCellList().getCells().size(), 1);
+        EXPECT_TRUE (runMessageLoopUntil ([&] { return panel.getCellList().getCells()[0]->getStatus() == DownloadItem::complete; },
+                                          20000));
+        EXPECT_TRUE (notices.texts.contains (utf8 ("新增下载:掌声")));
+        EXPECT_TRUE (notices.texts.contains (utf8 ("下载完成:掌声")));
+        EXPECT_TRUE (getProgramFile (utf8 ("sound/欢乐/掌声.mp3")).existsAsFile());
+        EXPECT_EQ (panel.getCellList().getCells()[0]->getDisplayName(), utf8 ("掌声"));
+        EXPECT_TRUE (panel.getCellList().getCells()[0]->getTooltip().contains (utf8 ("状态:下载完成")));
+    }
+    DownloadPanel::setCookieHeaderSource ({});
+
+    const auto records = DownRecordFile::load();
+    ASSERT_EQ (records.size(), 1);
+    EXPECT_EQ (records[0].status, (int) DownloadItem::complete);
+    EXPECT_EQ (records[0].dir, utf8 ("欢乐"));
+}
