@@ -100,6 +100,13 @@ protected:
         return { r.getX() - 2, r.getY() - 30, r.getWidth() + 4, r.getHeight() + 32 };
     }
 
+    /** Whether the browser's native window is on the screen (X's map state). */
+    static bool onScreen (BrowserWindow& browser)
+    {
+        const auto info = runCommand ({ "xwininfo", "-id", juce::String (browser.getSocketWindowId()) });
+        return info.fromFirstOccurrenceOf ("Map State:", false, false).trim().startsWith ("IsViewable");
+    }
+
     /** Waits until the dialog shows its browser with a loaded page. */
     BrowserWindow* waitForPage (BrowserDialog& dialog)
     {
@@ -176,7 +183,9 @@ TEST_F (WebScreenshots, NewsPageInTheMainWindow)
     ASSERT_TRUE (runMessageLoopUntil ([] { return newsHasDocument(); }, 20000));
     auto* browser = findBrowserWindow (NewsPanel::browserName);
     ASSERT_NE (browser, nullptr);
-    EXPECT_FALSE (browser->isVisible());   // created hidden
+    EXPECT_FALSE (browser->isVisible());   // created hidden: nothing of it on the screen
+    pumpMessages (300);
+    EXPECT_FALSE (onScreen (*browser));
 
     // The news page shows it over its area: 3 pixels narrower, 45 lower than the panel.
     auto& newsPanel = main->getRightPanel().getNewsPanel();
@@ -185,6 +194,7 @@ TEST_F (WebScreenshots, NewsPageInTheMainWindow)
     EXPECT_EQ (browser->getBounds(), main->getLocalArea (&newsPanel, juce::Rectangle<int> (0, 40, newsPanel.getWidth() - 3,
                                                                                            newsPanel.getHeight() - 45)));
     ASSERT_TRUE (evaluatesTo (*browser, "document.readyState", "complete"));
+    EXPECT_TRUE (runMessageLoopUntil ([&] { return onScreen (*browser); }));
 
     const auto shot = screenshot ("web-news", mainWindowArea());
     const auto pageShot = screenshot ("web-news-page", browser->getScreenBounds());
@@ -195,8 +205,12 @@ TEST_F (WebScreenshots, NewsPageInTheMainWindow)
     // Another page hides it; resizing while it shows keeps it fitted.
     post (&main->getRightPanel(), msgShowCheerBoard);
     ASSERT_TRUE (runMessageLoopUntil ([&] { return ! browser->isVisible(); }));
+    EXPECT_TRUE (runMessageLoopUntil ([&] { return ! onScreen (*browser); }));
+    screenshot ("web-news-hidden", mainWindowArea());   // the cheer board, no page over it
     post (&main->getRightPanel(), msgShowNewsPage);
     ASSERT_TRUE (runMessageLoopUntil ([&] { return browser->isVisible(); }));
+    EXPECT_TRUE (runMessageLoopUntil ([&] { return onScreen (*browser); }));
+    EXPECT_TRUE (evaluatesTo (*browser, "document.readyState", "complete"));   // the page lives on while hidden
     mainWindow->setSize (1000, 760);
     pumpMessages (100);
     EXPECT_EQ (browser->getWidth(), newsPanel.getWidth() - 3);

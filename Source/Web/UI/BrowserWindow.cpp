@@ -35,9 +35,13 @@ void BrowserWindow::reopen()
         host->closeView (viewId);
 
     // A fresh socket window: the old one may still hold a dead helper's plug.
+    // Put in the window first, even while hidden: that places the embedding
+    // window in the program's window and makes sure the X server has it
+    // before the helper looks for it; a hidden window then takes it out again.
     embed = std::make_unique<juce::XEmbedComponent> (true, false);
     addAndMakeVisible (*embed);
     embed->setBounds (getLocalBounds());
+    placeEmbed();
 
     viewId = -1;
     if (host != nullptr)
@@ -55,6 +59,30 @@ void BrowserWindow::resized()
 {
     if (embed != nullptr)
         embed->setBounds (getLocalBounds());
+}
+
+void BrowserWindow::visibilityChanged()
+{
+    placeEmbed();
+}
+
+void BrowserWindow::placeEmbed()
+{
+    if (embed == nullptr)
+        return;
+
+    // Out of the component tree, the embedding window is unmapped (and kept,
+    // with the view plugged in, under the root window); back in, it is mapped.
+    const bool inside = embed->getParentComponent() == this;
+    if (isVisible() && ! inside)
+        addAndMakeVisible (*embed);
+    else if (! isVisible() && inside)
+        removeChildComponent (embed.get());
+}
+
+juce::uint64 BrowserWindow::getSocketWindowId()
+{
+    return embed != nullptr ? (juce::uint64) embed->getHostWindowID() : 0;
 }
 
 void BrowserWindow::componentBeingDeleted (juce::Component& component)

@@ -7,7 +7,12 @@
     finds it by name (findBrowserWindow), places it and shows it. It closes
     its view when it is deleted, and it is deleted with the component it was
     created in. When the helper is started again after a crash, it plugs in a
-    new view of the same address. Message thread only. */
+    new view of the same address.
+
+    JUCE maps an XEmbedComponent's native window whenever the component sits in
+    a window, visible or not; so the embedding component is a child only while
+    this window is visible, and a hidden browser window leaves nothing on the
+    screen. Message thread only. */
 class BrowserWindow : public juce::Component,
                       private juce::ComponentListener
 {
@@ -16,6 +21,7 @@ public:
     ~BrowserWindow() override;
 
     void resized() override;
+    void visibilityChanged() override;
 
     /** The helper's view id, -1 while there is none. */
     int getViewId() const noexcept { return viewId; }
@@ -28,8 +34,13 @@ public:
 
     const juce::String& getUrl() const noexcept { return url; }
 
+    /** The native window the helper's view is plugged into (0 before the first view). */
+    juce::uint64 getSocketWindowId();
+
 private:
     void componentBeingDeleted (juce::Component&) override;
+    /** Puts the embedding component in while visible, takes it out while hidden. */
+    void placeEmbed();
 
     juce::Component* parent;
     juce::String url;
