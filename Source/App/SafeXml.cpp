@@ -4,6 +4,10 @@ namespace SafeXml
 {
     bool isParseable (const juce::String& text)
     {
+        // JUCE reads past the end of a text that ends inside an entity ("&#X1").
+        if (text.lastIndexOfChar ('&') > text.lastIndexOfChar (';'))
+            return false;
+
         auto p = text.getCharPointer();
         while (p.isWhitespace())
             ++p;

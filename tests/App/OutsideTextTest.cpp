@@ -52,6 +52,8 @@ TEST (SafeXml, RefusesWhatJuceCannotParseAndTakesOurDocuments)
           "<Devices><Device>fake_spea<?xml version=\"1.0\"?>kers</De", false },
         { "200 levels", nested (SafeXml::maxDepth), true },
         { "deeper than the stack should go", nested (SafeXml::maxDepth + 1), false },
+        { "ends inside an entity (JUCE reads past the end)", "<hotkey>a &#X1", false },
+        { "entities that end", "<a x=\"&amp;&#x41;\">&lt;</a>", true },
     };
 
     for (const auto& c : cases)

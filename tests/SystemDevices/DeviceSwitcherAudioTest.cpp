@@ -9,6 +9,7 @@
 #include "Engine/MyAudioManager.h"
 #include "Engine/MyASIOManager.h"
 #include "App/AppSettings.h"
+#include "App/ServiceConfig.h"
 #include "Platform/PulseContext.h"
 #include "Platform/PulseNames.h"
 #include "support/ProgramProcess.h"
@@ -424,6 +425,90 @@ TEST_F (SwitcherAudioTest, KillsDuringSwitchOnAndSwitchOffAreUndoneByTheNextStar
             break;
     }
     std::cout << 2 * kills << " kills, " << killedSwitched << " with the card's devices as the defaults" << std::endl;
+}
+
+// The same with the program itself: its engine switch clicked in its window,
+// the program killed at a random moment of switching on or off, and started
+// again; every next start must give everything back.
+// ZUV_GUI_ENGINE_KILLS sets the kills per phase (scripts/killtest.sh runs more).
+TEST_F (SwitcherAudioTest, KillsOfTheProgramWhileItsEngineSwitchesAreUndoneByItsNextStart)
+{
+    PlayingStream follower ("zuv-follower");
+    ASSERT_TRUE (waitFor ([&] { return server.sinkOf ("zuv-follower") == speakers; }));
+    AppSettings::write ("DeviceNoticeOff", "1");   // no notice over the switch
+    const juce::String nowhere ("http://127.0.0.1:9");   // the program's web pages are not looked at here
+    ASSERT_TRUE (ServiceConfig::write (ServiceConfig::getDefaultFile(), nowhere, nowhere + "/news", nowhere));
+
+    const auto seed = juce::Time::currentTimeMillis();
+    juce::Random random (seed);
+    SCOPED_TRACE ("random seed " + juce::String (seed));
+    const int kills = juce::jmax (1, juce::SystemStats::getEnvironmentVariable ("ZUV_GUI_ENGINE_KILLS", "1").getIntValue());
+    auto switchedOn = [&] { return server.defaultSink() == music && server.sinkOf ("zuv-follower") == music; };
+
+    // The program's main window (not its start-up picture), once it is on the
+    // screen at its full size.
+    auto windowOf = [] (const ProgramProcess& program)
+    {
+        juce::String found;
+        waitFor ([&] {
+            for (const auto& window : juce::StringArray::fromLines (runCommand ({ "xdotool", "search", "--onlyvisible", "--pid",
+                                                                                 juce::String (program.getPid()), "--name", "Zuvtone" })))
+                if (window.isNotEmpty() && runCommand ({ "xdotool", "getwindowgeometry", "--shell", window }).contains ("WIDTH=820"))
+                    found = window;
+            return found.isNotEmpty();
+        }, 30000);
+        juce::Thread::sleep (300);   // its first paint
+        return found;
+    };
+    // The engine switch: the page's first control, below the device label.
+    auto clickEngineSwitch = [] (const juce::String& window)
+    {
+        runCommand ({ "xdotool", "mousemove", "--window", window, "90", "52", "click", "1" });
+    };
+
+    int switchOnMs = 1500, killedSwitched = 0;
+    for (int i = 0; i < 2 * kills; ++i)
+    {
+        const bool duringSwitchOff = i % 2 == 1;
+        SCOPED_TRACE (juce::String (duringSwitchOff ? "switch-off" : "switch-on") + ", kill " + juce::String (i / 2));
+
+        {
+            ProgramProcess program ({ ZUV_PROGRAM }, {});
+            const auto window = windowOf (program);
+            ASSERT_TRUE (window.isNotEmpty()) << "no window";
+            const auto clicked = juce::Time::getMillisecondCounter();
+            clickEngineSwitch (window);
+            if (duringSwitchOff)
+            {
+                ASSERT_TRUE (waitFor (switchedOn, 20000)) << "the switch did not turn the engine on";
+                switchOnMs = (int) (juce::Time::getMillisecondCounter() - clicked);
+                clickEngineSwitch (window);
+                juce::Thread::sleep (random.nextInt (400));
+            }
+            else
+            {
+                juce::Thread::sleep (random.nextInt (switchOnMs + 200));
+            }
+            killedSwitched += server.defaultSink() == music ? 1 : 0;
+            program.sendSignal (SIGKILL);
+            program.waitForExit (5000);
+        }
+
+        // The next start puts everything back before its window shows.
+        ProgramProcess nextStart ({ ZUV_PROGRAM }, {});
+        EXPECT_TRUE (windowOf (nextStart).isNotEmpty());
+        EXPECT_TRUE (waitFor ([&] { return ! server.hasCard() && server.defaultSink() == speakers; }, 10000));
+        expectNothingSwitched();
+        EXPECT_TRUE (waitFor ([&] { return server.sinkOf ("zuv-follower") == speakers; })) << server.sinkOf ("zuv-follower");
+        // Quitting on SIGTERM has its own test; here it only ends the run (once
+        // in several runs on a loaded machine it took longer than this).
+        nextStart.sendSignal (SIGTERM);
+        if (nextStart.waitForExit (30000) != 0)
+            std::cout << "the program did not quit within 30 s of SIGTERM" << std::endl;
+        if (HasFailure())
+            break;
+    }
+    std::cout << 2 * kills << " kills of the program, " << killedSwitched << " with the card's devices as the defaults" << std::endl;
 }
 
 TEST_F (SwitcherAudioTest, ToolEngineSwitchesOffOnSigterm)
