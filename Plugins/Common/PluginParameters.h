@@ -9,23 +9,23 @@ namespace ZuvPlugin
 {
     /** A parameter of one of our plug-ins: its index is its position in the
         list, its value runs 0..1 (what VST 2 hosts see). */
-    struct ParameterSpec
+    struct ParameterInfo
     {
         const char* name;
         float defaultValue;
     };
 
-    /** Adds one AudioParameterFloat per spec, in order; returns them. */
+    /** Adds one AudioParameterFloat per entry, in order; returns them. */
     inline std::vector<juce::AudioParameterFloat*> addParameters (juce::AudioProcessor& processor,
-                                                                 std::initializer_list<ParameterSpec> specs)
+                                                                 std::initializer_list<ParameterInfo> parameters)
     {
         std::vector<juce::AudioParameterFloat*> added;
         int index = 0;
-        for (const auto& spec : specs)
+        for (const auto& info : parameters)
         {
             auto parameter = std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { "p" + juce::String (index++), 1 },
-                                                                         juce::String::fromUTF8 (spec.name),
-                                                                         0.0f, 1.0f, spec.defaultValue);
+                                                                         juce::String::fromUTF8 (info.name),
+                                                                         0.0f, 1.0f, info.defaultValue);
             added.push_back (parameter.get());
             processor.addParameter (parameter.release());
         }
