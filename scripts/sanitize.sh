@@ -23,7 +23,10 @@ esac
 
 build=${ZUV_SANITIZE_BUILD_DIR:-$top/build-$mode}
 if [ ! -f "$build/build.ninja" ]; then
+    # -O1 and line tables only: about half the compile time of -O2 -g, and the
+    # reports still name file and line.
     cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZUV_BUILD_FUZZ=OFF \
+        -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" \
         -DCMAKE_C_FLAGS="$flags" -DCMAKE_CXX_FLAGS="$flags" \
         -DCMAKE_EXE_LINKER_FLAGS="$flags" -DCMAKE_SHARED_LINKER_FLAGS="$flags" -DCMAKE_MODULE_LINKER_FLAGS="$flags" \
         >/dev/null || exit 1
