@@ -1,5 +1,44 @@
 #include "App/SafeXml.h"
 
+namespace
+{
+    bool isAsciiDigit (juce::juce_wchar c)
+    {
+        return c >= '0' && c <= '9';
+    }
+
+    bool isXmlCharacter (juce::int64 code)
+    {
+        return code == 0x9 || code == 0xa || code == 0xd || (code >= 0x20 && code <= 0xd7ff)
+            || (code >= 0xe000 && code <= 0xfffd) || (code >= 0x10000 && code <= 0x10ffff);
+    }
+
+    /** Whether a character reference ("&#65;", "&#x41;") starting at p is well
+        formed. JUCE decodes a broken one ("&#9,") from whatever follows, up to
+        twelve characters, and then swallows one more: the text it yields holds
+        code points no writer can give back. */
+    bool isWellFormedReference (juce::String::CharPointerType p)
+    {
+        p += 2;   // "&#"
+        const bool hex = (*p == 'x' || *p == 'X');
+        if (hex)
+            ++p;
+
+        // JUCE takes at most 8 hex or 12 decimal digits.
+        juce::int64 code = 0;
+        int digits = 0;
+        for (; *p != ';'; ++p)
+        {
+            const int value = hex ? juce::CharacterFunctions::getHexDigitValue (*p)
+                                  : (isAsciiDigit (*p) ? (int) (*p - '0') : -1);
+            if (value < 0 || ++digits > (hex ? 8 : 12))
+                return false;
+            code = code * (hex ? 16 : 10) + value;
+        }
+        return digits > 0 && isXmlCharacter (code);
+    }
+}
+
 namespace SafeXml
 {
     bool isParseable (const juce::String& text)
@@ -7,6 +46,13 @@ namespace SafeXml
         // JUCE reads past the end of a text that ends inside an entity ("&#X1").
         if (text.lastIndexOfChar ('&') > text.lastIndexOfChar (';'))
             return false;
+
+        // "&#" not followed by a digit or x is read by JUCE as plain text; the
+        // rest must be references it decodes into what was written.
+        for (auto p = text.getCharPointer(); ! p.isEmpty(); ++p)
+            if (*p == '&' && p[1] == '#' && (isAsciiDigit (p[2]) || p[2] == 'x' || p[2] == 'X')
+                && ! isWellFormedReference (p))
+                return false;
 
         auto p = text.getCharPointer();
         while (p.isWhitespace())

@@ -18,7 +18,9 @@ namespace SafeXml
     /** The document element, or nullptr when the text is refused or does not parse. */
     std::unique_ptr<juce::XmlElement> parse (const juce::String& text);
 
-    /** Whether the text is free of both weak spots (a "<?" other than the
-        leading declaration, or more than maxDepth open elements at once). */
+    /** Whether the text is free of JUCE's weak spots: a "<?" other than the
+        leading declaration, more than maxDepth open elements at once, a text
+        ending inside an entity, or a character reference that is not well
+        formed or names no XML character ("&#9,", "&#0;", "&#x110000;"). */
     bool isParseable (const juce::String& text);
 }

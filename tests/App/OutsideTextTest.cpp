@@ -54,6 +54,16 @@ TEST (SafeXml, RefusesWhatJuceCannotParseAndTakesOurDocuments)
         { "deeper than the stack should go", nested (SafeXml::maxDepth + 1), false },
         { "ends inside an entity (JUCE reads past the end)", "<hotkey>a &#X1", false },
         { "entities that end", "<a x=\"&amp;&#x41;\">&lt;</a>", true },
+        { "references to real characters", "<a>&#9;&#10;&#20320;&#x1F600;&#X10FFFF;</a>", true },
+        { "ampersand and hash as plain text", "<a>&#z &#;</a>", true },
+        { "reference cut short (JUCE decodes what follows)", "<a>&#9,</a>", false },
+        { "hex reference cut short", "<a>&#x4g;</a>", false },
+        { "empty hex reference", "<a>&#x;</a>", false },
+        { "reference to no character", "<a>&#0;</a>", false },
+        { "reference to a surrogate", "<a>&#xD800;</a>", false },
+        { "reference past the last code point", "<a>&#1114112;</a>", false },
+        { "leading zeros", "<a>&#000000065;</a>", true },
+        { "more digits than JUCE reads", "<a>&#0000000000065;</a>", false },
     };
 
     for (const auto& c : cases)
