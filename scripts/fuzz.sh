@@ -6,7 +6,9 @@
 #   scripts/fuzz.sh [seconds] [target...]     (default 60 s each, every target)
 #
 # ZUV_FUZZ_RUNS=N stops each target after N executions instead (the seconds
-# are then an upper bound). ZUV_FUZZ_NO_BUILD=1 skips the build. New inputs
+# are then an upper bound). ZUV_FUZZ_TIMEOUT is the seconds one input may take
+# before it counts as a hang (default 60: on a busy machine at nice 19 a 25 ms
+# input was seen to take over 10 s). ZUV_FUZZ_NO_BUILD=1 skips the build. New inputs
 # found on the way stay in a temporary folder; a crash leaves its input in
 # $ZUV_FUZZ_BUILD_DIR/crashes/ (copy it to fuzz/regressions/<target>/ once fixed).
 # Prints per target the executions and whether it crashed; exit status 1 when
@@ -49,7 +51,7 @@ for target in "${targets[@]}"; do
     done
     # The first folder collects what the run finds; the kept ones are only read.
     "$build/fuzz_$target" "$corpus" "${inputs[@]}" -max_total_time="$seconds" "${runs[@]}" \
-        -max_len=8192 -timeout=10 -rss_limit_mb=1024 -print_final_stats=1 \
+        -max_len=8192 -timeout="${ZUV_FUZZ_TIMEOUT:-60}" -rss_limit_mb=1024 -print_final_stats=1 \
         -artifact_prefix="$build/crashes/$target-" >"$work/$target.log" 2>&1
     result=$?
     executions=$(grep -o 'stat::number_of_executed_units: *[0-9]*' "$work/$target.log" | grep -o '[0-9]*$')

@@ -11,6 +11,7 @@ target_sources(zuv_core PRIVATE
     App/ProgramFolder.cpp
     App/RequestDownload.cpp
     App/ServiceConfig.cpp
+    App/SafeJson.cpp
     App/SafeXml.cpp
     App/SoundCache.cpp
     App/Utf8Text.cpp

@@ -1,4 +1,5 @@
 #include "Downloads/DownloadJob.h"
+#include "App/SafeJson.h"
 #include "App/Utf8Text.h"
 #include "Downloads/ArchiveExtractor.h"
 #include "Downloads/ArchiveSignature.h"
@@ -114,7 +115,7 @@ int DownloadJob::run (const DownloadItem& item, const Context& context)
     if (! isSound)
     {
         // The plug-ins the effect needs: a JSON array of names, each fetched unless present.
-        const auto list = juce::JSON::parse (Utf8Text::fromBytes (extra.body.getData(), extra.body.getSize()));
+        const auto list = SafeJson::parse (Utf8Text::fromBytes (extra.body.getData(), extra.body.getSize()));
         if (! list.isArray())
             return failed ("the extra information is not a list of plug-ins");
 

@@ -1,6 +1,8 @@
 #include "Rack/EffectImport.h"
 #include "App/AtomicWrite.h"
 #include "App/ProgramFolder.h"
+#include "App/SafeXml.h"
+#include "App/Utf8Text.h"
 #include "Rack/EffectFileFormat.h"
 
 juce::String EffectImport::categoryName()
@@ -43,7 +45,7 @@ juce::Result EffectImport::readEffect (const juce::File& source, juce::MemoryBlo
     }
 
     // A shared effect may also be the plain document; the library keeps it enciphered.
-    const auto plain = juce::XmlDocument::parse (data.toString());
+    const auto plain = SafeXml::parse (Utf8Text::fromBytes (data.getData(), data.getSize()));
     if (! EffectFileFormat::isEffectRoot (plain.get()))
         return juce::Result::fail ("the file is not an effect");
 

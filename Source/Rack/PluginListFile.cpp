@@ -1,6 +1,8 @@
 #include "Rack/PluginListFile.h"
 #include "App/AtomicWrite.h"
 #include "App/ProgramFolder.h"
+#include "App/SafeXml.h"
+#include "App/Utf8Text.h"
 
 namespace PluginListFile
 {
@@ -26,7 +28,7 @@ namespace PluginListFile
         list.clear();
         list.clearBlacklistedFiles();
 
-        const auto xml = juce::parseXML (text);
+        const auto xml = SafeXml::parse (text);
         if (xml == nullptr || ! xml->hasTagName ("KNOWNPLUGINS"))
             return false;
 
@@ -43,6 +45,6 @@ namespace PluginListFile
             list.clearBlacklistedFiles();
             return false;
         }
-        return readText (list, file.loadFileAsString());
+        return readText (list, Utf8Text::loadFile (file));
     }
 }

@@ -1,6 +1,7 @@
 #include "Web/BrowserHost.h"
 #include "App/ProgramFolder.h"
 #include "App/RequestDownload.h"
+#include "App/SafeJson.h"
 #include "App/ServiceConfig.h"
 #include "App/SoundCache.h"
 #include "Web/ServiceOrigin.h"
@@ -47,7 +48,7 @@ public:
         juce::String line;
         while (process.readLine (line))
         {
-            const auto event = juce::JSON::parse (line);
+            const auto event = SafeJson::parse (line);
             if (event.isObject())
                 host.handleEvent (event);
         }

@@ -1,10 +1,11 @@
 #include "Web/UserInfoReply.h"
+#include "App/SafeJson.h"
 
 UserInfoReply UserInfoReply::parse (const juce::String& body)
 {
     UserInfoReply reply;
-    juce::var json;
-    if (juce::JSON::parse (body, json).failed() || ! json.isObject())
+    const auto json = SafeJson::parse (body);
+    if (! json.isObject())
         return reply;
 
     reply.parsed = true;

@@ -1,6 +1,7 @@
-// Text and XML from outside: invalid UTF-8 and the documents JUCE's parser
+// Text, XML and JSON from outside: invalid UTF-8 and the documents JUCE's parsers
 // cannot take are turned away before they reach it.
 
+#include "App/SafeJson.h"
 #include "App/SafeXml.h"
 #include "App/Utf8Text.h"
 
@@ -74,4 +75,42 @@ TEST (SafeXml, RefusesWhatJuceCannotParseAndTakesOurDocuments)
 
     // Many siblings, each closed, stay shallow.
     EXPECT_NE (SafeXml::parse ("<r>" + juce::String::repeatedString ("<b><a/></b>", 1000) + "</r>"), nullptr);
+}
+
+TEST (SafeJson, RefusesNestingThatWouldOverflowTheStackAndTakesReplies)
+{
+    const auto nested = [] (int depth)
+    {
+        return juce::String::repeatedString ("[", depth) + juce::String::repeatedString ("]", depth);
+    };
+
+    const struct
+    {
+        const char* name;
+        juce::String text;
+        bool parsed;
+    } cases[] = {
+        { "a reply", "{\"code\":0,\"nickname\":\"\\u5c0f\",\"list\":[\"a\",{\"b\":[1,2]}]}", true },
+        { "64 levels", nested (SafeJson::maxDepth), true },
+        { "65 levels", nested (SafeJson::maxDepth + 1), false },
+        { "a megabyte of brackets", nested (1 << 19), false },
+        { "brackets inside strings do not count", "[\"" + juce::String::repeatedString ("[{", 200) + "\"]", true },
+        { "an escaped quote does not end the string", "[\"\\\"" + juce::String::repeatedString ("[", 200) + "\"]", true },
+        { "a quote inside a single-quoted string opens nothing",
+          "['\"', " + nested (SafeJson::maxDepth) + "]", false },
+        { "a whole number that fits", "{\"vipNumber\":999999999999999999}", true },
+        { "a whole number JUCE would overflow", "{\"vipNumber\":99999999999999999999}", false },
+        { "a negative one too", "[- 99999999999999999999]", false },
+        { "a minus before no digit", "[-.5]", false },
+        { "a minus before a character JUCE would read as a digit", "[-" + juce::String::charToString (0xfffd) + "0000009999990000]", false },
+        { "fractions may be long", "[0.12345678901234567890123, 1.5e-300, 2E+308]", true },
+        { "an exponent JUCE would overflow", "[1e-12345678901]", false },
+        { "not JSON", "{code:", false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        EXPECT_EQ (! SafeJson::parse (c.text).isVoid(), c.parsed);
+    }
 }
