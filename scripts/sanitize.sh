@@ -39,6 +39,9 @@ mkdir -p "$reports"
 export ASAN_OPTIONS="log_path=$reports/asan:detect_leaks=1:abort_on_error=0:detect_odr_violation=0"
 export LSAN_OPTIONS="suppressions=$supp/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="log_path=$reports/ubsan:print_stacktrace=1:suppressions=$supp/ubsan.supp"
+# The crash tests kill a saver over and over; a sanitized saver starts slowly,
+# so fewer kills here (scripts/killtest.sh runs the long ones).
+export ZUV_KILLS=${ZUV_KILLS:-10}
 export TSAN_OPTIONS="log_path=$reports/tsan:suppressions=$supp/tsan.supp:second_deadlock_stack=1:history_size=4"
 
 cd "$build"

@@ -15,8 +15,10 @@
 // this file, so no multiply and add is ever fused into an FMA with another
 // rounding. (The tests build this file once more per instruction set, without
 // clones and under another namespace name, to run every variant here.)
+// Not under ThreadSanitizer: the loader runs the clones' resolver before the
+// sanitizer's runtime is up, and the instrumented resolver crashes.
 #if ! defined (ZUV_MIX_KERNEL)
- #if defined (__GNUC__) && defined (__x86_64__) && ! defined (__clang__)
+ #if defined (__GNUC__) && defined (__x86_64__) && ! defined (__clang__) && ! defined (__SANITIZE_THREAD__)
   #define ZUV_MIX_KERNEL __attribute__ ((target_clones ("default", "arch=x86-64-v3", "arch=x86-64-v4")))
  #else
   #define ZUV_MIX_KERNEL
