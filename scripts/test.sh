@@ -3,9 +3,7 @@
 # audio, web) inside the private test environment. Extra arguments go to ctest
 # (for example: -L unit, or -R Settings). ZUV_SOUND_SERVERS names the servers
 # the audio tests run on; the first one runs everything, each further one the
-# audio label again. The default is "pulseaudio": in full runs the engine's
-# level tests on PipeWire's Pulse server still fail now and then (they pass
-# alone), so the PipeWire pass is ZUV_SOUND_SERVERS="pulseaudio pipewire".
+# audio label again (default: PulseAudio, then PipeWire's Pulse server).
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 
@@ -14,7 +12,7 @@ top=$(cd "$(dirname "$0")/.." && pwd)
 
 build=${ZUV_BUILD_DIR:-$top/build}
 cd "$build"
-read -r -a servers <<<"${ZUV_SOUND_SERVERS:-pulseaudio}"
+read -r -a servers <<<"${ZUV_SOUND_SERVERS:-pulseaudio pipewire}"
 
 # Audio and window tests measure real time on a small shared machine: a test
 # that fails is run once more, and fails the run only when it fails again.
