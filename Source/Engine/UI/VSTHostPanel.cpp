@@ -427,7 +427,9 @@ void VSTHostPanel::showDeviceNotice()
 void VSTHostPanel::timerCallback()
 {
     double left = 0.0, right = 0.0;
-    if (auto* manager = currentManager())
+    // While the engine switches, its thread opens and closes the device
+    // managers' devices: the meter shows silence until it is done.
+    if (auto* manager = isThreadRunning() ? nullptr : currentManager())
         if (manager->getCurrentAudioDevice() != nullptr)
         {
             left = manager->getMicPeakLeft();
