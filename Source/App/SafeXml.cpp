@@ -7,16 +7,11 @@ namespace
         return c >= '0' && c <= '9';
     }
 
-    bool isXmlCharacter (juce::int64 code)
-    {
-        return code == 0x9 || code == 0xa || code == 0xd || (code >= 0x20 && code <= 0xd7ff)
-            || (code >= 0xe000 && code <= 0xfffd) || (code >= 0x10000 && code <= 0x10ffff);
-    }
-
     /** Whether a character reference ("&#65;", "&#x41;") starting at p is well
-        formed. JUCE decodes a broken one ("&#9,") from whatever follows, up to
-        twelve characters, and then swallows one more: the text it yields holds
-        code points no writer can give back. */
+        formed and names a code point. JUCE decodes a broken one ("&#9,") from
+        whatever follows, up to twelve characters, and then swallows one more:
+        the text it yields holds code points no writer can give back. Control
+        characters pass: JUCE's own writer escapes them this way ("&#1;"). */
     bool isWellFormedReference (juce::String::CharPointerType p)
     {
         p += 2;   // "&#"
@@ -35,7 +30,7 @@ namespace
                 return false;
             code = code * (hex ? 16 : 10) + value;
         }
-        return digits > 0 && isXmlCharacter (code);
+        return digits > 0 && code >= 1 && code <= 0x10ffff;
     }
 }
 

@@ -21,6 +21,6 @@ namespace SafeXml
     /** Whether the text is free of JUCE's weak spots: a "<?" other than the
         leading declaration, more than maxDepth open elements at once, a text
         ending inside an entity, or a character reference that is not well
-        formed or names no XML character ("&#9,", "&#0;", "&#x110000;"). */
+        formed or names no code point ("&#9,", "&#0;", "&#x110000;"). */
     bool isParseable (const juce::String& text);
 }

@@ -61,7 +61,7 @@ TEST (SafeXml, RefusesWhatJuceCannotParseAndTakesOurDocuments)
         { "hex reference cut short", "<a>&#x4g;</a>", false },
         { "empty hex reference", "<a>&#x;</a>", false },
         { "reference to no character", "<a>&#0;</a>", false },
-        { "reference to a surrogate", "<a>&#xD800;</a>", false },
+        { "control characters as JUCE writes them", "<a>&#1;&#31;</a>", true },
         { "reference past the last code point", "<a>&#1114112;</a>", false },
         { "leading zeros", "<a>&#000000065;</a>", true },
         { "more digits than JUCE reads", "<a>&#0000000000065;</a>", false },
