@@ -22,6 +22,12 @@ work=$(mktemp -d /tmp/zuv-env.XXXXXX)
 pids=()
 
 stop_all() {
+    # What the command left behind goes first: a program started by a test
+    # that was killed (a timeout) would otherwise run on, and answer the next
+    # start that uses the same program folder in its place.
+    for proc in /proc/[0-9]*; do
+        grep -qzx "ZUV_TEST_ENV_ID=$work" "$proc/environ" 2>/dev/null && kill -KILL "${proc#/proc/}" 2>/dev/null
+    done
     for (( i=${#pids[@]}-1; i>=0; i-- )); do
         kill -TERM "${pids[$i]}" 2>/dev/null || true
     done
@@ -114,6 +120,7 @@ if [ -n "$service_bin" ]; then
 fi
 
 export ZUV_TEST_ENV=1
+export ZUV_TEST_ENV_ID="$work"   # marks the command's processes (after the servers started)
 # Tests scan only the plug-ins they put into the program folder, not the machine's.
 export ZUV_SYSTEM_PLUGINS=0
 dbus-run-session -- "$@"
