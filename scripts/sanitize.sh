@@ -42,7 +42,9 @@ export UBSAN_OPTIONS="log_path=$reports/ubsan:print_stacktrace=1:suppressions=$s
 # The crash tests kill a saver over and over; a sanitized saver starts slowly,
 # so fewer kills here (scripts/killtest.sh runs the long ones).
 export ZUV_KILLS=${ZUV_KILLS:-10}
-export TSAN_OPTIONS="log_path=$reports/tsan:suppressions=$supp/tsan.supp:second_deadlock_stack=1:history_size=4"
+# The plug-in scan tests load a fixture that raises SIGSEGV on purpose in the
+# scanning child; TSan leaves crashes to the test (ASan reports real ones).
+export TSAN_OPTIONS="handle_segv=0:log_path=$reports/tsan:suppressions=$supp/tsan.supp:second_deadlock_stack=1:history_size=4"
 
 cd "$build"
 "$top/scripts/test-env.sh" ctest --output-on-failure --timeout 900 --repeat until-pass:2 \
