@@ -35,6 +35,14 @@ TEST (Utf8Text, ValidTextPassesAndEveryInvalidSequenceBecomesOneReplacement)
     }
 }
 
+/** A text from outside and whether the guarded parser takes it. */
+struct ParseCase
+{
+    const char* name;
+    juce::String text;
+    bool parsed;
+};
+
 TEST (SafeXml, RefusesWhatJuceCannotParseAndTakesOurDocuments)
 {
     const auto nested = [] (int depth)
@@ -42,12 +50,7 @@ TEST (SafeXml, RefusesWhatJuceCannotParseAndTakesOurDocuments)
         return juce::String::repeatedString ("<a>", depth) + juce::String::repeatedString ("</a>", depth);
     };
 
-    const struct
-    {
-        const char* name;
-        juce::String text;
-        bool parsed;
-    } cases[] = {
+    const ParseCase cases[] = {
         { "declaration and elements", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<set><item n=\"YWJj\" a=\"1\" /></set>", true },
         { "processing instruction inside an element (JUCE loops)",
           "<Devices><Device>fake_spea<?xml version=\"1.0\"?>kers</De", false },
@@ -84,12 +87,7 @@ TEST (SafeJson, RefusesNestingThatWouldOverflowTheStackAndTakesReplies)
         return juce::String::repeatedString ("[", depth) + juce::String::repeatedString ("]", depth);
     };
 
-    const struct
-    {
-        const char* name;
-        juce::String text;
-        bool parsed;
-    } cases[] = {
+    const ParseCase cases[] = {
         { "a reply", "{\"code\":0,\"nickname\":\"\\u5c0f\",\"list\":[\"a\",{\"b\":[1,2]}]}", true },
         { "64 levels", nested (SafeJson::maxDepth), true },
         { "65 levels", nested (SafeJson::maxDepth + 1), false },
