@@ -36,25 +36,55 @@ ZUV_BUILD_DIR="$build" "$top/scripts/build.sh" || exit 1
 reports="$build/sanitizer-reports"
 rm -rf "$reports"
 mkdir -p "$reports"
-export ASAN_OPTIONS="log_path=$reports/asan:detect_leaks=1:abort_on_error=0:detect_odr_violation=0"
+export ASAN_OPTIONS="log_path=$reports/asan:detect_leaks=1:abort_on_error=0:detect_odr_violation=0:verify_asan_link_order=0"
 export LSAN_OPTIONS="suppressions=$supp/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="log_path=$reports/ubsan:print_stacktrace=1:suppressions=$supp/ubsan.supp"
 # The crash tests kill a saver over and over; a sanitized saver starts slowly,
 # so fewer kills here (scripts/killtest.sh runs the long ones).
 export ZUV_KILLS=${ZUV_KILLS:-10}
-# The plug-in scan tests load a fixture that raises SIGSEGV on purpose in the
-# scanning child; TSan leaves crashes to the test (ASan reports real ones).
-export TSAN_OPTIONS="handle_segv=0:log_path=$reports/tsan:suppressions=$supp/tsan.supp:second_deadlock_stack=1:history_size=4"
+export TSAN_OPTIONS="log_path=$reports/tsan:suppressions=$supp/tsan.supp:second_deadlock_stack=1:history_size=4"
+
+# Debian's ZamVerb loads FFTW, which keeps its planner in static storage until
+# the process ends; when the host unloads the plug-in, FFTW goes with it and
+# LeakSanitizer finds the planner's blocks unreferenced (frames in an unloaded
+# module, so no suppression can name them). Kept loaded, they are reachable and
+# nothing is reported. Preloading a library ahead of the ASan runtime is why
+# the link order check is off above.
+preload=()
+if [ "$mode" = address ] && ldconfig -p | grep -q 'libfftw3f\.so\.3 '; then
+    preload=(env LD_PRELOAD=libfftw3f.so.3)
+fi
 
 cd "$build"
-"$top/scripts/test-env.sh" ctest --output-on-failure --timeout 900 --repeat until-pass:2 \
+"$top/scripts/test-env.sh" "${preload[@]}" ctest --output-on-failure --timeout 900 --repeat until-pass:2 \
     -L 'unit|audio|gui' -E '^fuzz\.' "$@"
 tests=$?
 
-count=$(find "$reports" -type f | wc -l)
+# GCC's UBSan runtime writes to standard error whatever log_path says, so its
+# reports are taken from the tests' output (programs the tests start share it).
+grep -h -A6 'runtime error:' "$build"/Testing/Temporary/LastTest*.log >"$reports/ubsan.output" 2>/dev/null
+if [ -s "$reports/ubsan.output" ]; then
+    echo "SUMMARY: UndefinedBehaviorSanitizer: $(grep -c 'runtime error:' "$reports/ubsan.output") report(s) in the tests' output" \
+        >>"$reports/ubsan.output"
+else
+    rm -f "$reports/ubsan.output"
+fi
+
+# The plug-in scan tests load a fixture that raises SIGSEGV in its entry point
+# on purpose (the scanning child must die, not the program); such reports are
+# set aside, every other crash counts.
+mkdir -p "$reports/intended"
+for report in "$reports"/asan.* "$reports"/tsan.*; do
+    [ -f "$report" ] && grep -q 'VSTPluginMain .*Plugins/BadPlugins/BadPlugin\.c' "$report" \
+        && mv "$report" "$reports/intended/"
+done
+intended=$(find "$reports/intended" -type f | wc -l)
+[ "$intended" -gt 0 ] && echo "=== $intended report(s) of the scan fixture's intended crash set aside"
+
+count=$(find "$reports" -maxdepth 1 -type f | wc -l)
 if [ "$count" -gt 0 ]; then
     echo "=== $count sanitizer report(s) in $reports:"
-    grep -h 'SUMMARY' "$reports"/* | sort | uniq -c | sort -rn | head -n 40
+    find "$reports" -maxdepth 1 -type f -exec grep -h 'SUMMARY' {} + | sort | uniq -c | sort -rn | head -n 40
     exit 1
 fi
 echo "=== no sanitizer reports (tests: $([ $tests -eq 0 ] && echo passed || echo 'some failed'))"

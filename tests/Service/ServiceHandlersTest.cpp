@@ -49,6 +49,9 @@ namespace
             thread = std::thread ([this] { server.listen_after_bind(); });
             // bind_to_any_port already listens: requests wait in the backlog until the loop runs.
             client = std::make_unique<httplib::Client> ("127.0.0.1", port);
+            // Zipping and signing the test plug-in of a sanitizer build (over
+            // 150 MB) takes longer than the client's usual five seconds.
+            client->set_read_timeout (120, 0);
         }
 
         void TearDown() override
