@@ -33,6 +33,9 @@ public:
     void setLimits (const Limits&);
     const Limits& getLimits() const noexcept { return limits; }
 
+    /** A new cushion (one that adapts), keeping what was seen. */
+    void setCushion (size_t cushion) noexcept { limits.cushion = cushion; }
+
     /** Forgets what was seen (a new start). */
     void reset() noexcept;
 

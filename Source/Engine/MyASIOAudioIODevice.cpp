@@ -143,9 +143,10 @@ juce::String MyASIOAudioIODevice::open (const juce::BigInteger& inputChannels, c
         // The output queue's estimate moves in the server's requests (PulseAudio
         // asks for a minimum request at a time), so it may read that much high.
         const auto request = (size_t) playback->getGranted().minRequest / bytesPerFrame * bytesPerFrame;
-        outputBacklog.setLimits ({ cushion, block + request, juce::jmax (bytesOf (stallMs), 4 * cushion), bytesOf (windowMs) });
-        silence.allocate (cushion / sizeof (float), true);
-        silenceBytes = cushion;
+        const auto largest = cushion + (maxCushionBlocks - 1) * block;
+        outputBacklog.setLimits ({ cushion, block + request, juce::jmax (bytesOf (stallMs), 2 * largest), bytesOf (windowMs) });
+        outputCushion.setLimits ({ cushion, largest, block, bytesOf (quietMs) }, playback->getXruns());
+        silence.allocate (largest / sizeof (float), true);
         dropDebt = 0;
     }
 
@@ -365,6 +366,8 @@ void MyASIOAudioIODevice::run()
             // late block) starts again with its cushion of silence first.
             PulseContext::Lock lock (*pulse);
             const auto queued = playback->getQueuedBytes();
+            const auto grown = outputCushion.update (playback->getXruns(), blockBytes);
+            outputBacklog.setCushion (outputCushion.get());
 
             if (dropDebt == 0)
                 dropDebt = outputBacklog.check (queued);
@@ -376,8 +379,8 @@ void MyASIOAudioIODevice::run()
             }
             else
             {
-                if (queued == 0)
-                    playback->write (silence.get(), silenceBytes);
+                if (const auto ahead = queued == 0 ? outputCushion.get() : grown; ahead > 0)
+                    playback->write (silence.get(), ahead);
                 playback->write (interleaved.get(), blockBytes);
                 outputBacklog.passed (blockBytes);
             }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Engine/BacklogControl.h"
+#include "Engine/PlaybackCushion.h"
 #include "Engine/SaodevHardware.h"
 #include "Platform/PulseContext.h"
 #include "Platform/PulseStream.h"
@@ -22,8 +23,10 @@
     arrive in a lump run at least a quarter block apart. Latency stays bounded
     without cutting lumps (BacklogControl, from what each stream holds by its
     own figures, no latency report from the server): input keeps the block
-    being read, output a block ahead (a stream that ran dry starts again with
-    that cushion of silence first); a stall (more than stallMs) is cut at
+    being read, output a cushion ahead (a stream that ran dry starts again with
+    that cushion of silence first): a block, or the server's minimum request
+    if larger, grown a block at a time up to maxCushionBlocks where the output
+    runs dry (PlaybackCushion), back again after quietMs; a stall (more than stallMs) is cut at
     once, a backlog that stood above the cushion, a block and the server's
     minimum request (its requests come in those steps) for windowMs
     goes down to the cushion.
@@ -36,6 +39,8 @@ class MyASIOAudioIODevice : public juce::AudioIODevice,
 public:
     static constexpr int stallMs = 100;     // a stream holding more was stalled
     static constexpr int windowMs = 1000;   // how long a backlog must stand before it goes
+    static constexpr int maxCushionBlocks = 4;
+    static constexpr int quietMs = 10000;   // without an underrun, the output's cushion shrinks a block
 
     explicit MyASIOAudioIODevice (const juce::String& deviceName);
     ~MyASIOAudioIODevice() override;
@@ -101,9 +106,9 @@ private:
     std::atomic<RealtimeScheduling::Method> scheduling { RealtimeScheduling::Method::none };
     // The device thread's, set at open:
     BacklogControl inputBacklog, outputBacklog;
+    PlaybackCushion outputCushion;
     size_t dropDebt = 0;             // bytes of output blocks still to drop
-    juce::HeapBlock<float> silence;  // the output's cushion
-    size_t silenceBytes = 0;
+    juce::HeapBlock<float> silence;  // the output's cushion, at its largest
 
     juce::AudioBuffer<float> inputBuffer, outputBuffer;
     juce::HeapBlock<float> interleaved;

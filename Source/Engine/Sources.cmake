@@ -5,6 +5,7 @@ target_sources(zuv_core PRIVATE
     Engine/VocalFilter.cpp
     Engine/VAD.cpp
     Engine/BacklogControl.cpp
+    Engine/PlaybackCushion.cpp
     Engine/PulseCardLink.cpp
     Engine/SaodevHardware.cpp
     Engine/MyASIOAudioIODevice.cpp

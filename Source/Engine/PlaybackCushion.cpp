@@ -1,0 +1,32 @@
+#include "Engine/PlaybackCushion.h"
+
+#include <algorithm>
+
+void PlaybackCushion::setLimits (const Limits& newLimits, std::uint32_t underrunsSoFar) noexcept
+{
+    limits = newLimits;
+    cushion = limits.smallest;
+    quietBytes = 0;
+    underruns = underrunsSoFar;
+}
+
+size_t PlaybackCushion::update (std::uint32_t underrunsSoFar, size_t blockBytes) noexcept
+{
+    if (underrunsSoFar != underruns)
+    {
+        underruns = underrunsSoFar;
+        quietBytes = 0;
+        const auto grown = std::min (limits.largest, cushion + limits.step);
+        const auto added = grown - cushion;
+        cushion = grown;
+        return added;
+    }
+
+    quietBytes += blockBytes;
+    if (quietBytes >= limits.quiet && cushion > limits.smallest)
+    {
+        cushion = std::max (limits.smallest, cushion - std::min (cushion, limits.step));
+        quietBytes = 0;
+    }
+    return 0;
+}

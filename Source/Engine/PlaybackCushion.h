@@ -1,0 +1,46 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+/** How much silence a playback stream keeps ahead of its blocks.
+
+    A stream fed a block at a time runs dry when a block comes later than
+    what it still holds. How late blocks come depends on the server and the
+    machine: PipeWire's graph and our blocks run in step, while PulseAudio's
+    timer-driven null sinks and a source that delivers in lumps leave the
+    stream short now and then. The cushion starts small (the lowest latency),
+    grows by a step each time the server reports that the stream ran dry, and
+    shrinks by a step after a quiet while, so it settles where this machine
+    needs it.
+
+    The writer calls update() before each block with the stream's count of
+    underruns; what it answers is silence to write ahead of the block now (a
+    grown cushion takes effect at once; a smaller one is left to the backlog
+    control, which cuts what stands above it). Byte counts. One thread; no
+    allocation, no lock (real-time safe). */
+class PlaybackCushion
+{
+public:
+    struct Limits
+    {
+        size_t smallest = 0;   // the cushion at the start and after quiet whiles
+        size_t largest = 0;
+        size_t step = 0;
+        size_t quiet = 0;      // bytes written without an underrun before it shrinks a step
+    };
+
+    void setLimits (const Limits&, std::uint32_t underrunsSoFar) noexcept;
+
+    /** The cushion now. */
+    size_t get() const noexcept { return cushion; }
+
+    /** Before a block of the given size; returns the silence to write first (0: none). */
+    size_t update (std::uint32_t underrunsSoFar, size_t blockBytes) noexcept;
+
+private:
+    Limits limits;
+    size_t cushion = 0;
+    size_t quietBytes = 0;
+    std::uint32_t underruns = 0;
+};
