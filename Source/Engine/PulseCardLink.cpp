@@ -36,7 +36,9 @@ bool PulseCardLink::open (int sampleRate)
     record.direction = PulseStream::Direction::record;
     record.sampleRate = sampleRate;
     record.format = PulseStream::SampleFormat::int32;
-    record.fragmentSize = fragment;
+    const auto server = pulse->getServerInfo();
+    const auto onPipeWire = server.has_value() && server->serverName.containsIgnoreCase ("PipeWire");
+    record.fragmentSize = onPipeWire ? fragment : (juce::uint32) (sampleRate * recordFragmentMs / 1000 * 8);
 
     PulseStream::Settings playback = record;
     playback.direction = PulseStream::Direction::playback;
@@ -71,15 +73,17 @@ bool PulseCardLink::open (int sampleRate)
         PulseContext::Lock lock (*pulse);
         metrics.music = music->getGranted();
         metrics.mix = mix->getGranted();
-        askedFragment = fragment;
-        metrics.recordFragment = fragmentOf (*music);
+        askedFragment = record.fragmentSize;
+        cushionFragment = fragment;
+        metrics.recordFragment = juce::jmax (askedFragment, music->getGranted().fragmentSize / 8 * 8);
+        metrics.recordCushion = cushionOf (*music);
         metrics.playbackCushion = juce::jmax (fragment, metrics.mix.minRequest / 8 * 8);
         metrics.playbackStall = (juce::uint32) juce::jmax (bytesOf (stallMs), (size_t) (4 * metrics.playbackCushion));
 
         const auto recordLimits = [&] (const PulseStream& stream)
         {
-            const auto f = (size_t) fragmentOf (stream);
-            return BacklogControl::Limits { 2 * f, f, juce::jmax (bytesOf (stallMs), 4 * f), bytesOf (windowMs) };
+            const auto cushion = (size_t) cushionOf (stream);
+            return BacklogControl::Limits { cushion, cushion / 2, juce::jmax (bytesOf (stallMs), 2 * cushion), bytesOf (windowMs) };
         };
         musicBacklog.setLimits (recordLimits (*music));
         notMixBacklog.setLimits (recordLimits (*notMix));
@@ -108,9 +112,9 @@ void PulseCardLink::close()
     pulse.reset();
 }
 
-juce::uint32 PulseCardLink::fragmentOf (const PulseStream& stream) const
+juce::uint32 PulseCardLink::cushionOf (const PulseStream& stream) const
 {
-    return juce::jmax (askedFragment, stream.getGranted().fragmentSize / 8 * 8);
+    return 2 * juce::jmax (cushionFragment, stream.getGranted().fragmentSize / 8 * 8);
 }
 
 int PulseCardLink::fetch (PulseStream& stream, BacklogControl& backlog, void* destination, int capacity)

@@ -22,10 +22,14 @@
     its graph, a busy machine delays any server's sends, and the engine then
     runs two blocks back to back), so each stream keeps a cushion that rides
     them out, and only a stall or a backlog that stands is cut (BacklogControl):
-    - Fetching: the cushion is two fragments (what the server granted, at
-      least the 10 ms asked for). A record stream holding more than stallMs
-      keeps its newest two fragments; one that held more than three at every
-      fetch for windowMs goes down to two.
+    - Fetching: on PulseAudio the record streams ask for recordFragmentMs
+      fragments, so music is handed on sooner after it played (PipeWire's
+      Pulse server makes a fragment its graph's quantum, and small ones made
+      the music path slower there: fragmentMs on PipeWire). The cushion is two
+      fragmentMs, or two granted fragments where the server grants more
+      (PipeWire's quantum). A record stream holding more than stallMs keeps
+      its newest cushion; one that held more than the cushion and half again
+      at every fetch for windowMs goes down to the cushion.
     - Sending: the bytes queued in the playback stream come from its flow
       control (the granted target length less what the server asks for, plus
       what was written beyond). A stream that ran dry (its start, or an
@@ -40,6 +44,7 @@ class PulseCardLink : public VirtualCardLink
 {
 public:
     static constexpr int fragmentMs = 10;
+    static constexpr int recordFragmentMs = 5;
     static constexpr int targetMs = 20;
     static constexpr int stallMs = 100;     // a stream holding more was stalled
     static constexpr int windowMs = 1000;   // how long a backlog must stand before it goes
@@ -56,7 +61,8 @@ public:
     /** The buffer metrics in use, in bytes, after open. */
     struct Metrics
     {
-        juce::uint32 recordFragment = 0;     // granted fragment of the music stream (at least 10 ms)
+        juce::uint32 recordFragment = 0;     // granted fragment of the music stream (at least 5 ms)
+        juce::uint32 recordCushion = 0;      // what the music stream keeps after a cut
         juce::uint32 playbackCushion = 0;    // what the broadcast stream holds before a block
         juce::uint32 playbackStall = 0;      // beyond this blocks are dropped at once
         PulseStream::Granted music, mix;     // as the server granted them
@@ -87,14 +93,14 @@ public:
 
 private:
     int fetch (PulseStream&, BacklogControl&, void* destination, int capacity);
-    juce::uint32 fragmentOf (const PulseStream&) const;
+    juce::uint32 cushionOf (const PulseStream&) const;
 
     std::unique_ptr<PulseContext> pulse;
     std::unique_ptr<PulseStream> music, notMix, mix;
     std::atomic<bool> opened { false };
     juce::String lastError;
     Metrics metrics;
-    juce::uint32 askedFragment = 0;
+    juce::uint32 askedFragment = 0, cushionFragment = 0;
     // The streamer thread's, after open:
     BacklogControl musicBacklog, notMixBacklog, mixBacklog;
     size_t dropDebt = 0;               // bytes of blocks still to drop from the broadcast stream

@@ -84,19 +84,19 @@ TEST_F (CardLinkAudio, ASinkThatDoesNotKeepUpGetsNoBacklog)
     EXPECT_LE (link.getStats().droppedSends - droppedBefore, 2);
 }
 
-TEST_F (CardLinkAudio, AFetchAfterABacklogKeepsOnlyTheNewestTwoFragments)
+TEST_F (CardLinkAudio, AFetchAfterABacklogKeepsOnlyTheNewestCushion)
 {
     ASSERT_TRUE (waitForMusic()) << "the music sink's monitor delivers nothing";
 
-    // Half a second not fetched: the monitor's backlog goes but the newest two
-    // fragments. (The sink's start may have been cut already.)
+    // Half a second not fetched: the monitor's backlog goes but the newest
+    // cushion (two 10 ms fragments). (The sink's start may have been cut already.)
     const auto before = link.getStats();
     juce::Thread::sleep (500);
-    const auto fragment = (int) link.getMetrics().recordFragment;
+    const auto cushion = (int) link.getMetrics().recordCushion;
     const auto n = link.fetchMusic (buffer.data(), (int) buffer.size());
 
     EXPECT_GT (n, 0);
-    EXPECT_LE (n, 2 * fragment);
+    EXPECT_LE (n, cushion);
     EXPECT_EQ (n % 8, 0);
     const auto stats = link.getStats();
     EXPECT_EQ (stats.droppedFetches - before.droppedFetches, 1);
