@@ -1,5 +1,8 @@
 #include "App/SafeXml.h"
 
+#include <cstring>
+#include <utility>
+
 namespace
 {
     bool isAsciiDigit (juce::juce_wchar c)
@@ -32,6 +35,35 @@ namespace
         }
         return digits > 0 && code >= 1 && code <= 0x10ffff;
     }
+
+    /** Whether the name after an ampersand at p is one of XML's five (JUCE
+        takes them in any case). Any other is an entity of a DTD, which our
+        documents never have: JUCE then takes everything up to the next
+        semicolon as the name, and a "name" that starts with '<' is parsed
+        again as elements from a temporary string, past whose end it reads. */
+    bool isPredefinedEntity (juce::String::CharPointerType p)
+    {
+        ++p;   // "&"
+        for (const auto* name : { "amp;", "lt;", "gt;", "quot;", "apos;" })
+            if (p.compareIgnoreCaseUpTo (juce::CharPointer_ASCII (name), (int) std::strlen (name)) == 0)
+                return true;
+        return false;
+    }
+
+    /** Skips a comment or a CDATA section starting at p (where JUCE reads no
+        entities); returns whether there was one. */
+    bool skipUnparsedSection (juce::String::CharPointerType& p)
+    {
+        for (const auto& [open, close] : { std::pair { "<!--", "-->" }, std::pair { "<![CDATA[", "]]>" } })
+        {
+            if (p.compareUpTo (juce::CharPointer_ASCII (open), (int) std::strlen (open)) != 0)
+                continue;
+            const auto end = p.indexOf (juce::CharPointer_ASCII (close));
+            p += end < 0 ? (int) p.length() : end + (int) std::strlen (close);
+            return true;
+        }
+        return false;
+    }
 }
 
 namespace SafeXml
@@ -43,11 +75,26 @@ namespace SafeXml
             return false;
 
         // "&#" not followed by a digit or x is read by JUCE as plain text; the
-        // rest must be references it decodes into what was written.
-        for (auto p = text.getCharPointer(); ! p.isEmpty(); ++p)
-            if (*p == '&' && p[1] == '#' && (isAsciiDigit (p[2]) || p[2] == 'x' || p[2] == 'X')
-                && ! isWellFormedReference (p))
-                return false;
+        // rest must be references it decodes into what was written. Any other
+        // ampersand starts one of the five entities of XML.
+        for (auto p = text.getCharPointer(); ! p.isEmpty();)
+        {
+            if (skipUnparsedSection (p))
+                continue;
+            if (*p == '&')
+            {
+                if (p[1] == '#')
+                {
+                    if ((isAsciiDigit (p[2]) || p[2] == 'x' || p[2] == 'X') && ! isWellFormedReference (p))
+                        return false;
+                }
+                else if (! isPredefinedEntity (p))
+                {
+                    return false;
+                }
+            }
+            ++p;
+        }
 
         auto p = text.getCharPointer();
         while (p.isWhitespace())
