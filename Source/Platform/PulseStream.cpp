@@ -130,8 +130,12 @@ bool PulseStream::connect (const Settings& newSettings, int timeoutMs)
 
     if (result == 0)
     {
-        pa_stream_set_overflow_callback (stream, onXrun, this);
-        pa_stream_set_underflow_callback (stream, onXrun, this);
+        // Only the kind that leaves a gap: what a playback stream's overflow
+        // (more written than its buffer holds) drops is the writer's excess.
+        if (settings.direction == Direction::playback)
+            pa_stream_set_underflow_callback (stream, onXrun, this);
+        else
+            pa_stream_set_overflow_callback (stream, onXrun, this);
         pa_stream_set_buffer_attr_callback (stream, onBufferAttributes, this);
 
         owner.waitUntilLocked ([this]
