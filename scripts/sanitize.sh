@@ -51,7 +51,9 @@ export TSAN_OPTIONS="log_path=$reports/tsan:suppressions=$supp/tsan.supp:second_
 # nothing is reported. Preloading a library ahead of the ASan runtime is why
 # the link order check is off above.
 preload=()
-if [ "$mode" = address ] && ldconfig -p | grep -q 'libfftw3f\.so\.3 '; then
+# (grep reads all of ldconfig's list: with -q it could stop early, and pipefail
+# would count ldconfig's broken pipe as a failure.)
+if [ "$mode" = address ] && ldconfig -p | grep 'libfftw3f\.so\.3 ' >/dev/null; then
     preload=(env LD_PRELOAD=libfftw3f.so.3)
 fi
 

@@ -10,6 +10,8 @@ bool ByteQueue::write (const void* data, size_t numBytes)
 
     if (numBytes > buffer.size() - fill)
         return false;
+    if (numBytes == 0)
+        return true;   // an empty block may come without a buffer: memcpy must not see its null pointer
 
     const auto* in = static_cast<const juce::uint8*> (data);
     const auto tail = (head + fill) % buffer.size();
