@@ -23,11 +23,13 @@ BenchCard::BenchCard (int sampleRate)
     setenv ("XDG_CONFIG_HOME", home.getChildFile ("config").getFullPathName().toRawUTF8(), 1);
 
     if (! control.connect())
+    {
+        problem = "no Pulse server (run inside scripts/test-env.sh)";
         return;
+    }
 
-    juce::String error;
     VirtualCard::remove (control);
-    ready = VirtualCard::create (control, sampleRate, error);
+    ready = VirtualCard::create (control, sampleRate, problem);
 }
 
 BenchCard::~BenchCard()
@@ -46,6 +48,8 @@ bool BenchCard::load (const juce::String& module, const juce::String& argument)
     const auto index = control.loadModule (module, argument);
     if (index.has_value())
         modules.add (*index);
+    else
+        problem = module + " did not load";
     return index.has_value();
 }
 
@@ -55,12 +59,17 @@ bool BenchCard::chooseHardware (const juce::String& sourceName, int bufferChoice
     const auto app = DriverSettings::appHash();
     bool haveSource = false, haveSink = false;
 
-    for (const auto& source : control.listSources())
-        if (source.name == sourceName)
-        {
-            choose (settings, app, source, bufferChoice);
-            haveSource = true;
-        }
+    for (int attempt = 0; attempt < 20 && ! haveSource; ++attempt)
+    {
+        if (attempt > 0)
+            juce::Thread::sleep (100);
+        for (const auto& source : control.listSources())
+            if (source.name == sourceName)
+            {
+                choose (settings, app, source, bufferChoice);
+                haveSource = true;
+            }
+    }
 
     for (const auto& sink : control.listSinks())
         if (! PulseNames::isCardDeviceName (sink.name) && ! excludedSinks.contains (sink.name))
@@ -70,5 +79,15 @@ bool BenchCard::chooseHardware (const juce::String& sourceName, int bufferChoice
             break;
         }
 
-    return haveSource && haveSink && settings.save();
+    if (! haveSource || ! haveSink)
+    {
+        problem = ! haveSource ? sourceName + " is not listed" : "no speakers to play to";
+        return false;
+    }
+    if (! settings.save())
+    {
+        problem = "the driver settings were not saved";
+        return false;
+    }
+    return true;
 }

@@ -19,11 +19,13 @@ struct BenchCard
 
     /** SAODEV records from the source and plays to the first sink that is
         neither the card's nor one of the excluded ones, blocks of the buffer
-        choice (1 = 220, 2 = 441 frames at 44100 Hz). */
+        choice (1 = 220, 2 = 441 frames at 44100 Hz). Waits up to two seconds
+        for the source to be listed (PipeWire lists a new one late). */
     bool chooseHardware (const juce::String& sourceName, int bufferChoice, const juce::StringArray& excludedSinks = {});
 
     juce::File home;
     PulseContext control { "engine bench" };
     juce::Array<juce::uint32> modules;
     bool ready = false;   // the card is up
+    juce::String problem; // why not, or which later step failed
 };

@@ -245,7 +245,7 @@ namespace
         card.home.getChildFile ("vst").createDirectory();
         if (! card.ready || ! card.chooseHardware (mic, bufferChoice()))
         {
-            state.SkipWithError ("no Pulse server with fake_mic (run inside scripts/test-env.sh)");
+            state.SkipWithError (("setup: " + card.problem).toRawUTF8());
             return;
         }
 

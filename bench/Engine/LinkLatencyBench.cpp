@@ -249,7 +249,7 @@ namespace
         Setup setup;
         if (! setup.ready)
         {
-            state.SkipWithError ("no Pulse server (run inside scripts/test-env.sh)");
+            state.SkipWithError (("setup: " + setup.problem).toRawUTF8());
             return;
         }
         for (auto _ : state)
