@@ -1,7 +1,6 @@
 #include "App/SafeXml.h"
 
 #include <cstring>
-#include <utility>
 
 namespace
 {
@@ -49,21 +48,6 @@ namespace
                 return true;
         return false;
     }
-
-    /** Skips a comment or a CDATA section starting at p (where JUCE reads no
-        entities); returns whether there was one. */
-    bool skipUnparsedSection (juce::String::CharPointerType& p)
-    {
-        for (const auto& [open, close] : { std::pair { "<!--", "-->" }, std::pair { "<![CDATA[", "]]>" } })
-        {
-            if (p.compareUpTo (juce::CharPointer_ASCII (open), (int) std::strlen (open)) != 0)
-                continue;
-            const auto end = p.indexOf (juce::CharPointer_ASCII (close));
-            p += end < 0 ? (int) p.length() : end + (int) std::strlen (close);
-            return true;
-        }
-        return false;
-    }
 }
 
 namespace SafeXml
@@ -76,11 +60,11 @@ namespace SafeXml
 
         // "&#" not followed by a digit or x is read by JUCE as plain text; the
         // rest must be references it decodes into what was written. Any other
-        // ampersand starts one of the five entities of XML.
-        for (auto p = text.getCharPointer(); ! p.isEmpty();)
+        // ampersand starts one of the five entities of XML, wherever it is:
+        // comments and CDATA sections included, which our documents never
+        // have (skipping them would need JUCE's own idea of where they are).
+        for (auto p = text.getCharPointer(); ! p.isEmpty(); ++p)
         {
-            if (skipUnparsedSection (p))
-                continue;
             if (*p == '&')
             {
                 if (p[1] == '#')
@@ -93,7 +77,6 @@ namespace SafeXml
                     return false;
                 }
             }
-            ++p;
         }
 
         auto p = text.getCharPointer();
