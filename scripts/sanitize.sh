@@ -38,7 +38,7 @@ rm -rf "$reports"
 mkdir -p "$reports"
 export ASAN_OPTIONS="log_path=$reports/asan:detect_leaks=1:abort_on_error=0:detect_odr_violation=0:verify_asan_link_order=0"
 export LSAN_OPTIONS="suppressions=$supp/lsan.supp:print_suppressions=0"
-export UBSAN_OPTIONS="log_path=$reports/ubsan:print_stacktrace=1:suppressions=$supp/ubsan.supp"
+export UBSAN_OPTIONS="print_stacktrace=1:suppressions=$supp/ubsan.supp"   # log_path: see below
 # The crash tests kill a saver over and over; a sanitized saver starts slowly,
 # so fewer kills here (scripts/killtest.sh runs the long ones).
 export ZUV_KILLS=${ZUV_KILLS:-10}
@@ -49,10 +49,9 @@ export TSAN_OPTIONS="log_path=$reports/tsan:suppressions=$supp/tsan.supp:second_
 # LeakSanitizer finds the planner's blocks unreferenced (frames in an unloaded
 # module, so no suppression can name them). Kept loaded, they are reachable and
 # nothing is reported. Preloading a library ahead of the ASan runtime is why
-# the link order check is off above.
+# the link order check is off above. (grep reads all of ldconfig's list: with
+# -q it could stop early, and pipefail would count the broken pipe as a miss.)
 preload=()
-# (grep reads all of ldconfig's list: with -q it could stop early, and pipefail
-# would count ldconfig's broken pipe as a failure.)
 if [ "$mode" = address ] && ldconfig -p | grep 'libfftw3f\.so\.3 ' >/dev/null; then
     preload=(env LD_PRELOAD=libfftw3f.so.3)
 fi

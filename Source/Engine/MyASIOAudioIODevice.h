@@ -26,10 +26,10 @@
     being read, output a cushion ahead (a stream that ran dry starts again with
     that cushion of silence first): a block, or the server's minimum request
     if larger, grown a block at a time up to maxCushionBlocks where the output
-    runs dry (PlaybackCushion), back again after quietMs; a stall (more than stallMs) is cut at
-    once, a backlog that stood above the cushion, a block and the server's
-    minimum request (its requests come in those steps) for windowMs
-    goes down to the cushion.
+    runs dry (PlaybackCushion), back again after quietMs; a stall (more than
+    stallMs) is cut at once, a backlog that stood above the cushion, a block
+    and the server's minimum request (its requests come in those steps) for
+    windowMs goes down to the cushion.
 
     Created on the engine's worker thread; when the server or the hardware is
     missing, getLastError() says so from the start and open() fails with it. */

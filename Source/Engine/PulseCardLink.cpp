@@ -73,9 +73,8 @@ bool PulseCardLink::open (int sampleRate)
         PulseContext::Lock lock (*pulse);
         metrics.music = music->getGranted();
         metrics.mix = mix->getGranted();
-        askedFragment = record.fragmentSize;
         cushionFragment = fragment;
-        metrics.recordFragment = juce::jmax (askedFragment, music->getGranted().fragmentSize / 8 * 8);
+        metrics.recordFragment = juce::jmax (record.fragmentSize, music->getGranted().fragmentSize / 8 * 8);
         metrics.recordCushion = cushionOf (*music);
         metrics.playbackCushion = juce::jmax (fragment, metrics.mix.minRequest / 8 * 8);
         metrics.playbackStall = (juce::uint32) juce::jmax (bytesOf (stallMs), (size_t) (4 * metrics.playbackCushion));

@@ -100,7 +100,7 @@ private:
     std::atomic<bool> opened { false };
     juce::String lastError;
     Metrics metrics;
-    juce::uint32 askedFragment = 0, cushionFragment = 0;
+    juce::uint32 cushionFragment = 0;
     // The streamer thread's, after open:
     BacklogControl musicBacklog, notMixBacklog, mixBacklog;
     size_t dropDebt = 0;               // bytes of blocks still to drop from the broadcast stream
