@@ -45,6 +45,16 @@ bool ByteQueue::read (void* destination, size_t numBytes)
     return true;
 }
 
+size_t ByteQueue::discard (size_t numBytes)
+{
+    const std::lock_guard<std::mutex> guard (lock);
+
+    const auto count = juce::jmin (fill, numBytes);
+    head = fill > count ? (head + count) % buffer.size() : 0;
+    fill -= count;
+    return count;
+}
+
 size_t ByteQueue::takeAndClear (void* destination, size_t maxBytes, size_t minimum)
 {
     const std::lock_guard<std::mutex> guard (lock);

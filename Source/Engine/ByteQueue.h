@@ -28,6 +28,9 @@ public:
         Otherwise leaves the queue as it is and returns 0. */
     size_t takeAndClear (void* destination, size_t maxBytes, size_t minimum);
 
+    /** Removes up to numBytes from the front; returns how many went. */
+    size_t discard (size_t numBytes);
+
     size_t size() const;
     size_t capacity() const noexcept { return buffer.size(); }
     void clear();

@@ -52,6 +52,9 @@ bool PulseCardLink::open (int sampleRate)
     notMix = std::make_unique<PulseStream> (*pulse, "listen only");
     mix = std::make_unique<PulseStream> (*pulse, "broadcast mix");
 
+    music->setArrivalEvent (arrivalEvent);
+    notMix->setArrivalEvent (arrivalEvent);
+
     record.device = PulseNames::monitorOf (PulseNames::musicSink);
     auto ok = music->connect (record);
     record.device = PulseNames::monitorOf (PulseNames::listenSink);
@@ -145,6 +148,24 @@ int PulseCardLink::fetchMusic (void* destination, int capacity)
 int PulseCardLink::fetchNotMix (void* destination, int capacity)
 {
     return notMix != nullptr ? fetch (*notMix, notMixBacklog, destination, capacity) : -1;
+}
+
+int PulseCardLink::getPendingMusic()
+{
+    if (music == nullptr)
+        return 0;
+
+    PulseContext::Lock lock (*pulse);
+    return music->hasFailedLocked() ? 0 : (int) (music->getReadableBytes() / 8 * 8);
+}
+
+int PulseCardLink::discardMusic (int numBytes)
+{
+    if (music == nullptr || numBytes <= 0)
+        return 0;
+
+    PulseContext::Lock lock (*pulse);
+    return music->hasFailedLocked() ? 0 : (int) music->discard ((size_t) numBytes / 8 * 8);
 }
 
 bool PulseCardLink::sendMix (const void* data, int numBytes)

@@ -39,6 +39,8 @@
       sink), and as many as a backlog that stood above the cushion, a
       fragment and the server's minimum request (its requests come in those
       steps) for windowMs holds beyond the cushion.
+    The record streams signal the arrival event as data comes in, so music
+    waits in the engine's queue only for the block that takes it.
     What is dropped is counted (getStats). */
 class PulseCardLink : public VirtualCardLink
 {
@@ -78,6 +80,9 @@ public:
     int fetchMusic (void* destination, int capacity) override;
     int fetchNotMix (void* destination, int capacity) override;
     bool sendMix (const void* data, int numBytes) override;
+    int getPendingMusic() override;
+    int discardMusic (int numBytes) override;
+    void setArrivalEvent (juce::WaitableEvent* event) override { arrivalEvent = event; }
 
     /** Why the last open failed. */
     juce::String getLastError() const { return lastError; }
@@ -101,6 +106,7 @@ private:
     juce::String lastError;
     Metrics metrics;
     juce::uint32 cushionFragment = 0;
+    juce::WaitableEvent* arrivalEvent = nullptr;
     // The streamer thread's, after open:
     BacklogControl musicBacklog, notMixBacklog, mixBacklog;
     size_t dropDebt = 0;               // bytes of blocks still to drop from the broadcast stream

@@ -19,6 +19,7 @@ VAD::VAD (juce::WaitableEvent& event, std::unique_ptr<VirtualCardLink> cardLink)
 {
     static_assert (std::atomic<double>::is_always_lock_free && std::atomic<int>::is_always_lock_free);
     jassert (link != nullptr);
+    link->setArrivalEvent (&wakeEvent);
 }
 
 VAD::~VAD()
@@ -78,7 +79,10 @@ void VAD::run()
         if (threadShouldExit())
             break;
 
-        exchangeStep();
+        // A wake without a new block came from the link: music arrived.
+        const auto done = blocksDone.load();
+        exchangeStep (done != blocksSeen);
+        blocksSeen = done;
     }
 }
 
@@ -86,6 +90,18 @@ void VAD::beginRun()
 {
     activeRate = configuredRate.load();
     warmUp = 0;
+    historyDue = true;
+    blocksSeen = blocksDone.load();
+
+    // Between blocks the music queue and the link together hold what the
+    // next block needs and a lump of the server's; only the smallest level
+    // over a second standing above 20 ms counts as a backlog. Lumps are never
+    // cut as they come: PipeWire hands whole quanta, ~90 ms while its graph settles.
+    const auto tenMsBytes = (size_t) (activeRate / 100) * 8;
+    musicBacklog.setLimits ({ tenMsBytes, tenMsBytes, (size_t) queueCapacity, (size_t) activeRate * 8 });
+    musicBacklog.reset();
+    musicCut.store (0);
+
     musicQueue.clear();
     notMixQueue.clear();
     recordQueue.clear();
@@ -103,6 +119,14 @@ void VAD::addHistoryValue()
 {
     history[(size_t) historyIndex] = juce::jmin (40.0 * duckLevel.load(), duckCap);
     historyIndex = (historyIndex + 1) % historyLength;
+}
+
+void VAD::takeHistoryValue()
+{
+    if (historyDue)
+        addHistoryValue();
+
+    historyDue = false;
 }
 
 void VAD::processMusic (int numBytes)
@@ -128,7 +152,7 @@ void VAD::processMusic (int numBytes)
         double gain = 1.0;
         if (ducking.load())
         {
-            addHistoryValue();
+            takeHistoryValue();
             const auto level = duckLevel.load();
             gain = level > duckMuteLevel ? 0.0 : 1.0 - level;
         }
@@ -138,7 +162,7 @@ void VAD::processMusic (int numBytes)
     }
     else if (ducking.load())
     {
-        addHistoryValue();
+        takeHistoryValue();
         const auto gain = getHistoryGain();
 
         for (int i = 0; i < numSamples; ++i)
@@ -146,14 +170,38 @@ void VAD::processMusic (int numBytes)
     }
 
     musicQueue.write (samples, (size_t) numBytes);
+    musicBacklog.passed ((size_t) numBytes);
 }
 
-void VAD::exchangeStep()
+void VAD::cutMusicBacklog()
 {
+    // Music fetched only when the queue runs low moves between the queue and
+    // the link: a backlog lives in their sum. One that stands (a burst after
+    // the server stalled, lumps bigger than a block while its graph settled)
+    // is delay that never goes by itself; the oldest of it goes, from the
+    // queue first, and the fetch that follows takes the newest.
+    const auto pending = (size_t) juce::jmax (0, link->getPendingMusic());
+    const auto cut = musicBacklog.check (musicQueue.size() + pending) / 8 * 8;
+    if (cut == 0)
+        return;
+
+    const auto fromQueue = musicQueue.discard (cut);
+    const auto fromLink = cut > fromQueue ? link->discardMusic ((int) (cut - fromQueue)) : 0;
+    musicCut.fetch_add ((juce::int64) fromQueue + fromLink);
+}
+
+void VAD::exchangeStep (bool afterBlock)
+{
+    if (afterBlock)
+        historyDue = true;
+
     if (! link->isOpen())
         return;
 
     const auto tenMsBytes = (size_t) (activeRate / 100) * 8;
+
+    if (afterBlock)
+        cutMusicBacklog();
 
     if (musicQueue.size() < tenMsBytes)
     {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Engine/BacklogControl.h"
 #include "Engine/ByteQueue.h"
 #include "Engine/VirtualCardLink.h"
 #include "Platform/RealtimeScheduling.h"
@@ -75,8 +76,8 @@ public:
     void readMusic (void* destination, int& numBytes)     { if (! musicQueue.read (destination, (size_t) numBytes)) numBytes = 0; }
     /** The same for the not-mix stream. */
     void readNotMix (void* destination, int& numBytes)    { if (! notMixQueue.read (destination, (size_t) numBytes)) numBytes = 0; }
-    /** Wakes the streamer thread for one exchange step. */
-    void wake() noexcept                                  { wakeEvent.signal(); }
+    /** A block is done: wakes the streamer thread for one exchange step. */
+    void wake() noexcept                                  { blocksDone.fetch_add (1); wakeEvent.signal(); }
 
     //==============================================================================
     // The streamer thread's work, public so that tests can drive it step by step.
@@ -85,13 +86,20 @@ public:
         configured one, a new warm-up, empty queues. */
     void beginRun();
 
-    /** One exchange with the card. Nothing is fetched or sent without a link. */
-    void exchangeStep();
+    /** One exchange with the card. Nothing is fetched or sent without a link.
+        The thread also steps when the link says music arrived (afterBlock
+        false): such a step hands the music on at once but adds no ducking
+        value unless a block ended since the last one, so ducking builds up
+        and releases over the same number of blocks however the link's
+        arrivals fall. */
+    void exchangeStep (bool afterBlock = true);
 
     /** The ducking gain of the normal path: 1 - the mean of the level history. */
     double getHistoryGain() const;
 
     int getActiveRate() const noexcept { return activeRate; }
+    /** Bytes of music dropped as a standing backlog since the thread started. */
+    juce::int64 getMusicCut() const noexcept { return musicCut.load(); }
     int getWarmUpCount() const noexcept { return warmUp; }
     ByteQueue& getMusicQueue() noexcept   { return musicQueue; }
     ByteQueue& getNotMixQueue() noexcept  { return notMixQueue; }
@@ -104,6 +112,8 @@ public:
 private:
     void run() override;
     void addHistoryValue();
+    void takeHistoryValue();
+    void cutMusicBacklog();
     void processMusic (int numBytes);
 
     juce::WaitableEvent& wakeEvent;
@@ -117,9 +127,14 @@ private:
 
     std::array<double, historyLength> history {};
     int historyIndex = 0;
+    bool historyDue = true;                     // a block ended since the last history value
+    std::atomic<juce::uint32> blocksDone { 0 };  // wakes by the audio callback
+    juce::uint32 blocksSeen = 0;
     int warmUp = 0;
 
     ByteQueue musicQueue { queueCapacity }, notMixQueue { queueCapacity }, recordQueue { queueCapacity };
+    BacklogControl musicBacklog;
+    std::atomic<juce::int64> musicCut { 0 };
 
     std::vector<juce::int32> reply, staging;
     std::vector<double> work;    // holds a whole reply, so vocal removal runs over all of it

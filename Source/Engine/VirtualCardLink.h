@@ -31,4 +31,17 @@ public:
 
     /** Hands the broadcast mix to the card's recording device. False when the send failed. */
     virtual bool sendMix (const void* data, int numBytes) = 0;
+
+    /** Bytes of music the link holds that the next fetch would return. */
+    virtual int getPendingMusic() { return 0; }
+
+    /** Throws away up to numBytes of the music the link holds, oldest first;
+        returns how many went. */
+    virtual int discardMusic (int /*numBytes*/) { return 0; }
+
+    /** Asks the link to signal the event whenever music or not-mix audio
+        arrives (from any thread), so that the streamer hands it to the mix
+        before the next block instead of after it. Links that cannot tell
+        ignore it. Called before open(); kept across opens. */
+    virtual void setArrivalEvent (juce::WaitableEvent*) {}
 };

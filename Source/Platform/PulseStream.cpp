@@ -42,7 +42,11 @@ void PulseStream::onState (pa_stream*, void* userData)
 
 void PulseStream::onData (pa_stream*, size_t, void* userData)
 {
-    static_cast<PulseStream*> (userData)->owner.signal();
+    auto* self = static_cast<PulseStream*> (userData);
+    self->owner.signal();
+
+    if (self->arrivalEvent != nullptr && self->settings.direction == Direction::record)
+        self->arrivalEvent->signal();
 }
 
 void PulseStream::onXrun (pa_stream*, void* userData)

@@ -94,6 +94,11 @@ public:
 
     pa_stream* getHandle() const noexcept { return stream; }
 
+    /** Record: also signals this event whenever data arrives (from the
+        context's thread), so a reader that waits on an event of its own
+        takes the data as soon as it is there. Set before connect(). */
+    void setArrivalEvent (juce::WaitableEvent* event) noexcept { arrivalEvent = event; }
+
 private:
     static void onState (pa_stream*, void*);
     static void onData (pa_stream*, size_t, void*);
@@ -107,6 +112,7 @@ private:
     pa_stream* stream = nullptr;
     juce::String lastError;
     std::atomic<juce::uint32> xruns { 0 };
+    juce::WaitableEvent* arrivalEvent = nullptr;
     Granted granted;               // written and read with the lock held
     size_t overdrawn = 0;          // bytes written beyond the server's last request (playback)
 

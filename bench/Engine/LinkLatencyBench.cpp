@@ -289,6 +289,7 @@ namespace
                     state.counters["mix_cushion_ms"] = ms (metrics.playbackCushion);
                     state.counters["music_frag_ms"] = ms (metrics.music.fragmentSize);
                     state.counters["cut_in"] = stats.droppedFetches;
+                    state.counters["cut_queue_ms"] = (double) engine.getStreamer().getMusicCut() / 8.0 / rate * 1000.0;
                     state.counters["cut_out"] = stats.droppedSends;
                     state.counters["underruns"] = stats.underruns;
                 }

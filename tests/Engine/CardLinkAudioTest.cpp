@@ -103,6 +103,31 @@ TEST_F (CardLinkAudio, AFetchAfterABacklogKeepsOnlyTheNewestCushion)
     EXPECT_GE (stats.droppedInBytes - before.droppedInBytes, (juce::int64) rate * 8 / 4);   // most of the 500 ms
 }
 
+TEST_F (CardLinkAudio, ArrivingMusicWakesTheStreamerAndWhatWaitsCanGo)
+{
+    juce::WaitableEvent arrived;
+    link.close();
+    link.setArrivalEvent (&arrived);
+    ASSERT_TRUE (link.open (rate)) << link.getLastError();
+    ASSERT_TRUE (waitForMusic()) << "the music sink's monitor delivers nothing";
+
+    // Every fragment signals, without anyone fetching.
+    for (int i = 0; i < 3; ++i)
+    {
+        arrived.reset();
+        EXPECT_TRUE (arrived.wait (1000)) << "arrival " << i;
+    }
+
+    juce::Thread::sleep (60);
+    const auto pending = link.getPendingMusic();
+    EXPECT_GE (pending, blockBytes);
+    EXPECT_EQ (pending % 8, 0);
+    EXPECT_EQ (link.discardMusic (pending), pending);
+    EXPECT_LT (link.getPendingMusic(), pending);
+    EXPECT_EQ (link.getStats().droppedFetches, 0) << "a discard on the streamer's word is not the link's own cut";
+    link.close();   // before the event goes
+}
+
 TEST_F (CardLinkAudio, NoCardMeansNoLink)
 {
     link.close();

@@ -25,6 +25,9 @@ public:
         return true;
     }
 
+    int getPendingMusic() override              { return pendingMusic; }
+    int discardMusic (int numBytes) override    { const auto n = juce::jmin (numBytes, pendingMusic); discardedMusic += n; return n; }
+
     /** Queues a block of frames (left, right pairs) for the next music fetch. */
     void addMusic (std::vector<juce::int32> samples)  { music.push_back (std::move (samples)); }
     void addNotMix (std::vector<juce::int32> samples) { notMix.push_back (std::move (samples)); }
@@ -36,6 +39,8 @@ public:
     int opens = 0;
     int openedRate = 0;
     int musicFetches = 0;
+    int pendingMusic = 0;       // what the link says it holds beyond the scripted blocks
+    int discardedMusic = 0;
     std::vector<std::vector<juce::uint8>> sent;
 
 private:

@@ -254,6 +254,70 @@ TEST (Ducking, LoudMicrophoneBuildsUpOverFiftySteps)
     EXPECT_EQ (s.fetchMusic (block), block);
 }
 
+TEST (Ducking, MusicThatArrivesBetweenBlocksAddsOneValuePerBlock)
+{
+    Streamer s;
+    s.skipWarmUp();
+    s.vad->setDucking (true);
+    s.vad->feedLevel (0.025);
+    const auto block = frames (10, 1000000000, -1000000000);
+    const auto oneStep = 0.9998999834060669 / 50.0;
+
+    // A block's step, then three arrivals before the next block: one value.
+    for (int fetch = 0; fetch < 4; ++fetch)
+    {
+        s.vad->getMusicQueue().clear();
+        s.link->addMusic (block);
+        s.vad->exchangeStep (fetch == 0);
+    }
+    EXPECT_EQ (s.link->musicFetches, VAD::warmUpBlocks + 4);
+    EXPECT_NEAR (s.vad->getHistoryGain(), 1.0 - oneStep, 1e-12);
+
+    // A block ended while no music came: the next arrival takes its value.
+    s.vad->exchangeStep (true);
+    s.vad->getMusicQueue().clear();
+    s.link->addMusic (block);
+    s.vad->exchangeStep (false);
+    EXPECT_NEAR (s.vad->getHistoryGain(), 1.0 - 2 * oneStep, 1e-12);
+}
+
+TEST (Streamer, OnlyAMusicBacklogThatStandsIsCut)
+{
+    // Each block leaves the queue and the link holding the given levels,
+    // alternating, while two seconds of music come through (10 ms a block):
+    // the first second's judgement also saw the start.
+    constexpr int ms = 352;   // bytes of 1 ms at 44100 Hz, nearly (a frame is 8)
+    struct Level { int queued, pending; };
+    struct Case { const char* what; Level first, second; int cutFromQueue, cutFromLink; };
+    const Case cases[] = {
+        { "what the next block needs", { 0, 0 }, { 9 * ms, 5 * ms }, 0, 0 },
+        { "big lumps that drain", { 0, 0 }, { 9 * ms, 80 * ms }, 0, 0 },
+        { "a standing backlog", { 5 * ms, 30 * ms }, { 5 * ms, 40 * ms }, 5 * ms, 30 * ms - 3528 },
+    };
+
+    for (const auto& c : cases)
+    {
+        Streamer s;
+        s.skipWarmUp();
+        const auto before = s.link->musicFetches;
+        const std::vector<char> fill (90112);
+
+        for (int block = 0; block <= 200; ++block)
+        {
+            const auto& level = block % 2 == 0 ? c.first : c.second;
+            s.vad->getMusicQueue().clear();
+            s.vad->getMusicQueue().write (fill.data(), (size_t) level.queued);
+            s.link->pendingMusic = level.pending;
+            s.link->addMusic (frames (441, 1, 1));
+            s.vad->exchangeStep();
+        }
+
+        EXPECT_EQ (s.link->musicFetches - before, 201) << c.what;
+        EXPECT_EQ (s.link->discardedMusic, c.cutFromLink) << c.what;
+        EXPECT_EQ (s.vad->getMusicCut(), (juce::int64) (c.cutFromQueue + c.cutFromLink)) << c.what;
+    }
+}
+
 TEST (Ducking, VocalRemovalPathUsesTheCurrentLevel)
 {
     ASSERT_TRUE (initVocalFilter (2));
