@@ -84,7 +84,7 @@ namespace Utf8Text
 
         auto* bytes = static_cast<const char*> (data.getData());
         auto size = data.getSize();
-        if (size >= 3 && std::memcmp (bytes, "\xef\xbb\xbf", 3) == 0)
+        while (size >= 3 && std::memcmp (bytes, "\xef\xbb\xbf", 3) == 0)
         {
             bytes += 3;
             size -= 3;

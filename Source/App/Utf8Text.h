@@ -17,7 +17,10 @@ namespace Utf8Text
     /** The text of the bytes up to the first NUL (or the end), invalid sequences replaced. */
     juce::String fromBytes (const void* data, size_t numBytes);
 
-    /** A file's text the same way, without a leading UTF-8 byte-order mark;
-        empty when the file cannot be read. */
+    /** A file's text the same way, without the UTF-8 byte-order marks it
+        starts with (an editor that saved such a file as text adds a second;
+        our writers write none, so a mark left behind would turn the first
+        line into another one when the file is next read); empty when the
+        file cannot be read. */
     juce::String loadFile (const juce::File& file);
 }

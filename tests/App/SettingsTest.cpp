@@ -102,6 +102,24 @@ TEST (Settings, EveryReadSeesTheLastWriteAndOtherLinesStay)
     EXPECT_EQ (text.indexOf ("musicvol=44"), text.lastIndexOf ("usicvol=44") - 1);   // replaced in place, once
 }
 
+TEST (Settings, AFileStartingWithByteOrderMarksKeepsItsFirstSection)
+{
+    // An editor that saved a marked file as text marks it twice. Rewritten
+    // without marks, its first section must stay the one the value went to.
+    for (const char* marks : { "\xef\xbb\xbf", "\xef\xbb\xbf\xef\xbb\xbf" })
+    {
+        TempProgramFolder home;
+        const auto text = std::string (marks) + "[Set]\r\nRecVol=10\r\n";
+        ASSERT_TRUE (home.file ("setting/set.ini").replaceWithData (text.data(), text.size()));
+        const auto path = getSettingsPath();
+        ASSERT_EQ (AppSettings::getRecVol(), 10) << "marks: " << strlen (marks) / 3;
+
+        ASSERT_TRUE (ProfileFile::writeString ("Set", "MusicVol", "42", path));
+        EXPECT_EQ (AppSettings::getMusicVol(), 42) << "marks: " << strlen (marks) / 3;
+        EXPECT_EQ (AppSettings::getRecVol(), 10) << "marks: " << strlen (marks) / 3;
+    }
+}
+
 TEST (Settings, AWriteIntoAMissingFolderChangesNothing)
 {
     TempProgramFolder home;
