@@ -21,7 +21,10 @@
     less than 10 ms (silencing the first ten fetches after a start, removing
     the centre voice and ducking under the microphone when switched on), fetch
     the not-mix stream likewise, and send up to 20 ms of the broadcast mix,
-    discarding the rest so the card never falls behind.
+    discarding the rest so the card never falls behind. The card link wakes
+    the thread too when music arrives, so music waits in its queue only for
+    the block that takes it, and music that stands in the queue and the link
+    together for a second (a backlog, not a lump) is cut.
 
     Samples are stereo, interleaved, signed 32-bit integers (8 bytes a frame)
     at the engine's rate. Each queue has its own lock; the audio thread never
