@@ -480,14 +480,6 @@ TEST_F (SwitcherAudioTest, KillsOfTheProgramWhileItsEngineSwitchesAreUndoneByIts
             clickEngineSwitch (window);
             if (duringSwitchOff)
             {
-                // A slow start (a sanitizer build) may show the window before
-                // its page takes clicks: the card's coming is the switch's
-                // first sign, and without it the click is given again.
-                for (int again = 0; again < 2 && ! waitFor ([&] { return server.hasCard(); }, 10000); ++again)
-                {
-                    std::cout << "no sign of the engine switch 10 s after the click: clicking again" << std::endl;
-                    clickEngineSwitch (window);
-                }
                 ASSERT_TRUE (waitFor (switchedOn, 20000)) << "the switch did not turn the engine on";
                 switchOnMs = (int) (juce::Time::getMillisecondCounter() - clicked);
                 clickEngineSwitch (window);
