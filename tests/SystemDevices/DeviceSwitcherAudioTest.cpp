@@ -93,6 +93,18 @@ namespace
                             return sink.name;
             return {};
         }
+
+        /** Whether a client whose name starts with the prefix plays on the sink. */
+        bool playsOn (const juce::String& clientPrefix, const juce::String& sinkName)
+        {
+            const auto sinks = pulse.listSinks();
+            for (const auto& stream : pulse.listSinkInputs())
+                if (stream.applicationName.startsWith (clientPrefix))
+                    for (const auto& sink : sinks)
+                        if (sink.index == stream.device && sink.name == sinkName)
+                            return true;
+            return false;
+        }
     };
 
     class SwitcherAudioTest : public ::testing::Test
@@ -444,6 +456,9 @@ TEST_F (SwitcherAudioTest, KillsOfTheProgramWhileItsEngineSwitchesAreUndoneByIts
     SCOPED_TRACE ("random seed " + juce::String (seed));
     const int kills = juce::jmax (1, juce::SystemStats::getEnvironmentVariable ("ZUV_GUI_ENGINE_KILLS", "1").getIntValue());
     auto switchedOn = [&] { return server.defaultSink() == music && server.sinkOf ("zuv-follower") == music; };
+    // The engine's device plays on the speakers once it is open; the switch
+    // takes clicks again right after that (before, a click is ignored).
+    auto engineOpen = [&] { return server.playsOn (PulseNames::applicationName, speakers); };
 
     // The program's main window (not its start-up picture), once it is on the
     // screen at its full size.
@@ -482,6 +497,8 @@ TEST_F (SwitcherAudioTest, KillsOfTheProgramWhileItsEngineSwitchesAreUndoneByIts
             {
                 ASSERT_TRUE (waitFor (switchedOn, 20000)) << "the switch did not turn the engine on";
                 switchOnMs = (int) (juce::Time::getMillisecondCounter() - clicked);
+                ASSERT_TRUE (waitFor (engineOpen, 20000)) << "the engine did not open its device";
+                juce::Thread::sleep (300);
                 clickEngineSwitch (window);
                 juce::Thread::sleep (random.nextInt (400));
             }

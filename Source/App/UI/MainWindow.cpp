@@ -34,7 +34,10 @@ juce::String AssistantApplication::MainWindow::displayTitle()
 }
 
 AssistantApplication::MainWindow::MainWindow()
-    : juce::DocumentWindow ({}, juce::Colours::white, juce::DocumentWindow::allButtons, true),
+    // Put on the screen only once it is set up: a native title bar and a
+    // resizable frame each make JUCE create the native window again, and
+    // the first one would flash up at its initial size.
+    : juce::DocumentWindow ({}, juce::Colours::white, juce::DocumentWindow::allButtons, false),
       juce::Thread ("main window start-up")
 {
     setUsingNativeTitleBar (true);
@@ -57,6 +60,7 @@ AssistantApplication::MainWindow::MainWindow()
 
     setResizable (true, true);
     centreWithSize (getWidth(), getHeight());
+    addToDesktop();
     setVisible (true);
 
     MainWindowListener::set (this);
