@@ -5,6 +5,9 @@
 #   scripts/sanitize.sh address [ctest args...]   ASan + UBSan (build-address/)
 #   scripts/sanitize.sh thread  [ctest args...]   TSan        (build-thread/)
 #
+# ZUV_SANITIZE_TARGETS (Ninja targets) builds only what the chosen tests need,
+# e.g. "engine_audio_tests engine_unit_tests ZuvDenoise ZuvVoiceChanger".
+#
 # Every report is written to <build>/sanitizer-reports/; the script prints
 # their summaries and fails when there is any. Suppressions (reports shown to
 # come from JUCE or system libraries, each with its reason) are in
@@ -31,7 +34,8 @@ if [ ! -f "$build/build.ninja" ]; then
         -DCMAKE_EXE_LINKER_FLAGS="$flags" -DCMAKE_SHARED_LINKER_FLAGS="$flags" -DCMAKE_MODULE_LINKER_FLAGS="$flags" \
         >/dev/null || exit 1
 fi
-ZUV_BUILD_DIR="$build" "$top/scripts/build.sh" || exit 1
+# shellcheck disable=SC2086 # a list of targets
+ZUV_BUILD_DIR="$build" "$top/scripts/build.sh" ${ZUV_SANITIZE_TARGETS:-} || exit 1
 
 reports="$build/sanitizer-reports"
 rm -rf "$reports"
