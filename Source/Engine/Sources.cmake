@@ -7,6 +7,7 @@ target_sources(zuv_core PRIVATE
     Engine/BacklogControl.cpp
     Engine/PlaybackCushion.cpp
     Engine/PulseCardLink.cpp
+    Engine/AudioRing.cpp
     Engine/SaodevHardware.cpp
     Engine/MyASIOAudioIODevice.cpp
     Engine/MyASIOAudioIODeviceType.cpp
