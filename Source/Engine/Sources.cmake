@@ -9,6 +9,7 @@ target_sources(zuv_core PRIVATE
     Engine/PulseCardLink.cpp
     Engine/AudioRing.cpp
     Engine/PipeWireCardLink.cpp
+    Engine/CardLinkSelector.cpp
     Engine/SaodevHardware.cpp
     Engine/MyASIOAudioIODevice.cpp
     Engine/MyASIOAudioIODeviceType.cpp
