@@ -106,6 +106,7 @@ TEST_F (PipeWireCardLinkAudio, MusicComesInAtItsLevelAndWhatIsSentReachesTheVirt
         {
             arrived.wait (100);
             arrived.reset();
+            ASSERT_GE (link.fetchNotMix (buffer.data(), (int) buffer.size()), 0);   // as the streamer takes it
             const auto n = link.fetchMusic (buffer.data(), (int) buffer.size());
             ASSERT_GE (n, 0);
             ASSERT_EQ (n % 8, 0);
