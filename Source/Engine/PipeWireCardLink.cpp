@@ -451,11 +451,15 @@ bool PipeWireCardLink::open (int sampleRate)
     for (auto* side : { &connection->music, &connection->notMix })
         side->backlog.setLimits ({ 2 * quantum, quantum, bytesOf (stallMs), bytesOf (windowMs) });
 
-    // The broadcast ring: a quantum ahead at first. What it holds moves by
-    // a block of the engine's and a quantum of the graph's between looks.
-    mixCushion.setLimits ({ quantum, bytesOf (largestCushionMs), bytesOf (cushionStepMs), bytesOf (quietMs) },
-                          connection->mix.underruns.load());
-    mixBacklog.setLimits ({ quantum, quantum + bytesOf (10), juce::jmax (bytesOf (stallMs), 2 * bytesOf (largestCushionMs)),
+    // The broadcast ring: a quantum ahead at first. Its level before a
+    // block dips to the cushion at least once in a window, give or take the
+    // quantum the graph takes at a time: what stands above that is backlog.
+    mixCushionLimits = { quantum, bytesOf (largestCushionMs), bytesOf (cushionStepMs), bytesOf (quietMs) };
+    mixCushion.setLimits (mixCushionLimits, connection->mix.underruns.load());
+    underrunsSeen = connection->mix.underruns.load();
+    cushionDue = true;
+    startBytes = bytesOf (windowMs);
+    mixBacklog.setLimits ({ quantum, quantum, juce::jmax (bytesOf (stallMs), 2 * bytesOf (largestCushionMs)),
                             bytesOf (windowMs) });
     playbackCushionNow.store (mixCushion.get());
     dropDebt = 0;
@@ -534,8 +538,23 @@ bool PipeWireCardLink::sendMix (const void* data, int numBytes)
     auto& side = connection->mix;
     const auto block = wholeFrames ((size_t) juce::jmax (0, numBytes));
     const auto queued = side.ring.size();
-    const auto grown = mixCushion.update (side.underruns.load(), block);
+    // Sinks that were idle stall while they start: what the graph ran dry
+    // then says nothing about this machine, so the cushion starts again small.
+    if (startBytes > 0)
+    {
+        startBytes -= std::min (startBytes, block);
+        if (startBytes == 0)
+            mixCushion.setLimits (mixCushionLimits, side.underruns.load());
+    }
+
+    const auto underruns = side.underruns.load();
+    mixCushion.update (underruns, block);
     mixBacklog.setCushion (mixCushion.get());
+    if (underruns != underrunsSeen)
+    {
+        underrunsSeen = underruns;
+        cushionDue = true;
+    }
     playbackCushionNow.store (mixCushion.get());
 
     if (dropDebt == 0)
@@ -552,9 +571,11 @@ bool PipeWireCardLink::sendMix (const void* data, int numBytes)
     }
 
     // Ran dry (the start, or a late block): the cushion first, so that the
-    // next late block finds something still playing.
-    if (const auto ahead = queued == 0 ? mixCushion.get() : grown; ahead > 0)
-        side.ring.writeSilence (ahead);
+    // next late block finds something still playing. Only then: silence
+    // between blocks that came in time would be a gap.
+    if (cushionDue && queued < mixCushion.get())
+        side.ring.writeSilence (mixCushion.get() - queued);
+    cushionDue = false;
 
     const auto written = side.ring.write (data, block);
     mixBacklog.passed (written);

@@ -28,8 +28,8 @@
       loses a backlog that stood for windowMs, or all but the cushion when it
       holds more than stallMs. The broadcast ring starts again with a cushion
       of silence when the graph found it dry (the cushion grows a step each
-      time, PlaybackCushion), and drops blocks while it stalls or a backlog
-      stood.
+      time, PlaybackCushion; what the start cost is forgotten after its first
+      windowMs), and drops blocks while it stalls or a backlog stood.
     What is dropped or ran dry is counted (getStats).
 
     open() fails (false, getLastError()) when no PipeWire server answers or
@@ -84,6 +84,10 @@ private:
     // The streamer thread's, after open:
     BacklogControl mixBacklog;
     PlaybackCushion mixCushion;
+    PlaybackCushion::Limits mixCushionLimits;
+    size_t startBytes = 0;   // sent before the start is over and the cushion starts again small
+    juce::uint32 underrunsSeen = 0;
+    bool cushionDue = false; // the graph found the ring dry (or it starts): silence goes ahead of the next block
     size_t dropDebt = 0;
     std::atomic<size_t> playbackCushionNow { 0 };
     std::atomic<juce::int64> droppedIn { 0 }, droppedOut { 0 };
