@@ -11,6 +11,7 @@ namespace
 {
     constexpr size_t bytesPerFrame = 8;   // S32 stereo
     constexpr int openTimeoutMs = 5000;   // a stalled WirePlumber must not hang the engine's start
+    constexpr int closeTimeoutMs = 2000;
 
     size_t wholeFrames (size_t bytes) noexcept { return bytes / bytesPerFrame * bytesPerFrame; }
 
@@ -155,8 +156,23 @@ struct PipeWireCardLink::Connection
         {
             pw_thread_loop_lock (loop);
             for (StreamSide* side : { (StreamSide*) &music, (StreamSide*) &notMix, (StreamSide*) &mix })
-                if (side->stream != nullptr)
-                    pw_stream_destroy (side->stream);
+            {
+                if (side->stream == nullptr)
+                    continue;
+                if (const auto id = pw_stream_get_node_id (side->stream); id != SPA_ID_INVALID)
+                    ownNodes[ownNodesLeft++] = id;
+                pw_stream_destroy (side->stream);
+            }
+
+            // A closed link is gone from the server (its Pulse server lists
+            // the streams until the nodes go): the nodes' removal is waited for.
+            if (core != nullptr && registry != nullptr && ! coreFailed && ownNodesLeft > 0)
+            {
+                synced = false;
+                pendingSync = pw_core_sync (core, PW_ID_CORE, 0);
+                waitUntil ([this] { return coreFailed || (synced && ownNodesLeft == 0); }, closeTimeoutMs);
+            }
+
             if (registry != nullptr)
             {
                 spa_hook_remove (&registryListener);
@@ -272,12 +288,12 @@ private:
 
     static juce::String appName() { return juce::String (PulseNames::applicationName) + " card link"; }
 
-    /** Under the lock: waits for the loop's events until the condition holds or the open time-out passes. */
+    /** Under the lock: waits for the loop's events until the condition holds or the time-out passes. */
     template <typename Condition>
-    bool waitUntil (Condition&& done)
+    bool waitUntil (Condition&& done, int timeoutMs = openTimeoutMs)
     {
         timespec deadline {};
-        pw_thread_loop_get_time (loop, &deadline, (int64_t) openTimeoutMs * SPA_NSEC_PER_MSEC);
+        pw_thread_loop_get_time (loop, &deadline, (int64_t) timeoutMs * SPA_NSEC_PER_MSEC);
         while (! done())
             if (pw_thread_loop_timed_wait_full (loop, &deadline) != 0)
                 return done();
@@ -374,8 +390,18 @@ private:
 
     static void onGlobalRemove (void* data, uint32_t id)
     {
-        // A sink of the card went (the card was removed): the link is broken.
+        // One of our nodes went (at close), or a sink of the card (the card was removed: the link is broken).
         auto& c = *static_cast<Connection*> (data);
+        for (int i = 0; i < c.ownNodesLeft; ++i)
+        {
+            if (c.ownNodes[i] == id)
+            {
+                c.ownNodes[i] = c.ownNodes[--c.ownNodesLeft];
+                pw_thread_loop_signal (c.loop, false);
+                return;
+            }
+        }
+
         if (std::find (std::begin (c.cardNodes), std::end (c.cardNodes), id) == std::end (c.cardNodes))
             return;
         for (StreamSide* side : { (StreamSide*) &c.music, (StreamSide*) &c.notMix, (StreamSide*) &c.mix })
@@ -409,6 +435,8 @@ private:
     bool synced = false, coreFailed = false;
     juce::String coreError;
     uint32_t cardNodes[3] = { SPA_ID_INVALID, SPA_ID_INVALID, SPA_ID_INVALID };
+    uint32_t ownNodes[3] = {};   // the link's own nodes still to go, at close
+    int ownNodesLeft = 0;
 };
 
 //==============================================================================
