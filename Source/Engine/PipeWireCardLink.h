@@ -37,7 +37,7 @@
 class PipeWireCardLink : public VirtualCardLink
 {
 public:
-    static constexpr int quantumFrames = 256;   // the graph's quantum the streams ask for
+    static constexpr int quantumFrames = 128;   // the graph's quantum the streams ask for
     static constexpr int stallMs = 100;         // a ring holding more was stalled
     static constexpr int windowMs = 1000;       // how long a backlog must stand before it goes
     static constexpr int ringMs = 2000;         // room in each ring, far beyond the stall limit
