@@ -1,6 +1,6 @@
 #include "Engine/EngineDeviceManager.h"
 #include "Engine/MixKernels.h"
-#include "Engine/PulseCardLink.h"
+#include "Engine/CardLinkSelector.h"
 #include "App/ProgramFolder.h"
 #include "Rack/OutsideProcessors.h"
 
@@ -34,7 +34,7 @@ private:
 //==============================================================================
 EngineDeviceManager::EngineDeviceManager (std::unique_ptr<VirtualCardLink> link, juce::AudioPluginFormatManager* formats)
     : streamEvent (false),
-      streamer (streamEvent, link != nullptr ? std::move (link) : std::make_unique<PulseCardLink>()),
+      streamer (streamEvent, link != nullptr ? std::move (link) : std::make_unique<CardLinkSelector>()),
       scratch ((size_t) scratchBytes / sizeof (juce::int32))
 {
     static_assert (std::atomic<double>::is_always_lock_free && std::atomic<float>::is_always_lock_free

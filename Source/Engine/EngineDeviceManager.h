@@ -116,7 +116,9 @@ public:
     static constexpr const char* noDeviceText = "没有找到可以打开的音频设备";
 
 protected:
-    /** link: the card's data link (tests pass a scripted one). formats: used
+    /** link: the card's data link (tests pass a scripted one); null: the one
+        fit for the server (CardLinkSelector: PipeWire's own streams on
+        PipeWire, else the Pulse link). formats: used
         to create the de-noise instances; when null, JUCE's default formats. */
     EngineDeviceManager (std::unique_ptr<VirtualCardLink> link, juce::AudioPluginFormatManager* formats);
 

@@ -51,15 +51,6 @@ public:
     static constexpr int stallMs = 100;     // a stream holding more was stalled
     static constexpr int windowMs = 1000;   // how long a backlog must stand before it goes
 
-    /** What the link dropped and what the server reported, since open. */
-    struct Stats
-    {
-        juce::int64 droppedInBytes = 0, droppedOutBytes = 0;
-        int droppedFetches = 0, droppedSends = 0;   // times the latency control cut
-        juce::uint32 underruns = 0;                  // the broadcast stream ran dry
-        juce::uint32 overruns = 0;                   // a record stream overflowed on the server
-    };
-
     /** The buffer metrics in use, in bytes, after open. */
     struct Metrics
     {
@@ -88,7 +79,7 @@ public:
     juce::String getLastError() const { return lastError; }
 
     /** Any thread. */
-    Stats getStats() const;
+    Stats getStats() const override;
     /** After open, from the thread that opened it. */
     Metrics getMetrics() const { return metrics; }
 

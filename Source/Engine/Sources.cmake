@@ -7,6 +7,9 @@ target_sources(zuv_core PRIVATE
     Engine/BacklogControl.cpp
     Engine/PlaybackCushion.cpp
     Engine/PulseCardLink.cpp
+    Engine/AudioRing.cpp
+    Engine/PipeWireCardLink.cpp
+    Engine/CardLinkSelector.cpp
     Engine/SaodevHardware.cpp
     Engine/MyASIOAudioIODevice.cpp
     Engine/MyASIOAudioIODeviceType.cpp
@@ -22,9 +25,12 @@ target_sources(zuv_core PRIVATE
     Platform/PulseContext.cpp
     Platform/PulseStream.cpp)
 
+# The card link's native PipeWire streams (on PipeWire, beside its Pulse server).
+pkg_check_modules(ZUV_PIPEWIRE REQUIRED IMPORTED_TARGET libpipewire-0.3)
+
 # The quiet JACK probe of the low-latency mode.
 target_sources(zuv_core PRIVATE Platform/JackProbe.cpp)
-target_link_libraries(zuv_core PUBLIC PkgConfig::ZUV_PULSE)
+target_link_libraries(zuv_core PUBLIC PkgConfig::ZUV_PULSE PkgConfig::ZUV_PIPEWIRE)
 
 # The mix's per-sample loops: let the compiler vectorise them. Results stay
 # bit-exact: no fast-math, only wider registers, and no fused multiply-adds

@@ -13,6 +13,15 @@
 class VirtualCardLink
 {
 public:
+    /** What the link dropped and what its server reported, since open. */
+    struct Stats
+    {
+        juce::int64 droppedInBytes = 0, droppedOutBytes = 0;
+        int droppedFetches = 0, droppedSends = 0;   // times the latency control cut
+        juce::uint32 underruns = 0;                  // the broadcast stream ran dry
+        juce::uint32 overruns = 0;                   // a music or not-mix stream overflowed
+    };
+
     virtual ~VirtualCardLink() = default;
 
     /** Connects to the card at the rate; false when there is no card (the
@@ -44,4 +53,7 @@ public:
         before the next block instead of after it. Links that cannot tell
         ignore it. Called before open(); kept across opens. */
     virtual void setArrivalEvent (juce::WaitableEvent*) {}
+
+    /** Any thread. */
+    virtual Stats getStats() const { return {}; }
 };

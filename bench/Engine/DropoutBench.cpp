@@ -7,7 +7,8 @@
 // keep the other core busy with a spinning thread, as an encoder would.
 // Counted, all as counters:
 //   underruns         the program's own playback streams ran dry (Pulse
-//                     underflow events of SAODEV's output and the link's;
+//                     underflow events of SAODEV's output, and the link's
+//                     broadcast stream running dry;
 //                     also apart: saodev_underruns, link_underruns)
 //   overruns          its record streams overflowed on the server
 //   callback_overruns blocks whose callback took longer than the block lasts
@@ -18,12 +19,13 @@
 //   gaps              5 ms windows of zuvvad_mic below half the median level
 //                     of the tone (runs of them count once), after 3 s
 //   realtime          1 when both audio threads run real-time
+//   pipewire_link     1 when the card link is the native PipeWire one
 // Needs a Pulse server: run inside scripts/test-env.sh (either server).
 
 #include "BenchCard.h"
 #include "Engine/MyASIOAudioIODevice.h"
 #include "Engine/MyAudioManager.h"
-#include "Engine/PulseCardLink.h"
+#include "Engine/CardLinkSelector.h"
 #include "Platform/PulseNames.h"
 #include "Platform/PulseStream.h"
 #include "Rack/FilterGraph.h"
@@ -294,9 +296,9 @@ namespace
                 load = std::make_unique<BusyCore>();
 
             auto* device = dynamic_cast<MyASIOAudioIODevice*> (engine.getCurrentAudioDevice());
-            auto* link = dynamic_cast<PulseCardLink*> (&engine.getStreamer().getLink());
+            auto* link = &engine.getStreamer().getLink();
             MyASIOAudioIODevice::Counts deviceStart;
-            PulseCardLink::Stats linkStart;
+            VirtualCardLink::Stats linkStart;
 
             {
                 LevelRecorder recorder (PulseNames::micSource, seconds);
@@ -334,6 +336,9 @@ namespace
                 state.counters["realtime"] = device->getScheduling() != RealtimeScheduling::Method::none
                                              && engine.getStreamer().getScheduling() != RealtimeScheduling::Method::none;
                 state.counters["block_frames"] = device->getCurrentBufferSizeSamples();
+                const auto* selector = dynamic_cast<CardLinkSelector*> (link);
+                state.counters["pipewire_link"] = selector != nullptr
+                                                  && dynamic_cast<PipeWireCardLink*> (selector->getActive()) != nullptr;
             }
             state.counters["seconds"] = seconds;
             engine.close();

@@ -4,6 +4,8 @@
 //   Direct        play into zuvvad_mix, record zuvvad_mic (the probe's own bias)
 //   LinkMusic     zuvvad_music -> card link -> engine -> zuvvad_mix -> zuvvad_mic
 //   LinkMic       microphone -> SAODEV -> engine -> card link -> zuvvad_mic
+//   (the engine's own link: on PipeWire the native one; the _PulseLink runs
+//   force the Pulse link, for comparison on PipeWire)
 //   LoopbackMusic module-loopback zuvvad_music.monitor -> zuvvad_mix (latency_msec=20)
 //   LoopbackMic   module-loopback microphone -> zuvvad_mix (latency_msec=20)
 // The probe plays short tone bursts into the input with its own playback
@@ -15,7 +17,7 @@
 // what the server granted its streams and what its latency control cut.
 
 #include "Engine/MyAudioManager.h"
-#include "Engine/PulseCardLink.h"
+#include "Engine/CardLinkSelector.h"
 #include "Platform/PulseContext.h"
 #include "Platform/PulseNames.h"
 #include "Platform/PulseStream.h"
@@ -256,11 +258,11 @@ namespace
             body (setup);
     }
 
-    void withEngine (benchmark::State& state, const juce::String& sink, const juce::String& source)
+    void withEngine (benchmark::State& state, const juce::String& sink, const juce::String& source, bool pulseLink)
     {
         withSetup (state, [&] (Setup&)
         {
-            MyAudioManager engine;
+            MyAudioManager engine (pulseLink ? std::make_unique<PulseCardLink>() : nullptr);
             PassThrough graph;
             engine.addAudioCallback (&graph);
             engine.setSampleRate (rate);
@@ -279,17 +281,29 @@ namespace
                 report (state, sink, source, 3.0);
 
                 // What the link was granted and what its latency control cut.
-                if (auto* link = dynamic_cast<PulseCardLink*> (&engine.getStreamer().getLink()))
+                auto* link = &engine.getStreamer().getLink();
+                if (auto* selector = dynamic_cast<CardLinkSelector*> (link))
+                    link = selector->getActive();
+                const auto ms = [] (size_t bytes) { return (double) bytes / 8.0 / rate * 1000.0; };
+                if (auto* pulse = dynamic_cast<PulseCardLink*> (link))
                 {
-                    const auto metrics = link->getMetrics();
-                    const auto stats = link->getStats();
-                    const auto ms = [] (juce::uint32 bytes) { return bytes / 8.0 / rate * 1000.0; };
+                    const auto metrics = pulse->getMetrics();
                     state.counters["mix_tlength_ms"] = ms (metrics.mix.targetLength);
                     state.counters["mix_minreq_ms"] = ms (metrics.mix.minRequest);
                     state.counters["mix_cushion_ms"] = ms (metrics.playbackCushion);
                     state.counters["music_frag_ms"] = ms (metrics.music.fragmentSize);
+                }
+                if (auto* pipeWire = dynamic_cast<PipeWireCardLink*> (link))
+                {
+                    state.counters["pipewire_link"] = 1;
+                    state.counters["mix_cushion_ms"] = ms (pipeWire->getPlaybackCushion());
+                    state.counters["music_lump_ms"] = ms (pipeWire->getLargestLump());
+                }
+                if (link != nullptr)
+                {
+                    const auto stats = link->getStats();
                     state.counters["cut_in"] = stats.droppedFetches;
-                    state.counters["cut_queue_ms"] = (double) engine.getStreamer().getMusicCut() / 8.0 / rate * 1000.0;
+                    state.counters["cut_queue_ms"] = ms ((size_t) engine.getStreamer().getMusicCut());
                     state.counters["cut_out"] = stats.droppedSends;
                     state.counters["underruns"] = stats.underruns;
                 }
@@ -325,12 +339,22 @@ static void BM_Latency_Direct (benchmark::State& state)
 
 static void BM_Latency_LinkMusic (benchmark::State& state)
 {
-    withEngine (state, PulseNames::musicSink, PulseNames::micSource);
+    withEngine (state, PulseNames::musicSink, PulseNames::micSource, false);
 }
 
 static void BM_Latency_LinkMic (benchmark::State& state)
 {
-    withEngine (state, micFeed, PulseNames::micSource);
+    withEngine (state, micFeed, PulseNames::micSource, false);
+}
+
+static void BM_Latency_LinkMusic_PulseLink (benchmark::State& state)
+{
+    withEngine (state, PulseNames::musicSink, PulseNames::micSource, true);
+}
+
+static void BM_Latency_LinkMic_PulseLink (benchmark::State& state)
+{
+    withEngine (state, micFeed, PulseNames::micSource, true);
 }
 
 static void BM_Latency_LoopbackMusic (benchmark::State& state)
@@ -346,5 +370,7 @@ static void BM_Latency_LoopbackMic (benchmark::State& state)
 BENCHMARK (BM_Latency_Direct)->Iterations (1)->Unit (benchmark::kMillisecond);
 BENCHMARK (BM_Latency_LinkMusic)->Iterations (1)->Unit (benchmark::kMillisecond);
 BENCHMARK (BM_Latency_LinkMic)->Iterations (1)->Unit (benchmark::kMillisecond);
+BENCHMARK (BM_Latency_LinkMusic_PulseLink)->Iterations (1)->Unit (benchmark::kMillisecond);
+BENCHMARK (BM_Latency_LinkMic_PulseLink)->Iterations (1)->Unit (benchmark::kMillisecond);
 BENCHMARK (BM_Latency_LoopbackMusic)->Iterations (1)->Unit (benchmark::kMillisecond);
 BENCHMARK (BM_Latency_LoopbackMic)->Iterations (1)->Unit (benchmark::kMillisecond);

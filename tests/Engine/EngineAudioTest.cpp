@@ -4,6 +4,7 @@
 // from fake_speakers' monitor and what a streaming program hears from
 // zuvvad_mic, both with parec.
 
+#include "Engine/CardLinkSelector.h"
 #include "Engine/MyAudioManager.h"
 #include "Engine/MyASIOManager.h"
 #include "Engine/MyASIOAudioIODevice.h"
@@ -218,6 +219,36 @@ TEST_F (EngineAudio, StreamingProgramsRecordVoiceAndMusicAtTheRecordingLevel)
     EXPECT_NEAR (level (both, 1, voice), micAmplitude * 0.5 * 0.8, 0.01);
     EXPECT_NEAR (level (both, 0, music), 0.5 * 0.5 * 0.8, 0.01);
     EXPECT_NEAR (level (both, 1, music), 0.5 * 0.5 * 0.8, 0.01);
+}
+
+TEST_F (EngineAudio, TheCardLinkIsTheServersOwnAndItsStreamsAreKnownAsTheProgramsOwn)
+{
+    ASSERT_EQ (openEngine(), "");
+
+    // On PipeWire the native link, without the Pulse server's hops.
+    auto* selector = dynamic_cast<CardLinkSelector*> (&engine.getStreamer().getLink());
+    ASSERT_NE (selector, nullptr);
+    if (juce::SystemStats::getEnvironmentVariable ("ZUV_SOUND_SERVER", {}) == "pipewire")
+        EXPECT_NE (dynamic_cast<PipeWireCardLink*> (selector->getActive()), nullptr);
+    else
+        EXPECT_NE (dynamic_cast<PulseCardLink*> (selector->getActive()), nullptr);
+
+    // The device switcher moves every playback stream that is not the
+    // program's own: the one playing into zuvvad_mix must show as ours.
+    const auto mixSink = pulse.findSink (PulseNames::mixSink);
+    ASSERT_TRUE (mixSink.has_value());
+    std::vector<Pulse::StreamInfo> intoMix;
+    for (int i = 0; i < 40 && intoMix.empty(); ++i)
+    {
+        for (const auto& stream : pulse.listSinkInputs())
+            if (stream.device == mixSink->index)
+                intoMix.push_back (stream);
+        if (intoMix.empty())
+            juce::Thread::sleep (50);   // PipeWire lists a stream's sink once it is linked
+    }
+    ASSERT_EQ (intoMix.size(), 1u);
+    EXPECT_TRUE (intoMix[0].applicationName.startsWith (juce::String (PulseNames::applicationName) + " "))
+        << intoMix[0].applicationName;
 }
 
 TEST_F (EngineAudio, ListenOnlyMusicIsHeardButNeverBroadcast)

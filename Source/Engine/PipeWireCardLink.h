@@ -1,0 +1,95 @@
+#pragma once
+
+#include "Engine/AudioRing.h"
+#include "Engine/BacklogControl.h"
+#include "Engine/PlaybackCushion.h"
+#include "Engine/VirtualCardLink.h"
+
+#include <atomic>
+#include <memory>
+
+/** The card link on PipeWire, natively: three streams of libpipewire on a
+    connection of its own, without the Pulse server in between. Through
+    PipeWire's Pulse server the link paid two more hops, each handing audio on
+    in lumps of 20 ms (90 ms at a start), and ran two to four times slower
+    than PipeWire's own module-loopback; here the streams are nodes of the
+    graph like the loopback's.
+
+    - Capture of zuvvad_music's and zuvvad_listen's monitors, playback into
+      zuvvad_mix, S32 stereo at the engine's rate, each asking the graph for a
+      small quantum (quantumFrames). They never follow another device: a card
+      that goes leaves them unlinked, not playing into the speakers.
+    - The streams' process callbacks run on PipeWire's real-time data thread
+      and only copy between the graph's buffers and lock-free rings
+      (AudioRing), allocated at open; the streamer takes and gives whole
+      frames from those rings. The capture callbacks signal the arrival event.
+    - Latency is kept in hand from what the rings hold, as PulseCardLink does:
+      a music or not-mix ring keeps a cushion of two of the graph's lumps and
+      loses a backlog that stood for windowMs, or all but the cushion when it
+      holds more than stallMs. The broadcast ring starts again with a cushion
+      of silence when the graph found it dry (the cushion grows a step each
+      time, PlaybackCushion; what the start cost is forgotten after its first
+      windowMs), and drops blocks while it stalls or a backlog stood.
+    What is dropped or ran dry is counted (getStats).
+
+    open() fails (false, getLastError()) when no PipeWire server answers or
+    it does not show the card's sinks: on PulseAudio the Pulse link serves. */
+class PipeWireCardLink : public VirtualCardLink
+{
+public:
+    static constexpr int quantumFrames = 128;   // the graph's quantum the streams ask for
+    static constexpr int stallMs = 100;         // a ring holding more was stalled
+    static constexpr int windowMs = 1000;       // how long a backlog must stand before it goes
+    static constexpr int ringMs = 2000;         // room in each ring, far beyond the stall limit
+    static constexpr int cushionStepMs = 5;     // the broadcast cushion's growth on each run dry
+    static constexpr int largestCushionMs = 40;
+    static constexpr int quietMs = 10000;       // without running dry, the cushion shrinks a step
+
+    PipeWireCardLink();
+    ~PipeWireCardLink() override;
+
+    bool open (int sampleRate) override;
+    void close() override;
+    bool isOpen() const override { return opened.load(); }
+
+    int fetchMusic (void* destination, int capacity) override;
+    int fetchNotMix (void* destination, int capacity) override;
+    bool sendMix (const void* data, int numBytes) override;
+    int getPendingMusic() override;
+    int discardMusic (int numBytes) override;
+    void setArrivalEvent (juce::WaitableEvent* event) override { arrivalEvent = event; }
+    Stats getStats() const override;
+
+    /** Why the last open failed. */
+    juce::String getLastError() const { return lastError; }
+
+    /** The broadcast ring's cushion now, in bytes (the streamer thread's figure). */
+    size_t getPlaybackCushion() const noexcept { return playbackCushionNow.load(); }
+
+    /** The largest lump a capture callback delivered, in bytes. */
+    size_t getLargestLump() const noexcept;
+
+private:
+    struct Connection;
+    enum class Side { music, notMix };
+
+    int fetch (Side, void* destination, int capacity);
+
+    std::unique_ptr<Connection> connection;   // the PipeWire side: loop, core, streams, rings
+    std::atomic<bool> opened { false };
+    juce::String lastError;
+    juce::WaitableEvent* arrivalEvent = nullptr;
+    int rate = 0;
+
+    // The streamer thread's, after open:
+    BacklogControl mixBacklog;
+    PlaybackCushion mixCushion;
+    PlaybackCushion::Limits mixCushionLimits;
+    size_t startBytes = 0;   // sent before the start is over and the cushion starts again small
+    juce::uint32 underrunsSeen = 0;
+    bool cushionDue = false; // the graph found the ring dry (or it starts): silence goes ahead of the next block
+    size_t dropDebt = 0;
+    std::atomic<size_t> playbackCushionNow { 0 };
+    std::atomic<juce::int64> droppedIn { 0 }, droppedOut { 0 };
+    std::atomic<int> droppedFetches { 0 }, droppedSends { 0 };
+};
