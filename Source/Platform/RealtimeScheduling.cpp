@@ -112,6 +112,13 @@ namespace
 
     bool askRealtimeKit (int priority, juce::String& reason)
     {
+        // libdbus makes its global locks on first use; two audio threads
+        // raising themselves at once (the streamer, a Pulse loop) would both
+        // take that path. Made once here, behind the static's guard, the
+        // locks exist before any second thread looks for them.
+        static const bool dbusThreadsReady = dbus_threads_init_default() != 0;
+        juce::ignoreUnused (dbusThreadsReady);
+
         SystemBus bus;
         if (bus.connection == nullptr)
         {
