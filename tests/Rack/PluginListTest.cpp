@@ -109,7 +109,10 @@ TEST (PluginList, FirstOpeningScansTheVstFolderIntoTheListFile)
 TEST (PluginList, PluginsThatCrashOrHangCostOnlyThemselves)
 {
     ScanEnvironment env;
-    OutOfProcessScanner::setTimeLimitMs (1500);
+    // Long enough for the good plug-in's scan in a sanitizer build on a busy
+    // machine (a scanner process that starts and loads a 150 MB plug-in),
+    // which a limit of 1.5 s once cut off as a hang.
+    OutOfProcessScanner::setTimeLimitMs (5000);
     env.install (crashPlugin());
     env.install (hangPlugin());
     env.install (testPluginFile());
