@@ -35,6 +35,7 @@ public:
 
     /** A new cushion (one that adapts), keeping what was seen. */
     void setCushion (size_t cushion) noexcept { limits.cushion = cushion; }
+    void setSlack (size_t slack) noexcept     { limits.slack = slack; }
 
     /** Forgets what was seen (a new start). */
     void reset() noexcept;

@@ -20,6 +20,7 @@ public:
     bool sendMix (const void* data, int numBytes) override { return active != nullptr && active->sendMix (data, numBytes); }
     int getPendingMusic() override { return active != nullptr ? active->getPendingMusic() : 0; }
     int discardMusic (int numBytes) override { return active != nullptr ? active->discardMusic (numBytes) : 0; }
+    int getMusicLump() const override { return active != nullptr ? active->getMusicLump() : 0; }
     void setArrivalEvent (juce::WaitableEvent*) override;
     Stats getStats() const override { return active != nullptr ? active->getStats() : Stats(); }
 

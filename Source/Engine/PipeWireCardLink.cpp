@@ -510,6 +510,13 @@ size_t PipeWireCardLink::getLargestLump() const noexcept
     return connection != nullptr ? connection->music.largestLump.load() : 0;
 }
 
+int PipeWireCardLink::getMusicLump() const
+{
+    if (! isOpen())
+        return 0;
+    return (int) std::max ((size_t) quantumFrames * bytesPerFrame, getLargestLump());
+}
+
 int PipeWireCardLink::fetch (Side which, void* destination, int capacity)
 {
     if (connection == nullptr)

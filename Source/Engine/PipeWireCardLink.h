@@ -57,6 +57,7 @@ public:
     bool sendMix (const void* data, int numBytes) override;
     int getPendingMusic() override;
     int discardMusic (int numBytes) override;
+    int getMusicLump() const override;
     void setArrivalEvent (juce::WaitableEvent* event) override { arrivalEvent = event; }
     Stats getStats() const override;
 

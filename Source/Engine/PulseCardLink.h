@@ -73,6 +73,7 @@ public:
     bool sendMix (const void* data, int numBytes) override;
     int getPendingMusic() override;
     int discardMusic (int numBytes) override;
+    int getMusicLump() const override { return isOpen() ? (int) metrics.recordFragment : 0; }
     void setArrivalEvent (juce::WaitableEvent* event) override { arrivalEvent = event; }
 
     /** Why the last open failed. */

@@ -2,6 +2,8 @@
 #include "Engine/AudioThreads.h"
 #include "Engine/VocalFilter.h"
 
+#include <algorithm>
+
 namespace
 {
     // The thresholds as the 32-bit floats they were stored in.
@@ -93,12 +95,19 @@ void VAD::beginRun()
     historyDue = true;
     blocksSeen = blocksDone.load();
 
-    // Between blocks the music queue and the link together hold what the
-    // next block needs and a lump of the server's; only the smallest level
-    // over a second standing above 20 ms counts as a backlog. Lumps are never
-    // cut as they come: PipeWire hands whole quanta, ~90 ms while its graph settles.
+    // Between blocks the music queue and the link together hold a cushion
+    // beyond what the next block needs, sized from the link's lumps (2 of
+    // them, 10 ms when the link cannot tell); what stands above it and a lump
+    // for a second is a backlog. Lumps are never cut as they come: PipeWire's
+    // Pulse server hands ~90 ms at once while its graph settles.
     const auto tenMsBytes = (size_t) (activeRate / 100) * 8;
-    musicBacklog.setLimits ({ tenMsBytes, tenMsBytes, (size_t) queueCapacity, (size_t) activeRate * 8 });
+    const auto lump = (size_t) juce::jmax (0, link->getMusicLump()) / 8 * 8;
+    musicLump = lump > 0 ? lump : tenMsBytes / 2;
+    musicCushionLimits = { 2 * musicLump, juce::jmax (2 * tenMsBytes, 4 * musicLump), musicLump, (size_t) activeRate * 8 * 10 };
+    musicCushion.setLimits (musicCushionLimits, musicMisses.load());
+    musicStartBytes = (size_t) activeRate * 8;
+    musicSinceUpdate = 0;
+    musicBacklog.setLimits ({ musicCushion.get(), musicLump, (size_t) queueCapacity, (size_t) activeRate * 8 });
     musicBacklog.reset();
     musicCut.store (0);
 
@@ -171,6 +180,34 @@ void VAD::processMusic (int numBytes)
 
     musicQueue.write (samples, (size_t) numBytes);
     musicBacklog.passed ((size_t) numBytes);
+    musicSinceUpdate += (size_t) numBytes;
+}
+
+void VAD::adaptMusicCushion()
+{
+    // Blocks that find no music while the link and the sinks start say
+    // nothing about this machine: the cushion starts again small after them.
+    if (musicStartBytes > 0)
+    {
+        musicStartBytes -= std::min (musicStartBytes, musicSinceUpdate);
+        if (musicStartBytes == 0)
+            musicCushion.setLimits (musicCushionLimits, musicMisses.load());
+    }
+
+    // A lump bigger than the link showed at its start (the graph's quantum grew).
+    if (const auto lump = (size_t) juce::jmax (0, link->getMusicLump()) / 8 * 8; lump > musicLump)
+    {
+        musicLump = lump;
+        musicCushionLimits.smallest = std::max (musicCushionLimits.smallest, 2 * lump);
+        musicCushionLimits.largest = std::max (musicCushionLimits.largest, 4 * lump);
+        musicCushionLimits.step = lump;
+        musicCushion.setLimits (musicCushionLimits, musicMisses.load());
+        musicBacklog.setSlack (lump);
+    }
+
+    musicCushion.update (musicMisses.load(), musicSinceUpdate);
+    musicSinceUpdate = 0;
+    musicBacklog.setCushion (musicCushion.get());
 }
 
 void VAD::cutMusicBacklog()
@@ -201,7 +238,10 @@ void VAD::exchangeStep (bool afterBlock)
     const auto tenMsBytes = (size_t) (activeRate / 100) * 8;
 
     if (afterBlock)
+    {
+        adaptMusicCushion();
         cutMusicBacklog();
+    }
 
     if (musicQueue.size() < tenMsBytes)
     {

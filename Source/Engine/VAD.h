@@ -2,6 +2,7 @@
 
 #include "Engine/BacklogControl.h"
 #include "Engine/ByteQueue.h"
+#include "Engine/PlaybackCushion.h"
 #include "Engine/VirtualCardLink.h"
 #include "Platform/RealtimeScheduling.h"
 
@@ -23,8 +24,10 @@
     the not-mix stream likewise, and send up to 20 ms of the broadcast mix,
     discarding the rest so the card never falls behind. The card link wakes
     the thread too when music arrives, so music waits in its queue only for
-    the block that takes it, and music that stands in the queue and the link
-    together for a second (a backlog, not a lump) is cut.
+    the block that takes it. Between blocks the queue and the link together
+    keep a cushion of two of the link's lumps (musicCushion: it grows a lump
+    each time a block found too little music, and shrinks after a quiet
+    while); music that stands above it for a second is cut.
 
     Samples are stereo, interleaved, signed 32-bit integers (8 bytes a frame)
     at the engine's rate. Each queue has its own lock; the audio thread never
@@ -76,7 +79,14 @@ public:
     /** Appends a block to the record queue, or drops it whole when it does not fit. */
     void writeRecord (const void* data, int numBytes)     { recordQueue.write (data, (size_t) numBytes); }
     /** Copies exactly numBytes of music and removes them, or copies nothing and sets numBytes to 0. */
-    void readMusic (void* destination, int& numBytes)     { if (! musicQueue.read (destination, (size_t) numBytes)) numBytes = 0; }
+    void readMusic (void* destination, int& numBytes)
+    {
+        if (! musicQueue.read (destination, (size_t) numBytes))
+        {
+            numBytes = 0;
+            musicMisses.fetch_add (1, std::memory_order_relaxed);
+        }
+    }
     /** The same for the not-mix stream. */
     void readNotMix (void* destination, int& numBytes)    { if (! notMixQueue.read (destination, (size_t) numBytes)) numBytes = 0; }
     /** A block is done: wakes the streamer thread for one exchange step. */
@@ -101,6 +111,10 @@ public:
     double getHistoryGain() const;
 
     int getActiveRate() const noexcept { return activeRate; }
+    /** What the queue and the link may keep between blocks now, in bytes (the streamer thread's figure). */
+    size_t getMusicCushion() const noexcept { return musicCushion.get(); }
+    /** Blocks that found less than a block of music, since the engine was made. */
+    juce::uint32 getMusicMisses() const noexcept { return musicMisses.load(); }
     /** Bytes of music dropped as a standing backlog since the thread started. */
     juce::int64 getMusicCut() const noexcept { return musicCut.load(); }
     int getWarmUpCount() const noexcept { return warmUp; }
@@ -116,6 +130,7 @@ private:
     void run() override;
     void addHistoryValue();
     void takeHistoryValue();
+    void adaptMusicCushion();
     void cutMusicBacklog();
     void processMusic (int numBytes);
 
@@ -137,6 +152,12 @@ private:
 
     ByteQueue musicQueue { queueCapacity }, notMixQueue { queueCapacity }, recordQueue { queueCapacity };
     BacklogControl musicBacklog;
+    PlaybackCushion musicCushion;                // grows on misses, like a playback stream's on underruns
+    PlaybackCushion::Limits musicCushionLimits;
+    size_t musicLump = 0;
+    size_t musicStartBytes = 0;                  // music to fetch before the start is over
+    size_t musicSinceUpdate = 0;
+    std::atomic<juce::uint32> musicMisses { 0 };
     std::atomic<juce::int64> musicCut { 0 };
 
     std::vector<juce::int32> reply, staging;

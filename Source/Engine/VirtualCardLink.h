@@ -44,6 +44,12 @@ public:
     /** Bytes of music the link holds that the next fetch would return. */
     virtual int getPendingMusic() { return 0; }
 
+    /** The size of the pieces in which music arrives, in bytes (the largest
+        seen or what the server granted); 0 when the link cannot tell. A
+        block finds its music only when the streamer keeps about that much
+        beyond the block. */
+    virtual int getMusicLump() const { return 0; }
+
     /** Throws away up to numBytes of the music the link holds, oldest first;
         returns how many went. */
     virtual int discardMusic (int /*numBytes*/) { return 0; }

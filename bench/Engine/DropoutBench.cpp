@@ -299,6 +299,7 @@ namespace
             auto* link = &engine.getStreamer().getLink();
             MyASIOAudioIODevice::Counts deviceStart;
             VirtualCardLink::Stats linkStart;
+            juce::uint32 musicMissesStart = 0;
 
             {
                 LevelRecorder recorder (PulseNames::micSource, seconds);
@@ -310,6 +311,7 @@ namespace
                 {
                     deviceStart = device->getCounts();
                     linkStart = link->getStats();
+                    musicMissesStart = engine.getStreamer().getMusicMisses();
                 }
                 juce::MessageManager::getInstance()->runDispatchLoopUntil ((int) ((seconds - warmUpSeconds) * 1000));
 
@@ -328,6 +330,8 @@ namespace
                 state.counters["underruns"] = state.counters["saodev_underruns"] + state.counters["link_underruns"];
                 state.counters["overruns"] = counts.inputOverruns - deviceStart.inputOverruns + stats.overruns - linkStart.overruns;
                 state.counters["callback_overruns"] = counts.callbackOverruns - deviceStart.callbackOverruns;
+                // Blocks that found less than a block of music (a gap in the music, not in the tone).
+                state.counters["music_misses"] = engine.getStreamer().getMusicMisses() - musicMissesStart;
                 state.counters["saodev_cut"] = counts.droppedBlocks - deviceStart.droppedBlocks;
                 state.counters["link_cut_in"] = stats.droppedFetches - linkStart.droppedFetches;
                 state.counters["link_cut_out"] = stats.droppedSends - linkStart.droppedSends;

@@ -299,6 +299,11 @@ namespace
                     state.counters["mix_cushion_ms"] = ms (pipeWire->getPlaybackCushion());
                     state.counters["music_lump_ms"] = ms (pipeWire->getLargestLump());
                 }
+                {
+                    auto& v = engine.getStreamer();
+                    state.counters["music_misses"] = v.getMusicMisses();
+                    state.counters["music_cushion_ms"] = ms (v.getMusicCushion());
+                }
                 if (link != nullptr)
                 {
                     const auto stats = link->getStats();

@@ -27,6 +27,7 @@ public:
 
     int getPendingMusic() override              { return pendingMusic; }
     int discardMusic (int numBytes) override    { const auto n = juce::jmin (numBytes, pendingMusic); discardedMusic += n; return n; }
+    int getMusicLump() const override           { return musicLump; }
 
     /** Queues a block of frames (left, right pairs) for the next music fetch. */
     void addMusic (std::vector<juce::int32> samples)  { music.push_back (std::move (samples)); }
@@ -41,6 +42,7 @@ public:
     int musicFetches = 0;
     int pendingMusic = 0;       // what the link says it holds beyond the scripted blocks
     int discardedMusic = 0;
+    int musicLump = 0;          // 0: the link cannot tell
     std::vector<std::vector<juce::uint8>> sent;
 
 private:

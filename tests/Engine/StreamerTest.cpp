@@ -318,6 +318,54 @@ TEST (Streamer, OnlyAMusicBacklogThatStandsIsCut)
     }
 }
 
+TEST (Streamer, TheMusicCushionIsTwoLumpsOfTheLinkAndGrowsWhenABlockFindsTooLittle)
+{
+    // A link that hands music in 128-frame lumps: the queue and the link may
+    // keep two of them and stand a lump above that. A level of 4000 bytes
+    // (half queued, half in the link) stands above it and is cut every second, until a block finds less than
+    // a block of music: then the cushion grows a lump and the level is kept.
+    constexpr int lump = 128 * 8, level = 4000;
+    for (const bool miss : { false, true })
+    {
+        Streamer s;
+        s.link->musicLump = lump;
+        s.vad->beginRun();
+        EXPECT_EQ (s.vad->getMusicCushion(), (size_t) 2 * lump);
+        s.skipWarmUp();
+        const std::vector<char> fill (level / 2);
+        s.link->pendingMusic = level / 2;
+
+        // The first second also saw the start (nothing held): no cut in it.
+        for (int block = 0; block < 450; ++block)
+        {
+            s.vad->getMusicQueue().clear();
+            if (miss && block == 250)
+            {
+                std::vector<char> out (3528);
+                auto n = (int) out.size();
+                s.vad->readMusic (out.data(), n);
+                EXPECT_EQ (n, 0);
+            }
+            s.vad->getMusicQueue().write (fill.data(), fill.size());
+            s.link->addMusic (frames (441, 1, 1));
+            s.vad->exchangeStep();
+        }
+
+        const auto oneCut = (juce::int64) (level - 2 * lump) / 8 * 8;
+        if (miss)
+        {
+            EXPECT_EQ (s.vad->getMusicMisses(), 1u);
+            EXPECT_EQ (s.vad->getMusicCushion(), (size_t) 3 * lump);
+            EXPECT_EQ (s.vad->getMusicCut(), oneCut);   // only in the second before the miss
+        }
+        else
+        {
+            EXPECT_EQ (s.vad->getMusicCushion(), (size_t) 2 * lump);
+            EXPECT_EQ (s.vad->getMusicCut(), 3 * oneCut);
+        }
+    }
+}
+
 TEST (Ducking, VocalRemovalPathUsesTheCurrentLevel)
 {
     ASSERT_TRUE (initVocalFilter (2));
