@@ -593,16 +593,23 @@ bool PipeWireCardLink::sendMix (const void* data, int numBytes)
     playbackCushionNow.store (mixCushion.get());
 
     if (dropDebt == 0)
-        dropDebt = mixBacklog.check (queued);
+        dropDebt = wholeFrames (mixBacklog.check (queued));
 
+    // A stalled graph, or a backlog that stood: the oldest of the new audio
+    // goes, exactly the excess, so the virtual microphone never lags and what
+    // the ring holds stays at the cushion (a whole block could leave it dry).
+    const auto* bytes = static_cast<const char*> (data);
+    auto size = block;
     if (dropDebt > 0)
     {
-        // A stalled graph, or a backlog that stood: the block goes, so the
-        // virtual microphone never lags.
-        dropDebt -= std::min (dropDebt, block);
-        droppedOut.fetch_add ((juce::int64) block);
+        const auto dropped = std::min (dropDebt, size);
+        dropDebt -= dropped;
+        bytes += dropped;
+        size -= dropped;
+        droppedOut.fetch_add ((juce::int64) dropped);
         droppedSends.fetch_add (1);
-        return true;
+        if (size == 0)
+            return true;
     }
 
     // Ran dry (the start, or a late block): the cushion first, so that the
@@ -612,11 +619,11 @@ bool PipeWireCardLink::sendMix (const void* data, int numBytes)
         side.ring.writeSilence (mixCushion.get() - queued);
     cushionDue = false;
 
-    const auto written = side.ring.write (data, block);
+    const auto written = side.ring.write (bytes, size);
     mixBacklog.passed (written);
-    if (written < block)
+    if (written < size)
     {
-        droppedOut.fetch_add ((juce::int64) (block - written));
+        droppedOut.fetch_add ((juce::int64) (size - written));
         droppedSends.fetch_add (1);
     }
     return true;

@@ -184,16 +184,23 @@ bool PulseCardLink::sendMix (const void* data, int numBytes)
     const auto queued = mix->getQueuedBytes();
 
     if (dropDebt == 0)
-        dropDebt = mixBacklog.check (queued);
+        dropDebt = mixBacklog.check (queued) / 8 * 8;
 
+    // A stalled sink, or a backlog that stood: the oldest of the new audio
+    // goes, exactly the excess, so the virtual microphone never lags and the
+    // stream keeps its cushion (a whole block could leave it dry).
+    const auto* bytes = static_cast<const char*> (data);
+    auto size = (size_t) juce::jmax (0, numBytes);
     if (dropDebt > 0)
     {
-        // A stalled sink, or a backlog that stood: the block goes, so the
-        // virtual microphone never lags.
-        dropDebt -= juce::jmin (dropDebt, (size_t) numBytes);
-        droppedOut.fetch_add (numBytes);
+        const auto dropped = juce::jmin (dropDebt, size);
+        dropDebt -= dropped;
+        bytes += dropped;
+        size -= dropped;
+        droppedOut.fetch_add ((juce::int64) dropped);
         droppedSends.fetch_add (1);
-        return true;
+        if (size == 0)
+            return true;
     }
 
     // Ran dry (the start, or a block came too late): the cushion first, so
@@ -201,8 +208,8 @@ bool PulseCardLink::sendMix (const void* data, int numBytes)
     if (queued == 0 && ! mix->write (silence.data(), silence.size()))
         return false;
 
-    mixBacklog.passed ((size_t) numBytes);
-    return mix->write (data, (size_t) numBytes);
+    mixBacklog.passed (size);
+    return mix->write (bytes, size);
 }
 
 PulseCardLink::Stats PulseCardLink::getStats() const

@@ -101,7 +101,7 @@ private:
     juce::WaitableEvent* arrivalEvent = nullptr;
     // The streamer thread's, after open:
     BacklogControl musicBacklog, notMixBacklog, mixBacklog;
-    size_t dropDebt = 0;               // bytes of blocks still to drop from the broadcast stream
+    size_t dropDebt = 0;               // bytes of the broadcast mix still to drop
     std::vector<char> silence;         // the cushion written ahead of a stream that ran dry
     std::atomic<juce::int64> droppedIn { 0 }, droppedOut { 0 };
     std::atomic<int> droppedFetches { 0 }, droppedSends { 0 };

@@ -62,11 +62,13 @@ TEST_F (CardLinkAudio, ASinkThatDoesNotKeepUpGetsNoBacklog)
     for (int i = 0; i < 100; ++i)
         ASSERT_TRUE (link.sendMix (block.data(), blockBytes));
 
+    // Exactly the excess goes (whole frames): a block may be cut in part.
     const auto stats = link.getStats();
-    const auto kept = 100 - stats.droppedSends;
-    EXPECT_LE (kept * blockBytes, stall + 2 * blockBytes);
-    EXPECT_GE (kept * blockBytes, stall - (int) metrics.playbackCushion - blockBytes);
-    EXPECT_EQ (stats.droppedOutBytes, (juce::int64) stats.droppedSends * blockBytes);
+    const auto kept = 100 * (juce::int64) blockBytes - stats.droppedOutBytes;
+    EXPECT_LE (kept, stall + 2 * blockBytes);
+    EXPECT_GE (kept, stall - (int) metrics.playbackCushion - blockBytes);
+    EXPECT_LE (stats.droppedOutBytes, (juce::int64) stats.droppedSends * blockBytes);
+    EXPECT_EQ (stats.droppedOutBytes % 8, 0);
 
     // Once the sink plays (an idle null sink can take a second or two to
     // start), the backlog of the burst goes within a window or two, and then

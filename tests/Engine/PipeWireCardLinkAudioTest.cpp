@@ -160,11 +160,13 @@ TEST_F (PipeWireCardLinkAudio, ABurstOfBlocksIsCutAtTheStallLimit)
         ASSERT_TRUE (link.sendMix (block.data(), blockBytes));
 
     const auto stall = (int) juce::jmax (rate * PipeWireCardLink::stallMs / 1000 * 8, 2 * rate * PipeWireCardLink::largestCushionMs / 1000 * 8);
+    // Exactly the excess goes (whole frames): a block may be cut in part.
     const auto stats = link.getStats();
-    const auto kept = 100 - stats.droppedSends;
+    const auto kept = 100 * (juce::int64) blockBytes - stats.droppedOutBytes;
     EXPECT_GT (stats.droppedSends, 0);
-    EXPECT_LE (kept * blockBytes, stall + 2 * blockBytes);
-    EXPECT_EQ (stats.droppedOutBytes, (juce::int64) stats.droppedSends * blockBytes);
+    EXPECT_LE (kept, stall + 2 * blockBytes);
+    EXPECT_LE (stats.droppedOutBytes, (juce::int64) stats.droppedSends * blockBytes);
+    EXPECT_EQ (stats.droppedOutBytes % 8, 0);
 }
 
 TEST_F (PipeWireCardLinkAudio, NoCardMeansNoLink)
