@@ -482,11 +482,12 @@ bool PipeWireCardLink::open (int sampleRate)
     // The broadcast ring: a quantum ahead at first. Its level before a
     // block dips to the cushion at least once in a window, give or take the
     // quantum the graph takes at a time: what stands above that is backlog.
-    mixCushionLimits = { quantum, bytesOf (largestCushionMs), bytesOf (cushionStepMs), bytesOf (quietMs) };
-    mixCushion.setLimits (mixCushionLimits, connection->mix.underruns.load());
+    // Sinks that were idle stall while they start: what the graph ran dry
+    // then is forgotten after the first window.
+    mixCushion.setLimits ({ quantum, bytesOf (largestCushionMs), bytesOf (cushionStepMs), bytesOf (quietMs), bytesOf (windowMs) },
+                          connection->mix.underruns.load());
     underrunsSeen = connection->mix.underruns.load();
     cushionDue = true;
-    startBytes = bytesOf (windowMs);
     mixBacklog.setLimits ({ quantum, quantum, juce::jmax (bytesOf (stallMs), 2 * bytesOf (largestCushionMs)),
                             bytesOf (windowMs) });
     playbackCushionNow.store (mixCushion.get());
@@ -573,15 +574,6 @@ bool PipeWireCardLink::sendMix (const void* data, int numBytes)
     auto& side = connection->mix;
     const auto block = wholeFrames ((size_t) juce::jmax (0, numBytes));
     const auto queued = side.ring.size();
-    // Sinks that were idle stall while they start: what the graph ran dry
-    // then says nothing about this machine, so the cushion starts again small.
-    if (startBytes > 0)
-    {
-        startBytes -= std::min (startBytes, block);
-        if (startBytes == 0)
-            mixCushion.setLimits (mixCushionLimits, side.underruns.load());
-    }
-
     const auto underruns = side.underruns.load();
     mixCushion.update (underruns, block);
     mixBacklog.setCushion (mixCushion.get());

@@ -85,8 +85,6 @@ private:
     // The streamer thread's, after open:
     BacklogControl mixBacklog;
     PlaybackCushion mixCushion;
-    PlaybackCushion::Limits mixCushionLimits;
-    size_t startBytes = 0;   // sent before the start is over and the cushion starts again small
     juce::uint32 underrunsSeen = 0;
     bool cushionDue = false; // the graph found the ring dry (or it starts): silence goes ahead of the next block
     size_t dropDebt = 0;

@@ -7,11 +7,24 @@ void PlaybackCushion::setLimits (const Limits& newLimits, std::uint32_t underrun
     limits = newLimits;
     cushion = limits.smallest;
     quietBytes = 0;
+    startLeft = limits.start;
     underruns = underrunsSoFar;
 }
 
 size_t PlaybackCushion::update (std::uint32_t underrunsSoFar, size_t blockBytes) noexcept
 {
+    if (startLeft > 0)
+    {
+        startLeft -= std::min (startLeft, blockBytes);
+        if (startLeft == 0)
+        {
+            cushion = limits.smallest;
+            quietBytes = 0;
+            underruns = underrunsSoFar;
+            return 0;
+        }
+    }
+
     if (underrunsSoFar != underruns)
     {
         underruns = underrunsSoFar;

@@ -12,7 +12,9 @@
     stream short now and then. The cushion starts small (the lowest latency),
     grows by a step each time the server reports that the stream ran dry, and
     shrinks by a step after a quiet while, so it settles where this machine
-    needs it.
+    needs it. What the stream's start cost (sinks that stall while they
+    start) says nothing about the machine: once the start's bytes went by,
+    the cushion starts again small.
 
     The writer calls update() before each block with the stream's count of
     underruns; what it answers is silence to write ahead of the block now (a
@@ -28,6 +30,7 @@ public:
         size_t largest = 0;
         size_t step = 0;
         size_t quiet = 0;      // bytes written without an underrun before it shrinks a step
+        size_t start = 0;      // bytes of the start, after which the cushion goes back to the smallest
     };
 
     void setLimits (const Limits&, std::uint32_t underrunsSoFar) noexcept;
@@ -42,5 +45,6 @@ private:
     Limits limits;
     size_t cushion = 0;
     size_t quietBytes = 0;
+    size_t startLeft = 0;
     std::uint32_t underruns = 0;
 };

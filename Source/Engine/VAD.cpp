@@ -103,9 +103,13 @@ void VAD::beginRun()
     const auto tenMsBytes = (size_t) (activeRate / 100) * 8;
     const auto lump = (size_t) juce::jmax (0, link->getMusicLump()) / 8 * 8;
     musicLump = lump > 0 ? lump : tenMsBytes / 2;
-    musicCushionLimits = { 2 * musicLump, juce::jmax (2 * tenMsBytes, 4 * musicLump), musicLump, (size_t) activeRate * 8 * 10 };
+    // Blocks that find no music while the link and the sinks start say
+    // nothing about this machine: forgotten after the first second. Each
+    // miss is a gap in the music, so the cushion gives back a lump only
+    // after a quiet minute.
+    musicCushionLimits = { 2 * musicLump, juce::jmax (2 * tenMsBytes, 4 * musicLump), musicLump,
+                           (size_t) activeRate * 8 * 60, (size_t) activeRate * 8 };
     musicCushion.setLimits (musicCushionLimits, musicMisses.load());
-    musicStartBytes = (size_t) activeRate * 8;
     musicSinceUpdate = 0;
     musicBacklog.setLimits ({ musicCushion.get(), musicLump, (size_t) queueCapacity, (size_t) activeRate * 8 });
     musicBacklog.reset();
@@ -185,15 +189,6 @@ void VAD::processMusic (int numBytes)
 
 void VAD::adaptMusicCushion()
 {
-    // Blocks that find no music while the link and the sinks start say
-    // nothing about this machine: the cushion starts again small after them.
-    if (musicStartBytes > 0)
-    {
-        musicStartBytes -= std::min (musicStartBytes, musicSinceUpdate);
-        if (musicStartBytes == 0)
-            musicCushion.setLimits (musicCushionLimits, musicMisses.load());
-    }
-
     // A lump bigger than the link showed at its start (the graph's quantum grew).
     if (const auto lump = (size_t) juce::jmax (0, link->getMusicLump()) / 8 * 8; lump > musicLump)
     {
@@ -201,6 +196,7 @@ void VAD::adaptMusicCushion()
         musicCushionLimits.smallest = std::max (musicCushionLimits.smallest, 2 * lump);
         musicCushionLimits.largest = std::max (musicCushionLimits.largest, 4 * lump);
         musicCushionLimits.step = lump;
+        musicCushionLimits.start = 0;
         musicCushion.setLimits (musicCushionLimits, musicMisses.load());
         musicBacklog.setSlack (lump);
     }

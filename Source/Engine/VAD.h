@@ -27,7 +27,7 @@
     the block that takes it. Between blocks the queue and the link together
     keep a cushion of two of the link's lumps (musicCushion: it grows a lump
     each time a block found too little music, and shrinks after a quiet
-    while); music that stands above it for a second is cut.
+    minute); music that stands above it for a second is cut.
 
     Samples are stereo, interleaved, signed 32-bit integers (8 bytes a frame)
     at the engine's rate. Each queue has its own lock; the audio thread never
@@ -155,7 +155,6 @@ private:
     PlaybackCushion musicCushion;                // grows on misses, like a playback stream's on underruns
     PlaybackCushion::Limits musicCushionLimits;
     size_t musicLump = 0;
-    size_t musicStartBytes = 0;                  // music to fetch before the start is over
     size_t musicSinceUpdate = 0;
     std::atomic<juce::uint32> musicMisses { 0 };
     std::atomic<juce::int64> musicCut { 0 };

@@ -37,3 +37,18 @@ TEST (PlaybackCushion, GrowsWhereTheStreamRunsDryAndShrinksAfterQuietWhiles)
         EXPECT_EQ (cushion.get(), steps[i].cushion);
     }
 }
+
+TEST (PlaybackCushion, WhatTheStartCostIsForgottenOnceItsBytesWentBy)
+{
+    // A start of 3 bytes: two runs dry in it grow the cushion, which is back
+    // at the smallest once the start went by; later ones count again.
+    PlaybackCushion cushion;
+    cushion.setLimits ({ 1, 3, 1, 100, 3 }, 0);
+    EXPECT_EQ (cushion.update (1, 1), 1u);
+    EXPECT_EQ (cushion.update (2, 1), 1u);
+    EXPECT_EQ (cushion.get(), 3u);
+    EXPECT_EQ (cushion.update (3, 1), 0u);
+    EXPECT_EQ (cushion.get(), 1u);
+    EXPECT_EQ (cushion.update (4, 1), 1u);
+    EXPECT_EQ (cushion.get(), 2u);
+}
