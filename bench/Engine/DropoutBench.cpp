@@ -14,6 +14,8 @@
 //   callback_overruns blocks whose callback took longer than the block lasts
 //   cut_blocks        blocks SAODEV's and the link's latency control dropped
 //                     (apart: saodev_cut, link_cut_in, link_cut_out)
+//   music_misses      blocks that found less than a block of music (the
+//                     streamer's cushion was short: a gap in the music)
 // All of these from after a warm-up of 3 s; start_underruns is what the start
 // cost (idle sinks stall while they start).
 //   gaps              5 ms windows of zuvvad_mic below half the median level
