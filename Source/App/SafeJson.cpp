@@ -1,5 +1,9 @@
 #include "App/SafeJson.h"
 
+#include <cmath>
+#include <limits>
+#include <optional>
+
 namespace
 {
     bool isDigit (juce::juce_wchar c)
@@ -12,6 +16,35 @@ namespace
         while (juce::CharacterFunctions::isWhitespace (*p))
             ++p;
         return *p;
+    }
+
+    /** The value as a whole number within [lowest, highest], or nothing. */
+    std::optional<juce::int64> wholeNumber (const juce::var& value, juce::int64 lowest, juce::int64 highest)
+    {
+        std::optional<juce::int64> n;
+        if (value.isInt() || value.isInt64() || value.isBool())
+        {
+            n = (juce::int64) value;
+        }
+        else if (value.isDouble())
+        {
+            // Both limits are powers of two or one less: the doubles just
+            // outside them are exact.
+            const auto d = (double) value;
+            if (std::isfinite (d) && d > (double) lowest - 1.0 && d < (double) highest + 1.0)
+                n = (juce::int64) d;
+        }
+        else if (value.isString())
+        {
+            const auto text = value.toString().trim();
+            const auto digits = text.startsWithChar ('-') ? text.substring (1) : text;
+            if (digits.isNotEmpty() && digits.length() <= 9 && digits.containsOnly ("0123456789"))
+                n = text.getLargeIntValue();
+        }
+
+        if (n.has_value() && (*n < lowest || *n > highest))
+            n.reset();
+        return n;
     }
 
     /** Whether digits after these two characters are an exponent ("e5", "E-5"). */
@@ -69,5 +102,16 @@ namespace SafeJson
         if (juce::JSON::parse (text, result).failed())
             return {};
         return result;
+    }
+
+    int toInt (const juce::var& value, int fallback)
+    {
+        const auto n = wholeNumber (value, std::numeric_limits<int>::min(), std::numeric_limits<int>::max());
+        return n.has_value() ? (int) *n : fallback;
+    }
+
+    juce::int64 toInt64 (const juce::var& value, juce::int64 fallback)
+    {
+        return wholeNumber (value, std::numeric_limits<juce::int64>::min(), std::numeric_limits<juce::int64>::max()).value_or (fallback);
     }
 }

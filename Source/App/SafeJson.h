@@ -29,4 +29,12 @@ namespace SafeJson
         and no number's whole part or exponent has more digits than those
         limits (what is inside strings does not count). */
     bool isParseable (const juce::String& text);
+
+    /** A parsed value as a number: whole numbers and numbers with a fraction
+        (towards zero), and strings of at most 9 digits with an optional minus,
+        as JUCE's var takes them; the fallback for anything else and for
+        numbers the type cannot hold (JUCE's cast of such a double is
+        undefined behaviour). */
+    int toInt (const juce::var& value, int fallback);
+    juce::int64 toInt64 (const juce::var& value, juce::int64 fallback);
 }

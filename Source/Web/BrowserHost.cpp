@@ -413,7 +413,7 @@ void BrowserHost::handleEvent (const juce::var& event)
         std::function<void (const juce::var&)> callback;
         {
             const std::lock_guard<std::mutex> guard (pendingLock);
-            const auto found = pending.find ((juce::int64) event["request"]);
+            const auto found = pending.find (SafeJson::toInt64 (event["request"], -1));
             if (found != pending.end())
             {
                 callback = std::move (found->second);

@@ -11,9 +11,9 @@ UserInfoReply UserInfoReply::parse (const juce::String& body)
     reply.parsed = true;
     reply.hasNotice = json["notice"].toString() == "notice";
     reply.message = json["message"].toString();
-    reply.code = json.hasProperty ("code") ? (int) json["code"] : -1;
+    reply.code = SafeJson::toInt (json["code"], -1);
     reply.nickname = json["nickname"].toString();
-    reply.vipNumber = (int) json["vipNumber"];
+    reply.vipNumber = SafeJson::toInt (json["vipNumber"], 0);
     reply.pictureAddress = json["avatar"].toString();
 
     const auto kind = json["vipKind"].toString();

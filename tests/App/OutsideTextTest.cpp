@@ -117,3 +117,34 @@ TEST (SafeJson, RefusesNestingThatWouldOverflowTheStackAndTakesReplies)
         EXPECT_EQ (! SafeJson::parse (c.text).isVoid(), c.parsed);
     }
 }
+
+TEST (SafeJson, NumbersAreTakenOnlyWhereTheTypeHoldsThem)
+{
+    // The value in an array, then as an int and as a 64-bit integer (-1: the fallback).
+    const struct { const char* json; int asInt; juce::int64 asInt64; } cases[] = {
+        { "5", 5, 5 },
+        { "-2.9", -2, -2 },
+        { "2147483647", 2147483647, 2147483647 },
+        { "2147483648", -1, 2147483648LL },
+        { "-2147483648.5", -2147483647 - 1, -2147483648LL },
+        { "1.5e10", -1, 15000000000LL },
+        { "1e19", -1, -1 },
+        { "1e400", -1, -1 },                                    // infinite
+        { "\"12\"", 12, 12 },
+        { "\" -7 \"", -7, -7 },
+        { "\"1234567890\"", -1, -1 },                          // more digits than an int is sure to hold
+        { "\"12abc\"", -1, -1 },
+        { "true", 1, 1 },
+        { "null", -1, -1 },
+        { "[1]", -1, -1 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.json);
+        const auto value = SafeJson::parse (juce::String ("[") + c.json + "]");
+        ASSERT_TRUE (value.isArray());
+        EXPECT_EQ (SafeJson::toInt (value[0], -1), c.asInt);
+        EXPECT_EQ (SafeJson::toInt64 (value[0], -1), c.asInt64);
+    }
+}

@@ -57,6 +57,7 @@ TEST (UserInfoReply, FieldsAndVipKinds)
         { R"({"code":0,"vipKind":"0"})",                                 true, 0, false, false, false },
         { R"({"code":0})",                                               true, 0, false, false, false },
         { R"({"code":1,"message":"用户不存在"})",                         true, 1, false, false, false },
+        { R"({"code":33333333333333334.3,"vipNumber":1e300})",            true, -1, false, false, false },
         { "<html>not json</html>",                                       false, -1, false, false, false },
         { "",                                                            false, -1, false, false, false },
     };
