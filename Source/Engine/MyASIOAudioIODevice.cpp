@@ -1,6 +1,8 @@
 #include "Engine/MyASIOAudioIODevice.h"
 #include "Engine/AudioThreads.h"
 #include "Engine/MyASIOAudioIODeviceType.h"
+#include "Engine/SaodevPipeWireStreams.h"
+#include "Engine/SaodevPulseStreams.h"
 #include "App/AppSettings.h"
 #include "Platform/PulseNames.h"
 
@@ -43,6 +45,9 @@ MyASIOAudioIODevice::MyASIOAudioIODevice (const juce::String& deviceName)
 
     if (const auto mix = pulse->findSink (PulseNames::mixSink))
         cardRate = mix->sampleRate;
+
+    const auto server = pulse->getServerInfo();
+    onPipeWire = server.has_value() && server->serverName.containsIgnoreCase ("PipeWire");
 }
 
 MyASIOAudioIODevice::~MyASIOAudioIODevice()
@@ -96,62 +101,50 @@ juce::String MyASIOAudioIODevice::open (const juce::BigInteger& inputChannels, c
     activeOutputs = outputChannels;
     activeOutputs.setRange (channels, juce::jmax (0, activeOutputs.getHighestBit() + 1 - channels), false);
 
-    const auto blockBytes = (juce::uint32) (blockFrames * bytesPerFrame);
+    const auto blockBytes = (size_t) (blockFrames * bytesPerFrame);
 
-    PulseStream::Settings in;
-    in.direction = PulseStream::Direction::record;
-    in.device = hardware.source->name;
-    in.sampleRate = (int) currentRate;
-    in.channels = channels;
-    in.format = PulseStream::SampleFormat::float32;
-    in.fragmentSize = blockBytes;
-
-    PulseStream::Settings out = in;
-    out.direction = PulseStream::Direction::playback;
-    out.device = hardware.sink->name;
-    out.fragmentSize = 0;
-    out.targetLength = 2 * blockBytes;
-    out.prebuffer = blockBytes;
-    out.minRequest = blockBytes;
-
-    record = std::make_unique<PulseStream> (*pulse, "Zuvtone engine input");
-    playback = std::make_unique<PulseStream> (*pulse, "Zuvtone engine output");
-
-    if (! record->connect (in))
+    // On PipeWire its own streams, a hop and a lump shorter than its Pulse
+    // server's; that server still serves where they cannot connect.
+    juce::String error;
+    if (onPipeWire)
     {
-        const auto error = juce::String::fromUTF8 (openFailedText) + " " + hardware.source->description + ": " + record->getLastError();
-        close();
-        return error;
+        streams = std::make_unique<SaodevPipeWireStreams>();
+        error = streams->open (hardware, (int) currentRate, blockFrames);
+        if (error.isNotEmpty())
+        {
+            juce::Logger::writeToLog ("Zuvtone: SAODEV on PipeWire: " + error + "; the Pulse streams serve");
+            streams.reset();
+        }
     }
-
-    if (! playback->connect (out))
+    pipeWireStreams = streams != nullptr;
+    if (streams == nullptr)
     {
-        const auto error = juce::String::fromUTF8 (openFailedText) + " " + hardware.sink->description + ": " + playback->getLastError();
+        streams = std::make_unique<SaodevPulseStreams> (*pulse);
+        error = streams->open (hardware, (int) currentRate, blockFrames);
+    }
+    if (error.isNotEmpty())
+    {
         close();
-        return error;
+        return juce::String::fromUTF8 (openFailedText) + " " + error;
     }
 
     {
         // Each side keeps a cushion that rides out lumps (BacklogControl): the
-        // input the block being read, the output a block ahead, or the
-        // server's minimum request if larger (PipeWire's is a quantum).
-        PulseContext::Lock lock (*pulse);
+        // input the block being read, the output a block ahead, or what the
+        // server takes at a time if larger.
         const auto bytesOf = [this] (int ms) { return (size_t) (currentRate * ms / 1000.0) * (size_t) bytesPerFrame; };
-        const auto block = (size_t) blockBytes;
-        const auto cushion = juce::jmax (block, (size_t) playback->getGranted().minRequest / bytesPerFrame * bytesPerFrame);
+        const auto block = blockBytes;
+        const auto lump = streams->getOutputLump() / bytesPerFrame * bytesPerFrame;
+        const auto cushion = juce::jmax (block, lump);
         inputBacklog.setLimits ({ block, block, juce::jmax (bytesOf (stallMs), 4 * block), bytesOf (windowMs) });
-        // The output queue's estimate moves in the server's requests (PulseAudio
+        // The output's figure may move in the server's lumps (PulseAudio
         // asks for a minimum request at a time), so it may read that much high.
-        const auto request = (size_t) playback->getGranted().minRequest / bytesPerFrame * bytesPerFrame;
         const auto largest = cushion + (maxCushionBlocks - 1) * block;
-        outputBacklog.setLimits ({ cushion, block + request, juce::jmax (bytesOf (stallMs), 2 * largest), bytesOf (windowMs) });
-        outputCushion.setLimits ({ cushion, largest, block, bytesOf (quietMs) }, playback->getXruns());
+        outputBacklog.setLimits ({ cushion, block + lump, juce::jmax (bytesOf (stallMs), 2 * largest), bytesOf (windowMs) });
+        outputCushion.setLimits ({ cushion, largest, block, bytesOf (quietMs) }, streams->getOutputUnderruns());
         silence.allocate (largest / sizeof (float), true);
         dropDebt = 0;
     }
-
-    // The connection's own thread hands the audio on: real-time too.
-    pulse->raiseEventThread (AudioThreads::priority);
 
     inputBuffer.setSize (channels, blockFrames);
     outputBuffer.setSize (channels, blockFrames);
@@ -173,11 +166,8 @@ void MyASIOAudioIODevice::stopIoThread()
 {
     signalThreadShouldExit();
 
-    if (pulse != nullptr && pulse->getMainloop() != nullptr)
-    {
-        PulseContext::Lock lock (*pulse);
-        pulse->signal();
-    }
+    if (streams != nullptr)
+        streams->wake();
 
     stopThread (-1);
 }
@@ -187,8 +177,7 @@ void MyASIOAudioIODevice::close()
     stop();
     stopIoThread();
 
-    playback.reset();
-    record.reset();
+    streams.reset();
     opened = false;
 }
 
@@ -240,7 +229,7 @@ int MyASIOAudioIODevice::getInputLatencyInSamples()     { return blockFrames; }
 int MyASIOAudioIODevice::getXRunCount() const noexcept
 {
     // Blocks dropped by the latency control plus the server's under- and overruns.
-    return xruns.load() + (int) (record != nullptr ? record->getXruns() : 0) + (int) (playback != nullptr ? playback->getXruns() : 0);
+    return xruns.load() + (int) (streams != nullptr ? streams->getInputOverruns() + streams->getOutputUnderruns() : 0);
 }
 
 MyASIOAudioIODevice::Counts MyASIOAudioIODevice::getCounts() const
@@ -248,8 +237,8 @@ MyASIOAudioIODevice::Counts MyASIOAudioIODevice::getCounts() const
     Counts counts;
     counts.droppedBlocks = xruns.load();
     counts.callbackOverruns = callbackOverruns.load();
-    counts.inputOverruns = record != nullptr ? record->getXruns() : 0;
-    counts.outputUnderruns = playback != nullptr ? playback->getXruns() : 0;
+    counts.inputOverruns = streams != nullptr ? streams->getInputOverruns() : 0;
+    counts.outputUnderruns = streams != nullptr ? streams->getOutputUnderruns() : 0;
     return counts;
 }
 
@@ -287,42 +276,25 @@ void MyASIOAudioIODevice::run()
 
     while (! threadShouldExit())
     {
-        bool lost = false;
+        if (! streams->waitForInput (blockBytes, *this) || streams->hasFailed())
         {
-            PulseContext::Lock lock (*pulse);
-
-            while (! threadShouldExit() && ! record->hasFailedLocked() && record->getReadableBytes() < blockBytes)
-            {
-                pulse->waitForEvent();
-            }
-
             if (threadShouldExit())
                 break;
 
-            if (record->hasFailedLocked() || playback->hasFailedLocked())
-            {
-                lost = true;
-            }
-            else
-            {
-                // Input that stalled, or stood, beyond the block goes (oldest first).
-                if (const auto cut = inputBacklog.check (record->getReadableBytes()) / (size_t) bytesPerFrame * (size_t) bytesPerFrame; cut > 0)
-                {
-                    record->discard (cut);
-                    xruns.fetch_add (1);
-                }
-                record->read (interleaved.get(), blockBytes);
-                inputBacklog.passed (blockBytes);
-            }
-        }
-
-        if (lost)
-        {
             const juce::ScopedLock sl (callbackLock);
             if (callback != nullptr)
                 callback->audioDeviceError (juce::String::fromUTF8 (lostServerText));
             break;
         }
+
+        // Input that stalled, or stood, beyond the block goes (oldest first).
+        if (const auto cut = inputBacklog.check (streams->getInputBytes()) / (size_t) bytesPerFrame * (size_t) bytesPerFrame; cut > 0)
+        {
+            streams->discardInput (cut);
+            xruns.fetch_add (1);
+        }
+        streams->readInput (interleaved.get(), blockBytes);
+        inputBacklog.passed (blockBytes);
 
         // A sound card's interrupts come a block apart. Input that arrives in
         // a lump (a server that a busy machine delayed) is spread out a little,
@@ -360,13 +332,12 @@ void MyASIOAudioIODevice::run()
         }
 
         {
-            // The output's backlog by its own flow control (no latency
-            // reports: PipeWire's read 0). A stalled sink, or a backlog that
-            // stood, costs blocks; an output that ran dry (the start, or a
-            // late block) starts again with its cushion of silence first.
-            PulseContext::Lock lock (*pulse);
-            const auto queued = playback->getQueuedBytes();
-            const auto grown = outputCushion.update (playback->getXruns(), blockBytes);
+            // The output's backlog by the stream's own figure (no latency
+            // reports: PipeWire's Pulse server reads 0). A stalled sink, or a
+            // backlog that stood, costs blocks; an output that ran dry (the
+            // start, or a late block) starts again with its cushion of silence first.
+            const auto queued = streams->getOutputBytes();
+            const auto grown = outputCushion.update (streams->getOutputUnderruns(), blockBytes);
             outputBacklog.setCushion (outputCushion.get());
 
             if (dropDebt == 0)
@@ -380,8 +351,8 @@ void MyASIOAudioIODevice::run()
             else
             {
                 if (const auto ahead = queued == 0 ? outputCushion.get() : grown; ahead > 0)
-                    playback->write (silence.get(), ahead);
-                playback->write (interleaved.get(), blockBytes);
+                    streams->writeOutput (silence.get(), ahead);
+                streams->writeOutput (interleaved.get(), blockBytes);
                 outputBacklog.passed (blockBytes);
             }
         }

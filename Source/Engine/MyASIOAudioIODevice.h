@@ -3,17 +3,19 @@
 #include "Engine/BacklogControl.h"
 #include "Engine/PlaybackCushion.h"
 #include "Engine/SaodevHardware.h"
+#include "Engine/SaodevStreams.h"
 #include "Platform/PulseContext.h"
-#include "Platform/PulseStream.h"
 #include "Platform/RealtimeScheduling.h"
 
 #include <juce_audio_devices/juce_audio_devices.h>
 #include <atomic>
 #include <memory>
 
-/** The duplex device "SAODEV" on Pulse: a record stream on the chosen
-    hardware source and a playback stream on the chosen hardware sink (never
-    the card's own devices), two channels each way, 32-bit float, in blocks of
+/** The duplex device "SAODEV": a record stream on the chosen hardware source
+    and a playback stream on the chosen hardware sink (never the card's own
+    devices; chosen from the Pulse server's lists), two channels each way,
+    32-bit float (SaodevStreams: PipeWire's own streams on PipeWire, else
+    Pulse streams), in blocks of
     the buffer length the card's settings give (220, 441, 882 or 1764 frames).
     While the virtual card exists the device runs at the card's rate, like the
     card's driver did, so an engine asking for another rate sees the mismatch.
@@ -81,6 +83,9 @@ public:
     /** How the device's thread got its priority (real-time or not). */
     RealtimeScheduling::Method getScheduling() const noexcept { return scheduling.load(); }
 
+    /** Whether the open device runs on PipeWire's own streams (else Pulse streams). */
+    bool usesPipeWireStreams() const noexcept { return pipeWireStreams; }
+
     /** The Pulse names of the hardware in use (empty when none). */
     juce::String getPlaybackDeviceName() const;
     juce::String getRecordDeviceName() const;
@@ -90,9 +95,10 @@ private:
     void stopIoThread();
 
     std::unique_ptr<PulseContext> pulse;
-    std::unique_ptr<PulseStream> record, playback;
+    std::unique_ptr<SaodevStreams> streams;
     SaodevHardware hardware;
     int cardRate = 0;
+    bool onPipeWire = false, pipeWireStreams = false;
 
     juce::String lastError;
     bool opened = false;

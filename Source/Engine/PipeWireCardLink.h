@@ -2,6 +2,7 @@
 
 #include "Engine/AudioRing.h"
 #include "Engine/BacklogControl.h"
+#include "Engine/PipeWireStreams.h"
 #include "Engine/PlaybackCushion.h"
 #include "Engine/VirtualCardLink.h"
 
@@ -71,19 +72,18 @@ public:
     size_t getLargestLump() const noexcept;
 
 private:
-    struct Connection;
     enum class Side { music, notMix };
 
     int fetch (Side, void* destination, int capacity);
 
-    std::unique_ptr<Connection> connection;   // the PipeWire side: loop, core, streams, rings
+    std::unique_ptr<PipeWireStreams> connection;   // music, not-mix, broadcast mix
     std::atomic<bool> opened { false };
     juce::String lastError;
     juce::WaitableEvent* arrivalEvent = nullptr;
     int rate = 0;
 
     // The streamer thread's, after open:
-    BacklogControl mixBacklog;
+    BacklogControl musicBacklog, notMixBacklog, mixBacklog;
     PlaybackCushion mixCushion;
     juce::uint32 underrunsSeen = 0;
     bool cushionDue = false; // the graph found the ring dry (or it starts): silence goes ahead of the next block

@@ -8,9 +8,12 @@ target_sources(zuv_core PRIVATE
     Engine/PlaybackCushion.cpp
     Engine/PulseCardLink.cpp
     Engine/AudioRing.cpp
+    Engine/PipeWireStreams.cpp
     Engine/PipeWireCardLink.cpp
     Engine/CardLinkSelector.cpp
     Engine/SaodevHardware.cpp
+    Engine/SaodevPulseStreams.cpp
+    Engine/SaodevPipeWireStreams.cpp
     Engine/MyASIOAudioIODevice.cpp
     Engine/MyASIOAudioIODeviceType.cpp
     Engine/EngineDeviceManager.cpp

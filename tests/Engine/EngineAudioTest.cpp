@@ -175,6 +175,22 @@ TEST_F (EngineAudio, OpensSaodevOnTheFakeHardware)
     EXPECT_EQ (device->getRecordDeviceName(), "fake_mic");
     EXPECT_TRUE (engine.getStreamer().hasDevice());
 
+    // On PipeWire its own streams, without the Pulse server's hop; either way
+    // the device switcher must know the output as the program's own.
+    EXPECT_EQ (device->usesPipeWireStreams(), juce::SystemStats::getEnvironmentVariable ("ZUV_SOUND_SERVER", {}) == "pipewire");
+    const auto speakers = pulse.findSink ("fake_speakers");
+    ASSERT_TRUE (speakers.has_value());
+    juce::StringArray intoSpeakers;
+    for (int i = 0; i < 40 && intoSpeakers.isEmpty(); ++i)
+    {
+        for (const auto& stream : pulse.listSinkInputs())
+            if (stream.device == speakers->index)
+                intoSpeakers.add (stream.applicationName);
+        if (intoSpeakers.isEmpty())
+            juce::Thread::sleep (50);   // PipeWire lists a stream's sink once it is linked
+    }
+    EXPECT_EQ (intoSpeakers, juce::StringArray ("Zuvtone SAODEV"));
+
     // Idle null sinks can take a second or two to start moving.
     for (int i = 0; i < 100 && graph.blocks.load() < 20; ++i)
         juce::Thread::sleep (50);
