@@ -106,23 +106,17 @@ namespace
         pw_stream_queue_buffer (side.stream, buffer);
     }
 
-    const pw_stream_events captureEvents = []
+    pw_stream_events eventsWith (void (*process) (void*))
     {
         pw_stream_events e {};
         e.version = PW_VERSION_STREAM_EVENTS;
         e.state_changed = onStateChanged;
-        e.process = onCaptureProcess;
+        e.process = process;
         return e;
-    }();
+    }
 
-    const pw_stream_events playbackEvents = []
-    {
-        pw_stream_events e {};
-        e.version = PW_VERSION_STREAM_EVENTS;
-        e.state_changed = onStateChanged;
-        e.process = onPlaybackProcess;
-        return e;
-    }();
+    const pw_stream_events captureEvents = eventsWith (onCaptureProcess);
+    const pw_stream_events playbackEvents = eventsWith (onPlaybackProcess);
 
     bool isAudioDevice (const char* mediaClass)
     {
