@@ -42,7 +42,10 @@ public:
     static constexpr int stallMs = 100;     // a stream holding more was stalled
     static constexpr int windowMs = 1000;   // how long a backlog must stand before it goes
     static constexpr int maxCushionBlocks = 4;
-    static constexpr int quietMs = 10000;   // without an underrun, the output's cushion shrinks a block
+    // Without running dry for this long, the cushion shrinks a step. Each step
+    // back may cost a run dry (a crackle): a minute keeps that rare where ten
+    // seconds let a busy machine run dry every few seconds.
+    static constexpr int quietMs = 60000;
 
     explicit MyASIOAudioIODevice (const juce::String& deviceName);
     ~MyASIOAudioIODevice() override;

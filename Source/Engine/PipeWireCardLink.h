@@ -44,7 +44,10 @@ public:
     static constexpr int ringMs = 2000;         // room in each ring, far beyond the stall limit
     static constexpr int cushionStepMs = 5;     // the broadcast cushion's growth on each run dry
     static constexpr int largestCushionMs = 40;
-    static constexpr int quietMs = 10000;       // without running dry, the cushion shrinks a step
+    // Without running dry for this long, the cushion shrinks a step. Each step
+    // back may cost a run dry (a crackle): a minute keeps that rare where ten
+    // seconds let a busy machine run dry every few seconds.
+    static constexpr int quietMs = 60000;
 
     PipeWireCardLink();
     ~PipeWireCardLink() override;
