@@ -38,11 +38,11 @@ bool PipeWireCardLink::open (int sampleRate)
         return false;
     }
     // In the order of StreamIndex.
-    const std::vector<PipeWireStreams::Spec> specs {
+    const std::vector<PipeWireStreams::StreamSetup> setups {
         { "music", PulseNames::musicSink, true, true, false },
         { "listen only", PulseNames::listenSink, true, true, false },
         { "broadcast mix", PulseNames::mixSink, false, false, false } };
-    if (! connection->connectStreams (specs, sampleRate, quantumFrames, (size_t) (sampleRate * ringMs / 1000) * bytesPerFrame,
+    if (! connection->connectStreams (setups, sampleRate, quantumFrames, (size_t) (sampleRate * ringMs / 1000) * bytesPerFrame,
                                       arrivalEvent, lastError))
     {
         close();

@@ -230,16 +230,16 @@ struct PipeWireStreams::Connection
         return found != devices.end() ? found->first : SPA_ID_INVALID;
     }
 
-    bool connectStreams (const std::vector<Spec>& specs, int rate, int quantumFrames, size_t ringBytes,
+    bool connectStreams (const std::vector<StreamSetup>& setups, int rate, int quantumFrames, size_t ringBytes,
                          juce::WaitableEvent* arrival, juce::String& error)
     {
         Lock lock (loop);
         auto ok = true;
-        for (const auto& spec : specs)
+        for (const auto& setup : setups)
         {
             sides.push_back (std::make_unique<Side>());
-            sides.back()->arrival = spec.capture ? arrival : nullptr;
-            ok = ok && connectStream (*sides.back(), spec, rate, quantumFrames, ringBytes);
+            sides.back()->arrival = setup.capture ? arrival : nullptr;
+            ok = ok && connectStream (*sides.back(), setup, rate, quantumFrames, ringBytes);
         }
 
         const auto settled = [this]
@@ -287,35 +287,35 @@ private:
         return true;
     }
 
-    bool connectStream (Side& side, const Spec& spec, int rate, int quantumFrames, size_t ringBytes)
+    bool connectStream (Side& side, const StreamSetup& setup, int rate, int quantumFrames, size_t ringBytes)
     {
         side.loop = loop;
         side.ring.allocate (ringBytes);
-        side.target = findNode (spec.target);
+        side.target = findNode (setup.target);
 
         // Named like our Pulse clients ("Zuvtone ..."), so that the device
         // switcher knows the streams as its own and never moves them; the
         // target is the device's node (a sink's monitor for a capture of it).
         auto* props = pw_properties_new (PW_KEY_MEDIA_TYPE, "Audio",
-                                         PW_KEY_MEDIA_CATEGORY, spec.capture ? "Capture" : "Playback",
+                                         PW_KEY_MEDIA_CATEGORY, setup.capture ? "Capture" : "Playback",
                                          PW_KEY_APP_NAME, appName.toRawUTF8(),
-                                         PW_KEY_TARGET_OBJECT, spec.target.toRawUTF8(),
+                                         PW_KEY_TARGET_OBJECT, setup.target.toRawUTF8(),
                                          nullptr);
         pw_properties_setf (props, PW_KEY_NODE_LATENCY, "%d/%d", quantumFrames, rate);
-        if (spec.ofMonitor)
+        if (setup.ofMonitor)
             pw_properties_set (props, PW_KEY_STREAM_CAPTURE_SINK, "true");
 
-        side.stream = pw_stream_new (core, spec.name, props);
+        side.stream = pw_stream_new (core, setup.name, props);
         if (side.stream == nullptr)
         {
-            side.error = juce::String ("no PipeWire stream ") + spec.name;
+            side.error = juce::String ("no PipeWire stream ") + setup.name;
             side.failed.store (true);
             return false;
         }
-        pw_stream_add_listener (side.stream, &side.listener, spec.capture ? &captureEvents : &playbackEvents, &side);
+        pw_stream_add_listener (side.stream, &side.listener, setup.capture ? &captureEvents : &playbackEvents, &side);
 
         spa_audio_info_raw info {};
-        info.format = spec.floatSamples ? SPA_AUDIO_FORMAT_F32 : SPA_AUDIO_FORMAT_S32;
+        info.format = setup.floatSamples ? SPA_AUDIO_FORMAT_F32 : SPA_AUDIO_FORMAT_S32;
         info.rate = (uint32_t) rate;
         info.channels = 2;
         info.position[0] = SPA_AUDIO_CHANNEL_FL;
@@ -328,10 +328,10 @@ private:
         // Never another device: a device that goes leaves the stream unlinked.
         const auto flags = (pw_stream_flags) (PW_STREAM_FLAG_AUTOCONNECT | PW_STREAM_FLAG_MAP_BUFFERS
                                               | PW_STREAM_FLAG_RT_PROCESS | PW_STREAM_FLAG_DONT_RECONNECT);
-        if (pw_stream_connect (side.stream, spec.capture ? PW_DIRECTION_INPUT : PW_DIRECTION_OUTPUT, PW_ID_ANY, flags,
+        if (pw_stream_connect (side.stream, setup.capture ? PW_DIRECTION_INPUT : PW_DIRECTION_OUTPUT, PW_ID_ANY, flags,
                                params, 1) < 0)
         {
-            side.error = juce::String ("PipeWire stream ") + spec.name + " did not connect";
+            side.error = juce::String ("PipeWire stream ") + setup.name + " did not connect";
             side.failed.store (true);
             return false;
         }
@@ -445,10 +445,10 @@ bool PipeWireStreams::hasNode (const juce::String& name) const
     return connection->findNode (name) != SPA_ID_INVALID;
 }
 
-bool PipeWireStreams::connectStreams (const std::vector<Spec>& specs, int sampleRate, int quantumFrames, size_t ringBytes,
+bool PipeWireStreams::connectStreams (const std::vector<StreamSetup>& setups, int sampleRate, int quantumFrames, size_t ringBytes,
                                       juce::WaitableEvent* arrival, juce::String& error)
 {
-    return connection->connectStreams (specs, sampleRate, quantumFrames, ringBytes, arrival, error);
+    return connection->connectStreams (setups, sampleRate, quantumFrames, ringBytes, arrival, error);
 }
 
 PipeWireStreams::Stream& PipeWireStreams::operator[] (size_t index)

@@ -29,7 +29,7 @@ class PipeWireStreams
 public:
     static constexpr size_t bytesPerFrame = 8;   // two channels of 32 bits
 
-    struct Spec
+    struct StreamSetup
     {
         const char* name = "";       // the stream's name as the server lists it
         juce::String target;         // the node's name
@@ -58,10 +58,10 @@ public:
 
     /** Connects the streams (rings of ringBytes each), waits until the server
         has their nodes; false (error set) when one failed. */
-    bool connectStreams (const std::vector<Spec>&, int sampleRate, int quantumFrames, size_t ringBytes,
+    bool connectStreams (const std::vector<StreamSetup>&, int sampleRate, int quantumFrames, size_t ringBytes,
                          juce::WaitableEvent* arrival, juce::String& error);
 
-    /** The streams in the order of their specs. */
+    /** The streams in the order of their setups. */
     Stream& operator[] (size_t index);
     const Stream& operator[] (size_t index) const;
 

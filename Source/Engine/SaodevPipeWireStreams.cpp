@@ -21,11 +21,11 @@ juce::String SaodevPipeWireStreams::open (const SaodevHardware& hardware, int sa
     if (! streams->hasNode (hardware.sink->name))
         return hardware.sink->description + ": not a PipeWire node";
 
-    const std::vector<PipeWireStreams::Spec> specs {
+    const std::vector<PipeWireStreams::StreamSetup> setups {
         { "Zuvtone engine input", hardware.source->name, true, false, true },
         { "Zuvtone engine output", hardware.sink->name, false, false, true } };
     const auto ringBytes = (size_t) (sampleRate * ringMs / 1000) * PipeWireStreams::bytesPerFrame;
-    if (! streams->connectStreams (specs, sampleRate, quantumFrames, ringBytes, &arrival, error))
+    if (! streams->connectStreams (setups, sampleRate, quantumFrames, ringBytes, &arrival, error))
         return error;
 
     opened.store (true);
