@@ -7,7 +7,8 @@
 # starts the server with its socket and runtime files below the folder and
 # exports PULSE_SERVER, ZUV_FAKE_SPEAKERS and ZUV_FAKE_MIC; the server's PID is
 # in ZUV_PULSE_PID (stop it by PID when done). Returns non-zero when the
-# server did not come up.
+# server did not come up. ZUV_PULSE_LOG_LEVEL (default notice; debug shows
+# underruns and rewinds) sets what the server writes to pulse.log in the folder.
 #
 # Fake hardware: the speakers are a null sink (fake_speakers); the microphone
 # (fake_mic) is a 1 kHz tone of amplitude 0.5: module-sine playing into a null
@@ -34,7 +35,7 @@ PA
 
     XDG_RUNTIME_DIR="$runtime" HOME="$work/home" pulseaudio -n -F "$work/fake.pa" --daemonize=no \
         --exit-idle-time=-1 --disallow-exit --use-pid-file=no --enable-memfd=no \
-        --log-target=file:"$work/pulse.log" >/dev/null 2>&1 &
+        --log-level="${ZUV_PULSE_LOG_LEVEL:-notice}" --log-target=file:"$work/pulse.log" >/dev/null 2>&1 &
     ZUV_PULSE_PID=$!
 
     export PULSE_SERVER="unix:$socket"

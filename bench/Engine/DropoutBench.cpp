@@ -22,12 +22,17 @@
 //                     of the tone (runs of them count once), after 3 s
 //   realtime          1 when both audio threads run real-time
 //   pipewire_link     1 when the card link is the native PipeWire one
+// Loopback and Loopback_Busy are the yardstick: the sound server's own
+// module-loopback from the microphone into zuvvad_mix at the link's target,
+// the same recorder, gaps only. What the server itself drops on this machine
+// under the same load, the program cannot do better than.
 // Needs a Pulse server: run inside scripts/test-env.sh (either server).
 
 #include "BenchCard.h"
 #include "Engine/MyASIOAudioIODevice.h"
 #include "Engine/MyAudioManager.h"
 #include "Engine/CardLinkSelector.h"
+#include "Engine/PulseCardLink.h"
 #include "Platform/PulseNames.h"
 #include "Platform/PulseStream.h"
 #include "Rack/FilterGraph.h"
@@ -352,13 +357,46 @@ namespace
 
         engine.removeAudioCallback (&player);
     }
+
+    void runLoopback (benchmark::State& state, bool busy)
+    {
+        const auto mic = juce::SystemStats::getEnvironmentVariable ("ZUV_FAKE_MIC", "fake_mic");
+        const auto seconds = runSeconds();
+
+        BenchCard card (rate);
+        if (! card.ready || ! card.load (PulseNames::loopbackModule,
+                                         "source=" + mic + " sink=" + PulseNames::mixSink
+                                             + " latency_msec=" + juce::String (PulseCardLink::targetMs)))
+        {
+            state.SkipWithError (("setup: " + card.problem).toRawUTF8());
+            return;
+        }
+
+        for (auto _ : state)
+        {
+            std::unique_ptr<BusyCore> load;
+            if (busy)
+                load = std::make_unique<BusyCore>();
+
+            LevelRecorder recorder (PulseNames::micSource, seconds);
+            juce::Thread::sleep ((int) (seconds * 1000));
+            state.counters["gaps"] = recorder.countGaps();
+            state.counters["level"] = recorder.medianLevel();
+            state.counters["recorder_overruns"] = recorder.getOverruns();
+            state.counters["seconds"] = seconds;
+        }
+    }
 }
 
+static void BM_Dropouts_Loopback (benchmark::State& state)      { runLoopback (state, false); }
+static void BM_Dropouts_Loopback_Busy (benchmark::State& state) { runLoopback (state, true); }
 static void BM_Dropouts_DefaultEffect (benchmark::State& state)      { runEngine (state, false, false); }
 static void BM_Dropouts_DefaultEffect_Busy (benchmark::State& state) { runEngine (state, false, true); }
 static void BM_Dropouts_FivePlugins (benchmark::State& state)        { runEngine (state, true, false); }
 static void BM_Dropouts_FivePlugins_Busy (benchmark::State& state)   { runEngine (state, true, true); }
 
+BENCHMARK (BM_Dropouts_Loopback)->Iterations (1)->Unit (benchmark::kSecond);
+BENCHMARK (BM_Dropouts_Loopback_Busy)->Iterations (1)->Unit (benchmark::kSecond);
 BENCHMARK (BM_Dropouts_DefaultEffect)->Iterations (1)->Unit (benchmark::kSecond);
 BENCHMARK (BM_Dropouts_DefaultEffect_Busy)->Iterations (1)->Unit (benchmark::kSecond);
 BENCHMARK (BM_Dropouts_FivePlugins)->Iterations (1)->Unit (benchmark::kSecond);
