@@ -144,6 +144,8 @@ juce::String MyASIOAudioIODevice::open (const juce::BigInteger& inputChannels, c
         outputCushion.setLimits ({ cushion, largest, block, bytesOf (quietMs) }, streams->getOutputUnderruns());
         silence.allocate (largest / sizeof (float), true);
         dropDebt = 0;
+        outputDrift.prepare ((int) currentRate, channels, blockFrames);
+        resampledOutput.allocate ((size_t) (outputDrift.getMaxOutputFrames (blockFrames) * channels), true);
     }
 
     inputBuffer.setSize (channels, blockFrames);
@@ -337,11 +339,20 @@ void MyASIOAudioIODevice::run()
             // backlog that stood, costs blocks; an output that ran dry (the
             // start, or a late block) starts again with its cushion of silence first.
             const auto queued = streams->getOutputBytes();
-            const auto grown = outputCushion.update (streams->getOutputUnderruns(), blockBytes);
+            const auto afterRunDry = outputCushion.update (streams->getOutputUnderruns(), blockBytes);
             outputBacklog.setCushion (outputCushion.get());
 
-            if (dropDebt == 0)
+            // One that ran dry has no backlog left to drop.
+            const auto ranDry = queued == 0 || afterRunDry > 0;
+            if (ranDry)
+            {
+                dropDebt = 0;
+                outputBacklog.reset();
+            }
+            else if (dropDebt == 0)
+            {
                 dropDebt = outputBacklog.check (queued);
+            }
 
             if (dropDebt > 0)
             {
@@ -350,10 +361,23 @@ void MyASIOAudioIODevice::run()
             }
             else
             {
-                if (const auto ahead = queued == 0 ? outputCushion.get() : grown; ahead > 0)
+                const auto ahead = ranDry ? (queued == 0 ? outputCushion.get() : afterRunDry) : 0;
+                if (ahead > 0)
                     streams->writeOutput (silence.get(), ahead);
-                streams->writeOutput (interleaved.get(), blockBytes);
-                outputBacklog.passed (blockBytes);
+
+                if (pipeWireStreams)
+                {
+                    streams->writeOutput (interleaved.get(), blockBytes);
+                    outputBacklog.passed (blockBytes);
+                }
+                else
+                {
+                    outputDrift.observe ((double) ((queued + ahead) / (size_t) bytesPerFrame),
+                                         (double) (outputCushion.get() / (size_t) bytesPerFrame), blockFrames);
+                    const auto frames = outputDrift.process (interleaved.get(), blockFrames, resampledOutput.get());
+                    streams->writeOutput (resampledOutput.get(), (size_t) (frames * bytesPerFrame));
+                    outputBacklog.passed ((size_t) (frames * bytesPerFrame));
+                }
             }
         }
     }

@@ -2,6 +2,7 @@
 
 #include "Engine/BacklogControl.h"
 #include "Engine/PlaybackCushion.h"
+#include "Engine/DriftCompensator.h"
 #include "Engine/SaodevHardware.h"
 #include "Engine/SaodevStreams.h"
 #include "Platform/PulseContext.h"
@@ -31,7 +32,10 @@
     runs dry (PlaybackCushion), back again after quietMs; a stall (more than
     stallMs) is cut at once, a backlog that stood above the cushion, a block
     and the server's minimum request (its requests come in those steps) for
-    windowMs goes down to the cushion.
+    windowMs goes down to the cushion. On Pulse streams the output is
+    resampled a little to hold that cushion (DriftCompensator): the capture
+    clock is the microphone's, the output is read at the speakers' (a null
+    sink's: the system clock), and PipeWire's streams follow one graph.
 
     Created on the engine's worker thread; when the server or the hardware is
     missing, getLastError() says so from the start and open() fails with it. */
@@ -116,6 +120,8 @@ private:
     // The device thread's, set at open:
     BacklogControl inputBacklog, outputBacklog;
     PlaybackCushion outputCushion;
+    DriftCompensator outputDrift;    // Pulse streams: the sink's clock is not the source's
+    juce::HeapBlock<float> resampledOutput;
     size_t dropDebt = 0;             // bytes of output blocks still to drop
     juce::HeapBlock<float> silence;  // the output's cushion, at its largest
 

@@ -29,10 +29,8 @@ size_t PlaybackCushion::update (std::uint32_t underrunsSoFar, size_t blockBytes)
     {
         underruns = underrunsSoFar;
         quietBytes = 0;
-        const auto grown = std::min (limits.largest, cushion + limits.step);
-        const auto added = grown - cushion;
-        cushion = grown;
-        return added;
+        cushion = std::min (limits.largest, cushion + limits.step);
+        return cushion;
     }
 
     quietBytes += blockBytes;

@@ -17,10 +17,13 @@
     the cushion starts again small.
 
     The writer calls update() before each block with the stream's count of
-    underruns; what it answers is silence to write ahead of the block now (a
-    grown cushion takes effect at once; a smaller one is left to the backlog
-    control, which cuts what stands above it). Byte counts. One thread; no
-    allocation, no lock (real-time safe). */
+    underruns; what it answers is silence to write ahead of the block now:
+    after a run dry the whole (grown) cushion, as the stream holds nothing of
+    it whatever its own figures say (a Pulse stream's flow control still
+    reads some bytes queued while it runs dry, and a cushion topped up only to
+    that figure leaves it at the edge, running dry again and again). A
+    smaller cushion is left to the backlog control, which cuts what stands
+    above it. Byte counts. One thread; no allocation, no lock (real-time safe). */
 class PlaybackCushion
 {
 public:
@@ -37,6 +40,9 @@ public:
 
     /** The cushion now. */
     size_t get() const noexcept { return cushion; }
+
+    /** Until the start's bytes went by. */
+    bool isStarting() const noexcept { return startLeft > 0; }
 
     /** Before a block of the given size; returns the silence to write first (0: none). */
     size_t update (std::uint32_t underrunsSoFar, size_t blockBytes) noexcept;

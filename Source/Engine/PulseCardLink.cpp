@@ -80,7 +80,13 @@ bool PulseCardLink::open (int sampleRate)
         metrics.recordFragment = juce::jmax (record.fragmentSize, music->getGranted().fragmentSize / 8 * 8);
         metrics.recordCushion = cushionOf (*music);
         metrics.playbackCushion = juce::jmax (fragment, metrics.mix.minRequest / 8 * 8);
-        metrics.playbackStall = (juce::uint32) juce::jmax (bytesOf (stallMs), (size_t) (4 * metrics.playbackCushion));
+        const auto largestCushion = juce::jmax (bytesOf (largestCushionMs), (size_t) metrics.playbackCushion);
+        metrics.playbackStall = (juce::uint32) juce::jmax (bytesOf (stallMs), (size_t) (4 * metrics.playbackCushion),
+                                                           2 * largestCushion);
+        // What the null sinks' stalls while they start cost says nothing of the machine.
+        mixCushion.setLimits ({ metrics.playbackCushion, largestCushion, bytesOf (cushionStepMs), bytesOf (quietMs),
+                                bytesOf (startMs) },
+                              mix->getXruns());
 
         const auto recordLimits = [&] (const PulseStream& stream)
         {
@@ -95,7 +101,11 @@ bool PulseCardLink::open (int sampleRate)
                                 bytesOf (windowMs) });
     }
 
-    silence.assign (metrics.playbackCushion, 0);
+    // Sends are a block or two of the engine's; a larger one passes as it is.
+    const auto mostFrames = sampleRate / 10;
+    mixDrift.prepare (sampleRate, 2, mostFrames);
+    resampled.assign ((size_t) mixDrift.getMaxOutputFrames (mostFrames) * 2, 0);
+    silence.assign (juce::jmax (bytesOf (largestCushionMs), (size_t) metrics.playbackCushion), 0);
     dropDebt = 0;
     droppedIn.store (0);
     droppedOut.store (0);
@@ -182,9 +192,26 @@ bool PulseCardLink::sendMix (const void* data, int numBytes)
     // ahead of the server's request by at most the cushion and a block or
     // two also keeps that estimate true: libpulse hides how far a stream is ahead.
     const auto queued = mix->getQueuedBytes();
+    const auto starting = mixCushion.isStarting();
+    const auto afterRunDry = mixCushion.update (mix->getXruns(), (size_t) juce::jmax (0, numBytes));
+    // While the sinks start, the smallest cushion: what they cost then is forgotten.
+    const auto cushion = starting ? (size_t) metrics.playbackCushion : mixCushion.get();
+    mixBacklog.setCushion (cushion);
 
-    if (dropDebt == 0)
+    // A stream that ran dry has no backlog left: what was still to drop
+    // would only leave it dry again. While the sinks start, they stall and
+    // catch up in turn and report runs dry that are none: there only the
+    // stream's own figure counts.
+    const auto ranDry = queued == 0 || (afterRunDry > 0 && ! starting);
+    if (ranDry)
+    {
+        dropDebt = 0;
+        mixBacklog.reset();
+    }
+    else if (dropDebt == 0)
+    {
         dropDebt = mixBacklog.check (queued) / 8 * 8;
+    }
 
     // A stalled sink, or a backlog that stood: the oldest of the new audio
     // goes, exactly the excess, so the virtual microphone never lags and the
@@ -204,9 +231,22 @@ bool PulseCardLink::sendMix (const void* data, int numBytes)
     }
 
     // Ran dry (the start, or a block came too late): the cushion first, so
-    // that the next late block finds something still playing.
-    if (queued == 0 && ! mix->write (silence.data(), silence.size()))
+    // that the next late block finds something still playing. Only then:
+    // silence between blocks that came in time would be a gap.
+    const auto ahead = ranDry ? (queued == 0 ? cushion : afterRunDry) : 0;
+    if (ahead > 0 && ! mix->write (silence.data(), ahead))
         return false;
+
+    // The level before the block is what the reader's clock left of the cushion.
+    const auto frames = (int) (size / 8);
+    if (! mixCushion.isStarting())
+        mixDrift.observe ((double) ((queued + ahead) / 8), (double) (cushion / 8), frames);
+    if ((size_t) mixDrift.getMaxOutputFrames (frames) * 2 <= resampled.size())
+    {
+        const auto written = mixDrift.process (reinterpret_cast<const std::int32_t*> (bytes), frames, resampled.data());
+        bytes = reinterpret_cast<const char*> (resampled.data());
+        size = (size_t) written * 8;
+    }
 
     mixBacklog.passed (size);
     return mix->write (bytes, size);

@@ -1,11 +1,14 @@
 #pragma once
 
 #include "Engine/BacklogControl.h"
+#include "Engine/DriftCompensator.h"
+#include "Engine/PlaybackCushion.h"
 #include "Engine/VirtualCardLink.h"
 #include "Platform/PulseContext.h"
 #include "Platform/PulseStream.h"
 
 #include <atomic>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -35,7 +38,16 @@
       what was written beyond). A stream that ran dry (its start, or an
       underrun) starts again with a cushion of silence ahead of the block:
       a fragment, or the server's minimum request if larger (PipeWire's is a
-      quantum). Blocks are dropped while the queue is above stallMs (a stalled
+      quantum), grown by cushionStepMs each time the stream runs dry, up to
+      largestCushionMs, and back a step after a quiet minute
+      (PlaybackCushion). Where it ran dry counts by the server's underflow
+      events: PulseAudio's flow control still reads some bytes queued then,
+      and a stream topped up only when that figure reads 0 sat at the edge,
+      dry dozens of times a minute. The card's null sink reads at the system
+      clock (PulseAudio's a little fast at 44100 Hz), the blocks come at the
+      microphone's: the mix is resampled a little to hold the queue at the
+      cushion (DriftCompensator), as the server's own loopback does, or the
+      cushion would drain in seconds. Blocks are dropped while the queue is above stallMs (a stalled
       sink), and as many as a backlog that stood above the cushion, a
       fragment and the server's minimum request (its requests come in those
       steps) for windowMs holds beyond the cushion.
@@ -50,13 +62,17 @@ public:
     static constexpr int targetMs = 20;
     static constexpr int stallMs = 100;     // a stream holding more was stalled
     static constexpr int windowMs = 1000;   // how long a backlog must stand before it goes
+    static constexpr int cushionStepMs = 5; // the broadcast cushion's growth on each run dry
+    static constexpr int largestCushionMs = 40;
+    static constexpr int quietMs = 60000;   // without a run dry, the cushion gives a step back
+    static constexpr int startMs = 3000;    // the null sinks stall now and then while they start
 
     /** The buffer metrics in use, in bytes, after open. */
     struct Metrics
     {
         juce::uint32 recordFragment = 0;     // granted fragment of the music stream (at least 5 ms)
         juce::uint32 recordCushion = 0;      // what the music stream keeps after a cut
-        juce::uint32 playbackCushion = 0;    // what the broadcast stream holds before a block
+        juce::uint32 playbackCushion = 0;    // what the broadcast stream holds before a block, at the least
         juce::uint32 playbackStall = 0;      // beyond this blocks are dropped at once
         PulseStream::Granted music, mix;     // as the server granted them
     };
@@ -101,6 +117,9 @@ private:
     juce::WaitableEvent* arrivalEvent = nullptr;
     // The streamer thread's, after open:
     BacklogControl musicBacklog, notMixBacklog, mixBacklog;
+    PlaybackCushion mixCushion;
+    DriftCompensator mixDrift;
+    std::vector<std::int32_t> resampled;   // a block of the mix after mixDrift
     size_t dropDebt = 0;               // bytes of the broadcast mix still to drop
     std::vector<char> silence;         // the cushion written ahead of a stream that ran dry
     std::atomic<juce::int64> droppedIn { 0 }, droppedOut { 0 };

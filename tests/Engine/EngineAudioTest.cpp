@@ -136,16 +136,42 @@ protected:
         return AudioSignals::readRaw (file);
     }
 
+    static double hannAmplitude (const std::vector<float>& x, int channel, double frequency, int startFrame, int numFrames)
+    {
+        double re = 0, im = 0;
+        for (int k = 0; k < numFrames; ++k)
+        {
+            const auto index = (size_t) (2 * (startFrame + k) + channel);
+            if (index >= x.size())
+                return 0;
+            const auto window = 0.5 - 0.5 * std::cos (2.0 * juce::MathConstants<double>::pi * k / numFrames);
+            const auto phase = 2.0 * juce::MathConstants<double>::pi * frequency * k / rate;
+            re += window * x[index] * std::cos (phase);
+            im += window * x[index] * std::sin (phase);
+        }
+        return 4.0 * std::sqrt (re * re + im * im) / numFrames;   // the window's sum is half the frames
+    }
+
     /** The amplitude of a tone over the last second before the final 50 ms:
         the median of ten 100 ms windows, so that a scheduling hiccup on a
-        busy machine does not decide a level test. */
+        busy machine does not decide a level test. On PulseAudio the engine
+        plays a little faster or slower to follow the null sinks' clock (at
+        most 0.5%), which moves the tone off its bin: the strongest of the
+        frequencies that far around it counts, through a Hann window, so that
+        off the bin another tone does not leak in. */
     static double level (const std::vector<float>& x, int channel, double frequency)
     {
         const auto frames = (int) x.size() / 2;
         const auto start = juce::jmax (0, frames - rate - rate / 20);
         std::vector<double> windows;
         for (int w = 0; w < 10; ++w)
-            windows.push_back (AudioSignals::amplitude (x, channel, frequency, start + w * rate / 10, rate / 10));
+        {
+            double strongest = 0;
+            for (int shift = -5; shift <= 5; ++shift)
+                strongest = juce::jmax (strongest, hannAmplitude (x, channel, frequency * (1.0 + shift * 0.001),
+                                                                  start + w * rate / 10, rate / 10));
+            windows.push_back (strongest);
+        }
         std::nth_element (windows.begin(), windows.begin() + 5, windows.end());
         return windows[5];
     }

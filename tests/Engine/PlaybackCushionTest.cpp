@@ -1,5 +1,6 @@
 // The adaptive cushion of the playback streams: a step more for each time the
-// stream ran dry, up to the largest; a step less after a quiet while.
+// stream ran dry, up to the largest, and the whole of it ahead of the next
+// block; a step less after a quiet while.
 
 #include "Engine/PlaybackCushion.h"
 
@@ -17,9 +18,9 @@ TEST (PlaybackCushion, GrowsWhereTheStreamRunsDryAndShrinksAfterQuietWhiles)
     };
     const std::vector<Step> steps {
         { 2, 0, 1 }, { 2, 0, 1 },                 // underruns before the limits were set do not count
-        { 3, 1, 2 },                              // ran dry: a block more, written at once
-        { 3, 0, 2 }, { 5, 1, 3 },                 // two at once are one step
-        { 6, 0, 3 },                              // no further than the largest
+        { 3, 2, 2 },                              // ran dry: a block more, the whole cushion ahead
+        { 3, 0, 2 }, { 5, 3, 3 },                 // two at once are one step
+        { 6, 3, 3 },                              // no further than the largest, but the cushion again
         { 6, 0, 3 }, { 6, 0, 3 }, { 6, 0, 3 }, { 6, 0, 3 },
         { 6, 0, 2 },                              // five quiet blocks: a step less
         { 6, 0, 2 }, { 6, 0, 2 }, { 6, 0, 2 }, { 6, 0, 2 },
@@ -44,11 +45,11 @@ TEST (PlaybackCushion, WhatTheStartCostIsForgottenOnceItsBytesWentBy)
     // at the smallest once the start went by; later ones count again.
     PlaybackCushion cushion;
     cushion.setLimits ({ 1, 3, 1, 100, 3 }, 0);
-    EXPECT_EQ (cushion.update (1, 1), 1u);
-    EXPECT_EQ (cushion.update (2, 1), 1u);
+    EXPECT_EQ (cushion.update (1, 1), 2u);
+    EXPECT_EQ (cushion.update (2, 1), 3u);
     EXPECT_EQ (cushion.get(), 3u);
     EXPECT_EQ (cushion.update (3, 1), 0u);
     EXPECT_EQ (cushion.get(), 1u);
-    EXPECT_EQ (cushion.update (4, 1), 1u);
+    EXPECT_EQ (cushion.update (4, 1), 2u);
     EXPECT_EQ (cushion.get(), 2u);
 }
