@@ -361,7 +361,7 @@ void MyASIOAudioIODevice::run()
             }
             else
             {
-                const auto ahead = ranDry ? (queued == 0 ? outputCushion.get() : afterRunDry) : 0;
+                const auto ahead = ranDry ? outputCushion.get() : 0;
                 if (ahead > 0)
                     streams->writeOutput (silence.get(), ahead);
 

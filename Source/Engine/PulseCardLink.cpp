@@ -233,13 +233,13 @@ bool PulseCardLink::sendMix (const void* data, int numBytes)
     // Ran dry (the start, or a block came too late): the cushion first, so
     // that the next late block finds something still playing. Only then:
     // silence between blocks that came in time would be a gap.
-    const auto ahead = ranDry ? (queued == 0 ? cushion : afterRunDry) : 0;
+    const auto ahead = ranDry ? cushion : 0;
     if (ahead > 0 && ! mix->write (silence.data(), ahead))
         return false;
 
     // The level before the block is what the reader's clock left of the cushion.
     const auto frames = (int) (size / 8);
-    if (! mixCushion.isStarting())
+    if (! starting)
         mixDrift.observe ((double) ((queued + ahead) / 8), (double) (cushion / 8), frames);
     if ((size_t) mixDrift.getMaxOutputFrames (frames) * 2 <= resampled.size())
     {
