@@ -21,6 +21,7 @@ public:
     int getPendingMusic() override { return active != nullptr ? active->getPendingMusic() : 0; }
     int discardMusic (int numBytes) override { return active != nullptr ? active->discardMusic (numBytes) : 0; }
     int getMusicLump() const override { return active != nullptr ? active->getMusicLump() : 0; }
+    bool hasOwnMusicClock() const override { return active != nullptr && active->hasOwnMusicClock(); }
     void setArrivalEvent (juce::WaitableEvent*) override;
     Stats getStats() const override { return active != nullptr ? active->getStats() : Stats(); }
 

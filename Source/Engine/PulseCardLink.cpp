@@ -37,7 +37,7 @@ bool PulseCardLink::open (int sampleRate)
     record.sampleRate = sampleRate;
     record.format = PulseStream::SampleFormat::int32;
     const auto server = pulse->getServerInfo();
-    const auto onPipeWire = server.has_value() && server->serverName.containsIgnoreCase ("PipeWire");
+    onPipeWire = server.has_value() && server->serverName.containsIgnoreCase ("PipeWire");
     record.fragmentSize = onPipeWire ? fragment : (juce::uint32) (sampleRate * recordFragmentMs / 1000 * 8);
 
     PulseStream::Settings playback = record;
@@ -56,8 +56,11 @@ bool PulseCardLink::open (int sampleRate)
     notMix->setArrivalEvent (arrivalEvent);
 
     record.device = PulseNames::monitorOf (PulseNames::musicSink);
+    const auto musicFragment = record.fragmentSize;
     auto ok = music->connect (record);
     record.device = PulseNames::monitorOf (PulseNames::listenSink);
+    if (! onPipeWire)
+        record.fragmentSize = (juce::uint32) (sampleRate * listenFragmentMs / 1000 * 8);
     ok = ok && notMix->connect (record);
     ok = ok && mix->connect (playback);
 
@@ -77,7 +80,7 @@ bool PulseCardLink::open (int sampleRate)
         metrics.music = music->getGranted();
         metrics.mix = mix->getGranted();
         cushionFragment = fragment;
-        metrics.recordFragment = juce::jmax (record.fragmentSize, music->getGranted().fragmentSize / 8 * 8);
+        metrics.recordFragment = juce::jmax (musicFragment, music->getGranted().fragmentSize / 8 * 8);
         metrics.recordCushion = cushionOf (*music);
         metrics.playbackCushion = juce::jmax (fragment, metrics.mix.minRequest / 8 * 8);
         const auto largestCushion = juce::jmax (bytesOf (largestCushionMs), (size_t) metrics.playbackCushion);

@@ -25,8 +25,10 @@
     its graph, a busy machine delays any server's sends, and the engine then
     runs two blocks back to back), so each stream keeps a cushion that rides
     them out, and only a stall or a backlog that stands is cut (BacklogControl):
-    - Fetching: on PulseAudio the record streams ask for recordFragmentMs
-      fragments, so music is handed on sooner after it played (PipeWire's
+    - Fetching: on PulseAudio the music stream asks for recordFragmentMs
+      fragments, so music is handed on sooner after it played, the
+      listen-only stream (heard, not broadcast) for listenFragmentMs, which
+      wakes the link less often (PipeWire's
       Pulse server makes a fragment its graph's quantum, and small ones made
       the music path slower there: fragmentMs on PipeWire). The cushion is two
       fragmentMs, or two granted fragments where the server grants more
@@ -58,7 +60,8 @@ class PulseCardLink : public VirtualCardLink
 {
 public:
     static constexpr int fragmentMs = 10;
-    static constexpr int recordFragmentMs = 5;
+    static constexpr int recordFragmentMs = 2;
+    static constexpr int listenFragmentMs = 5;
     static constexpr int targetMs = 20;
     static constexpr int stallMs = 100;     // a stream holding more was stalled
     static constexpr int windowMs = 1000;   // how long a backlog must stand before it goes
@@ -70,7 +73,7 @@ public:
     /** The buffer metrics in use, in bytes, after open. */
     struct Metrics
     {
-        juce::uint32 recordFragment = 0;     // granted fragment of the music stream (at least 5 ms)
+        juce::uint32 recordFragment = 0;     // granted fragment of the music stream (at least recordFragmentMs)
         juce::uint32 recordCushion = 0;      // what the music stream keeps after a cut
         juce::uint32 playbackCushion = 0;    // what the broadcast stream holds before a block, at the least
         juce::uint32 playbackStall = 0;      // beyond this blocks are dropped at once
@@ -90,6 +93,7 @@ public:
     int getPendingMusic() override;
     int discardMusic (int numBytes) override;
     int getMusicLump() const override { return isOpen() ? (int) metrics.recordFragment : 0; }
+    bool hasOwnMusicClock() const override { return isOpen() && ! onPipeWire; }
     void setArrivalEvent (juce::WaitableEvent* event) override { arrivalEvent = event; }
 
     /** Why the last open failed. */
@@ -114,6 +118,7 @@ private:
     juce::String lastError;
     Metrics metrics;
     juce::uint32 cushionFragment = 0;
+    bool onPipeWire = false;           // PipeWire's Pulse server
     juce::WaitableEvent* arrivalEvent = nullptr;
     // The streamer thread's, after open:
     BacklogControl musicBacklog, notMixBacklog, mixBacklog;

@@ -17,6 +17,7 @@ VAD::VAD (juce::WaitableEvent& event, std::unique_ptr<VirtualCardLink> cardLink)
       link (std::move (cardLink)),
       reply ((size_t) bufferSize / 4),
       staging ((size_t) bufferSize / 4),
+      resampledMusic ((size_t) fetchCapacity / 4),
       work ((size_t) fetchCapacity / 4)
 {
     static_assert (std::atomic<double>::is_always_lock_free && std::atomic<int>::is_always_lock_free);
@@ -96,9 +97,9 @@ void VAD::beginRun()
     blocksSeen = blocksDone.load();
 
     // Between blocks the music queue and the link together hold a cushion
-    // beyond what the next block needs, sized from the link's lumps (2 of
-    // them, 10 ms when the link cannot tell); what stands above it and a lump
-    // for a second is a backlog. Lumps are never cut as they come: PipeWire's
+    // beyond what the next block needs, sized from the link's lumps (5 ms
+    // when the link cannot tell); what stands above it and a lump for a
+    // second is a backlog. Lumps are never cut as they come: PipeWire's
     // Pulse server hands ~90 ms at once while its graph settles.
     const auto tenMsBytes = (size_t) (activeRate / 100) * 8;
     const auto lump = (size_t) juce::jmax (0, link->getMusicLump()) / 8 * 8;
@@ -107,13 +108,24 @@ void VAD::beginRun()
     // nothing about this machine: forgotten after the first second. Each
     // miss is a gap in the music, so the cushion gives back a lump only
     // after a quiet minute.
-    musicCushionLimits = { 2 * musicLump, juce::jmax (2 * tenMsBytes, 4 * musicLump), musicLump,
+    // Where music comes at a clock of its own, the level is held at the
+    // cushion (followMusicClock), and one lump is enough: a lump that comes
+    // late still leaves the block its music. Elsewhere the level sits
+    // wherever the start left it, up to a lump above the cushion: two.
+    musicOwnClock = link->hasOwnMusicClock();
+    const auto smallest = (musicOwnClock ? 1 : 2) * musicLump;
+    musicCushionLimits = { smallest, juce::jmax (2 * tenMsBytes, 4 * musicLump), musicLump,
                            (size_t) activeRate * 8 * 60, (size_t) activeRate * 8 };
     musicCushion.setLimits (musicCushionLimits, musicMisses.load());
     musicSinceUpdate = 0;
     musicBacklog.setLimits ({ musicCushion.get(), musicLump, (size_t) queueCapacity, (size_t) activeRate * 8 });
     musicBacklog.reset();
     musicCut.store (0);
+
+    const auto room = fetchCapacity / 8;
+    const auto followedFrames = (int) ((room - 4) / (1.0 + DriftCompensator::maxCorrection));
+    musicDrift.prepare (activeRate, 2, followedFrames);
+    musicFetchLimit = musicOwnClock ? followedFrames * 8 : fetchCapacity;
 
     musicQueue.clear();
     notMixQueue.clear();
@@ -193,7 +205,7 @@ void VAD::adaptMusicCushion()
     if (const auto lump = (size_t) juce::jmax (0, link->getMusicLump()) / 8 * 8; lump > musicLump)
     {
         musicLump = lump;
-        musicCushionLimits.smallest = std::max (musicCushionLimits.smallest, 2 * lump);
+        musicCushionLimits.smallest = std::max (musicCushionLimits.smallest, (musicOwnClock ? 1 : 2) * lump);
         musicCushionLimits.largest = std::max (musicCushionLimits.largest, 4 * lump);
         musicCushionLimits.step = lump;
         musicCushionLimits.start = 0;
@@ -223,6 +235,24 @@ void VAD::cutMusicBacklog()
     musicCut.fetch_add ((juce::int64) fromQueue + fromLink);
 }
 
+void VAD::followMusicClock (size_t bytesSinceLastBlock)
+{
+    // Music arrives at the card's clock, blocks take it at the microphone's:
+    // without this the level between blocks would creep until a block finds
+    // too little (a gap) or a backlog is cut (a click), every few seconds
+    // where the clocks are far apart. What the music is played at is nudged
+    // instead, to hold the level at the cushion.
+    const auto level = musicQueue.size() + (size_t) juce::jmax (0, link->getPendingMusic());
+    musicDrift.observe ((double) (level / 8), (double) (musicCushion.get() / 8), (int) (bytesSinceLastBlock / 8));
+}
+
+int VAD::resampleMusic (int numBytes)
+{
+    const auto written = musicDrift.process (reply.data(), numBytes / 8, resampledMusic.data());
+    std::copy (resampledMusic.begin(), resampledMusic.begin() + written * 2, reply.begin());
+    return written * 8;
+}
+
 void VAD::exchangeStep (bool afterBlock)
 {
     if (afterBlock)
@@ -235,15 +265,18 @@ void VAD::exchangeStep (bool afterBlock)
 
     if (afterBlock)
     {
+        const auto sinceLastBlock = musicSinceUpdate;
         adaptMusicCushion();
         cutMusicBacklog();
+        if (musicOwnClock)
+            followMusicClock (sinceLastBlock);
     }
 
     if (musicQueue.size() < tenMsBytes)
     {
-        const auto n = link->fetchMusic (reply.data(), fetchCapacity);
+        const auto n = link->fetchMusic (reply.data(), musicFetchLimit);
         if (n > 0)
-            processMusic (n);
+            processMusic (musicOwnClock ? resampleMusic (n) : n);
     }
 
     if (notMixQueue.size() < tenMsBytes)

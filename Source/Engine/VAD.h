@@ -2,6 +2,7 @@
 
 #include "Engine/BacklogControl.h"
 #include "Engine/ByteQueue.h"
+#include "Engine/DriftCompensator.h"
 #include "Engine/PlaybackCushion.h"
 #include "Engine/VirtualCardLink.h"
 #include "Platform/RealtimeScheduling.h"
@@ -25,9 +26,12 @@
     discarding the rest so the card never falls behind. The card link wakes
     the thread too when music arrives, so music waits in its queue only for
     the block that takes it. Between blocks the queue and the link together
-    keep a cushion of two of the link's lumps (musicCushion: it grows a lump
-    each time a block found too little music, and shrinks after a quiet
-    minute); music that stands above it for a second is cut.
+    keep a cushion of the link's lumps (musicCushion: it grows a lump each
+    time a block found too little music, and shrinks after a quiet minute);
+    music that stands above it for a second is cut. Where the link's music
+    runs at a clock of its own (PulseAudio's null sinks), it is resampled a
+    little to hold that level at the cushion, and one lump is cushion
+    enough; elsewhere two.
 
     Samples are stereo, interleaved, signed 32-bit integers (8 bytes a frame)
     at the engine's rate. Each queue has its own lock; the audio thread never
@@ -133,6 +137,8 @@ private:
     void adaptMusicCushion();
     void cutMusicBacklog();
     void processMusic (int numBytes);
+    void followMusicClock (size_t bytesSinceLastBlock);
+    int resampleMusic (int numBytes);
 
     juce::WaitableEvent& wakeEvent;
     std::unique_ptr<VirtualCardLink> link;
@@ -158,8 +164,11 @@ private:
     size_t musicSinceUpdate = 0;
     std::atomic<juce::uint32> musicMisses { 0 };
     std::atomic<juce::int64> musicCut { 0 };
+    bool musicOwnClock = false;                 // the link's music runs at a clock of its own
+    DriftCompensator musicDrift;
+    int musicFetchLimit = fetchCapacity;        // room for what resampling adds
 
-    std::vector<juce::int32> reply, staging;
+    std::vector<juce::int32> reply, staging, resampledMusic;
     std::vector<double> work;    // holds a whole reply, so vocal removal runs over all of it
 
     JUCE_DECLARE_NON_COPYABLE (VAD)

@@ -50,6 +50,12 @@ public:
         beyond the block. */
     virtual int getMusicLump() const { return 0; }
 
+    /** True where music comes at a clock of its own, not the blocks' (on
+        PulseAudio the card's null sinks run at the system clock, the
+        microphone at its own); the streamer then follows it. PipeWire runs
+        every node in its graph at the driver's pace. */
+    virtual bool hasOwnMusicClock() const { return false; }
+
     /** Throws away up to numBytes of the music the link holds, oldest first;
         returns how many went. */
     virtual int discardMusic (int /*numBytes*/) { return 0; }

@@ -113,6 +113,13 @@ TEST_F (CardLinkAudio, ArrivingMusicWakesTheStreamerAndWhatWaitsCanGo)
     ASSERT_TRUE (link.open (rate)) << link.getLastError();
     ASSERT_TRUE (waitForMusic()) << "the music sink's monitor delivers nothing";
 
+    // On PulseAudio the music comes at the null sink's clock, apart from the
+    // microphone's, and the streamer has to follow it; PipeWire's graph runs
+    // every node at the driver's pace.
+    const auto server = pulse.getServerInfo();
+    ASSERT_TRUE (server.has_value());
+    EXPECT_EQ (link.hasOwnMusicClock(), ! server->serverName.containsIgnoreCase ("PipeWire"));
+
     // Every fragment signals, without anyone fetching.
     for (int i = 0; i < 3; ++i)
     {

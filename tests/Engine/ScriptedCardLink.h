@@ -25,9 +25,10 @@ public:
         return true;
     }
 
-    int getPendingMusic() override              { return pendingMusic; }
+    int getPendingMusic() override              { return pendingMusic + (pendingIncludesScripted ? scriptedMusicBytes() : 0); }
     int discardMusic (int numBytes) override    { const auto n = juce::jmin (numBytes, pendingMusic); discardedMusic += n; return n; }
     int getMusicLump() const override           { return musicLump; }
+    bool hasOwnMusicClock() const override      { return ownMusicClock; }
 
     /** Queues a block of frames (left, right pairs) for the next music fetch. */
     void addMusic (std::vector<juce::int32> samples)  { music.push_back (std::move (samples)); }
@@ -43,9 +44,19 @@ public:
     int pendingMusic = 0;       // what the link says it holds beyond the scripted blocks
     int discardedMusic = 0;
     int musicLump = 0;          // 0: the link cannot tell
+    bool ownMusicClock = false;
+    bool pendingIncludesScripted = false;   // the music blocks not yet fetched count as pending
     std::vector<std::vector<juce::uint8>> sent;
 
 private:
+    int scriptedMusicBytes() const
+    {
+        size_t samples = 0;
+        for (const auto& block : music)
+            samples += block.size();
+        return (int) samples * 4;
+    }
+
     static constexpr juce::int32 failMarker = 0x7abcdef0;
 
     int take (std::deque<std::vector<juce::int32>>& blocks, void* destination, int capacity)

@@ -366,6 +366,65 @@ TEST (Streamer, TheMusicCushionIsTwoLumpsOfTheLinkAndGrowsWhenABlockFindsTooLitt
     }
 }
 
+TEST (Streamer, MusicOnAClockOfItsOwnIsFollowedWithoutGapsOrCuts)
+{
+    // Music comes in 2-ms lumps at the card's clock, each block takes 10 ms
+    // at the microphone's, for two minutes: the card 0.17% fast (PulseAudio's
+    // null sink at 44100 Hz) or 0.05% slow. Left alone, the level between
+    // blocks would be cut every few seconds, or run out within seconds. While
+    // the control learns the clocks (its first half minute) a slow card may
+    // still leave a block short and the cushion grows; after that nothing.
+    constexpr int lumpFrames = 88, blockFrames = 441;
+    constexpr int settleBlocks = 3000, blocks = 12000;
+    struct Case { const char* what; double musicRate; };
+    for (const auto& c : { Case { "fast", 1.0017 }, Case { "slow", 0.9995 } })
+    {
+        Streamer s;
+        s.link->musicLump = lumpFrames * 8;
+        s.link->ownMusicClock = true;
+        s.link->pendingIncludesScripted = true;
+        s.vad->beginRun();
+        EXPECT_EQ (s.vad->getMusicCushion(), (size_t) lumpFrames * 8) << c.what;
+
+        double arrived = 0;
+        int lumps = 0;
+        std::vector<char> block (blockFrames * 8);
+        juce::uint32 settledMisses = 0;
+        juce::int64 settledCut = 0;
+        double largestError = 0;
+        for (int b = 0; b < blocks; ++b)
+        {
+            arrived += blockFrames * c.musicRate;
+            for (; (lumps + 1) * lumpFrames <= arrived; ++lumps)
+            {
+                s.link->addMusic (frames (lumpFrames, 1, 1));
+                s.vad->exchangeStep (false);
+            }
+
+            auto n = (int) block.size();
+            s.vad->readMusic (block.data(), n);
+            s.vad->exchangeStep (true);
+
+            if (b == settleBlocks)
+            {
+                settledMisses = s.vad->getMusicMisses();
+                settledCut = s.vad->getMusicCut();
+            }
+            if (b > settleBlocks)
+            {
+                const auto level = (double) (s.vad->getMusicQueue().size() + (size_t) s.link->getPendingMusic());
+                largestError = std::max (largestError, std::abs (level - (double) s.vad->getMusicCushion()));
+            }
+        }
+
+        EXPECT_EQ (s.vad->getMusicMisses(), settledMisses) << c.what;
+        EXPECT_EQ (s.vad->getMusicCut(), settledCut) << c.what;
+        EXPECT_LE (s.vad->getMusicCushion(), (size_t) 3 * lumpFrames * 8) << c.what;
+        // Lumps land in whole pieces: the level moves by one around its mark.
+        EXPECT_LE (largestError, lumpFrames * 8 * 1.5) << c.what;
+    }
+}
+
 TEST (Ducking, VocalRemovalPathUsesTheCurrentLevel)
 {
     ASSERT_TRUE (initVocalFilter (2));
