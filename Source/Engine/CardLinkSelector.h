@@ -19,9 +19,10 @@ public:
     int fetchNotMix (void* destination, int capacity) override { return active != nullptr ? active->fetchNotMix (destination, capacity) : -1; }
     bool sendMix (const void* data, int numBytes) override { return active != nullptr && active->sendMix (data, numBytes); }
     int getPendingMusic() override { return active != nullptr ? active->getPendingMusic() : 0; }
+    int getPendingNotMix() override { return active != nullptr ? active->getPendingNotMix() : 0; }
     int discardMusic (int numBytes) override { return active != nullptr ? active->discardMusic (numBytes) : 0; }
     int getMusicLump() const override { return active != nullptr ? active->getMusicLump() : 0; }
-    bool hasOwnMusicClock() const override { return active != nullptr && active->hasOwnMusicClock(); }
+    bool hasOwnCardClock() const override { return active != nullptr && active->hasOwnCardClock(); }
     void setArrivalEvent (juce::WaitableEvent*) override;
     Stats getStats() const override { return active != nullptr ? active->getStats() : Stats(); }
 

@@ -163,13 +163,23 @@ int PulseCardLink::fetchNotMix (void* destination, int capacity)
     return notMix != nullptr ? fetch (*notMix, notMixBacklog, destination, capacity) : -1;
 }
 
-int PulseCardLink::getPendingMusic()
+int PulseCardLink::getPending (PulseStream* stream)
 {
-    if (music == nullptr)
+    if (stream == nullptr)
         return 0;
 
     PulseContext::Lock lock (*pulse);
-    return music->hasFailedLocked() ? 0 : (int) (music->getReadableBytes() / 8 * 8);
+    return stream->hasFailedLocked() ? 0 : (int) (stream->getReadableBytes() / 8 * 8);
+}
+
+int PulseCardLink::getPendingMusic()
+{
+    return getPending (music.get());
+}
+
+int PulseCardLink::getPendingNotMix()
+{
+    return getPending (notMix.get());
 }
 
 int PulseCardLink::discardMusic (int numBytes)

@@ -91,9 +91,10 @@ public:
     int fetchNotMix (void* destination, int capacity) override;
     bool sendMix (const void* data, int numBytes) override;
     int getPendingMusic() override;
+    int getPendingNotMix() override;
     int discardMusic (int numBytes) override;
     int getMusicLump() const override { return isOpen() ? (int) metrics.recordFragment : 0; }
-    bool hasOwnMusicClock() const override { return isOpen() && ! onPipeWire; }
+    bool hasOwnCardClock() const override { return isOpen() && ! onPipeWire; }
     void setArrivalEvent (juce::WaitableEvent* event) override { arrivalEvent = event; }
 
     /** Why the last open failed. */
@@ -110,6 +111,7 @@ public:
 
 private:
     int fetch (PulseStream&, BacklogControl&, void* destination, int capacity);
+    int getPending (PulseStream*);
     juce::uint32 cushionOf (const PulseStream&) const;
 
     std::unique_ptr<PulseContext> pulse;

@@ -17,7 +17,7 @@ VAD::VAD (juce::WaitableEvent& event, std::unique_ptr<VirtualCardLink> cardLink)
       link (std::move (cardLink)),
       reply ((size_t) bufferSize / 4),
       staging ((size_t) bufferSize / 4),
-      resampledMusic ((size_t) fetchCapacity / 4),
+      resampled ((size_t) fetchCapacity / 4),
       work ((size_t) fetchCapacity / 4)
 {
     static_assert (std::atomic<double>::is_always_lock_free && std::atomic<int>::is_always_lock_free);
@@ -112,8 +112,8 @@ void VAD::beginRun()
     // cushion (followMusicClock), and one lump is enough: a lump that comes
     // late still leaves the block its music. Elsewhere the level sits
     // wherever the start left it, up to a lump above the cushion: two.
-    musicOwnClock = link->hasOwnMusicClock();
-    const auto smallest = (musicOwnClock ? 1 : 2) * musicLump;
+    cardOwnClock = link->hasOwnCardClock();
+    const auto smallest = (cardOwnClock ? 1 : 2) * musicLump;
     musicCushionLimits = { smallest, juce::jmax (2 * tenMsBytes, 4 * musicLump), musicLump,
                            (size_t) activeRate * 8 * 60, (size_t) activeRate * 8 };
     musicCushion.setLimits (musicCushionLimits, musicMisses.load());
@@ -125,7 +125,9 @@ void VAD::beginRun()
     const auto room = fetchCapacity / 8;
     const auto followedFrames = (int) ((room - 4) / (1.0 + DriftCompensator::maxCorrection));
     musicDrift.prepare (activeRate, 2, followedFrames);
-    musicFetchLimit = musicOwnClock ? followedFrames * 8 : fetchCapacity;
+    notMixDrift.prepare (activeRate, 2, followedFrames);
+    fetchLimit = cardOwnClock ? followedFrames * 8 : fetchCapacity;
+    notMixSinceBlock = 0;
 
     musicQueue.clear();
     notMixQueue.clear();
@@ -205,7 +207,7 @@ void VAD::adaptMusicCushion()
     if (const auto lump = (size_t) juce::jmax (0, link->getMusicLump()) / 8 * 8; lump > musicLump)
     {
         musicLump = lump;
-        musicCushionLimits.smallest = std::max (musicCushionLimits.smallest, (musicOwnClock ? 1 : 2) * lump);
+        musicCushionLimits.smallest = std::max (musicCushionLimits.smallest, (cardOwnClock ? 1 : 2) * lump);
         musicCushionLimits.largest = std::max (musicCushionLimits.largest, 4 * lump);
         musicCushionLimits.step = lump;
         musicCushionLimits.start = 0;
@@ -235,21 +237,24 @@ void VAD::cutMusicBacklog()
     musicCut.fetch_add ((juce::int64) fromQueue + fromLink);
 }
 
-void VAD::followMusicClock (size_t bytesSinceLastBlock)
+void VAD::followCardClock (size_t musicBytes, size_t notMixBytes)
 {
     // Music arrives at the card's clock, blocks take it at the microphone's:
     // without this the level between blocks would creep until a block finds
     // too little (a gap) or a backlog is cut (a click), every few seconds
     // where the clocks are far apart. What the music is played at is nudged
-    // instead, to hold the level at the cushion.
-    const auto level = musicQueue.size() + (size_t) juce::jmax (0, link->getPendingMusic());
-    musicDrift.observe ((double) (level / 8), (double) (musicCushion.get() / 8), (int) (bytesSinceLastBlock / 8));
+    // instead, to hold the level at the cushion; the not-mix stream, which
+    // has no cushion of its own here, at the 10 ms it is fetched below.
+    const auto musicLevel = musicQueue.size() + (size_t) juce::jmax (0, link->getPendingMusic());
+    musicDrift.observe ((double) (musicLevel / 8), (double) (musicCushion.get() / 8), (int) (musicBytes / 8));
+    const auto notMixLevel = notMixQueue.size() + (size_t) juce::jmax (0, link->getPendingNotMix());
+    notMixDrift.observe ((double) (notMixLevel / 8), (double) (activeRate / 100), (int) (notMixBytes / 8));
 }
 
-int VAD::resampleMusic (int numBytes)
+int VAD::resampleReply (DriftCompensator& drift, int numBytes)
 {
-    const auto written = musicDrift.process (reply.data(), numBytes / 8, resampledMusic.data());
-    std::copy (resampledMusic.begin(), resampledMusic.begin() + written * 2, reply.begin());
+    const auto written = drift.process (reply.data(), numBytes / 8, resampled.data());
+    std::copy (resampled.begin(), resampled.begin() + written * 2, reply.begin());
     return written * 8;
 }
 
@@ -265,25 +270,30 @@ void VAD::exchangeStep (bool afterBlock)
 
     if (afterBlock)
     {
-        const auto sinceLastBlock = musicSinceUpdate;
+        const auto musicSinceBlock = musicSinceUpdate;
         adaptMusicCushion();
         cutMusicBacklog();
-        if (musicOwnClock)
-            followMusicClock (sinceLastBlock);
+        if (cardOwnClock)
+            followCardClock (musicSinceBlock, notMixSinceBlock);
+        notMixSinceBlock = 0;
     }
 
     if (musicQueue.size() < tenMsBytes)
     {
-        const auto n = link->fetchMusic (reply.data(), musicFetchLimit);
+        const auto n = link->fetchMusic (reply.data(), fetchLimit);
         if (n > 0)
-            processMusic (musicOwnClock ? resampleMusic (n) : n);
+            processMusic (cardOwnClock ? resampleReply (musicDrift, n) : n);
     }
 
     if (notMixQueue.size() < tenMsBytes)
     {
-        const auto n = link->fetchNotMix (reply.data(), fetchCapacity);
+        const auto n = link->fetchNotMix (reply.data(), fetchLimit);
         if (n > 0)
-            notMixQueue.write (reply.data(), (size_t) n);
+        {
+            const auto kept = cardOwnClock ? resampleReply (notMixDrift, n) : n;
+            notMixQueue.write (reply.data(), (size_t) kept);
+            notMixSinceBlock += (size_t) kept;
+        }
     }
 
     // Up to 20 ms of the mix goes out; what is left is stale and discarded,

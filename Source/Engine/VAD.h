@@ -31,7 +31,7 @@
     music that stands above it for a second is cut. Where the link's music
     runs at a clock of its own (PulseAudio's null sinks), it is resampled a
     little to hold that level at the cushion, and one lump is cushion
-    enough; elsewhere two.
+    enough (elsewhere two); the not-mix stream likewise at 10 ms.
 
     Samples are stereo, interleaved, signed 32-bit integers (8 bytes a frame)
     at the engine's rate. Each queue has its own lock; the audio thread never
@@ -137,8 +137,8 @@ private:
     void adaptMusicCushion();
     void cutMusicBacklog();
     void processMusic (int numBytes);
-    void followMusicClock (size_t bytesSinceLastBlock);
-    int resampleMusic (int numBytes);
+    void followCardClock (size_t musicBytes, size_t notMixBytes);
+    int resampleReply (DriftCompensator&, int numBytes);
 
     juce::WaitableEvent& wakeEvent;
     std::unique_ptr<VirtualCardLink> link;
@@ -164,11 +164,12 @@ private:
     size_t musicSinceUpdate = 0;
     std::atomic<juce::uint32> musicMisses { 0 };
     std::atomic<juce::int64> musicCut { 0 };
-    bool musicOwnClock = false;                 // the link's music runs at a clock of its own
-    DriftCompensator musicDrift;
-    int musicFetchLimit = fetchCapacity;        // room for what resampling adds
+    bool cardOwnClock = false;                  // the card's streams run at a clock of their own
+    DriftCompensator musicDrift, notMixDrift;
+    int fetchLimit = fetchCapacity;             // room for what resampling adds
+    size_t notMixSinceBlock = 0;
 
-    std::vector<juce::int32> reply, staging, resampledMusic;
+    std::vector<juce::int32> reply, staging, resampled;
     std::vector<double> work;    // holds a whole reply, so vocal removal runs over all of it
 
     JUCE_DECLARE_NON_COPYABLE (VAD)

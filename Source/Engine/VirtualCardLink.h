@@ -43,6 +43,8 @@ public:
 
     /** Bytes of music the link holds that the next fetch would return. */
     virtual int getPendingMusic() { return 0; }
+    /** The same for the not-mix stream. */
+    virtual int getPendingNotMix() { return 0; }
 
     /** The size of the pieces in which music arrives, in bytes (the largest
         seen or what the server granted); 0 when the link cannot tell. A
@@ -50,11 +52,11 @@ public:
         beyond the block. */
     virtual int getMusicLump() const { return 0; }
 
-    /** True where music comes at a clock of its own, not the blocks' (on
-        PulseAudio the card's null sinks run at the system clock, the
-        microphone at its own); the streamer then follows it. PipeWire runs
-        every node in its graph at the driver's pace. */
-    virtual bool hasOwnMusicClock() const { return false; }
+    /** True where music and the not-mix stream come at a clock of their
+        own, not the blocks' (on PulseAudio the card's null sinks run at the
+        system clock, the microphone at its own); the streamer then follows
+        it. PipeWire runs every node in its graph at the driver's pace. */
+    virtual bool hasOwnCardClock() const { return false; }
 
     /** Throws away up to numBytes of the music the link holds, oldest first;
         returns how many went. */

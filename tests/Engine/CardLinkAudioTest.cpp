@@ -118,7 +118,7 @@ TEST_F (CardLinkAudio, ArrivingMusicWakesTheStreamerAndWhatWaitsCanGo)
     // every node at the driver's pace.
     const auto server = pulse.getServerInfo();
     ASSERT_TRUE (server.has_value());
-    EXPECT_EQ (link.hasOwnMusicClock(), ! server->serverName.containsIgnoreCase ("PipeWire"));
+    EXPECT_EQ (link.hasOwnCardClock(), ! server->serverName.containsIgnoreCase ("PipeWire"));
 
     // Every fragment signals, without anyone fetching.
     for (int i = 0; i < 3; ++i)

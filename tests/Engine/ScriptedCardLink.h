@@ -25,10 +25,11 @@ public:
         return true;
     }
 
-    int getPendingMusic() override              { return pendingMusic + (pendingIncludesScripted ? scriptedMusicBytes() : 0); }
+    int getPendingMusic() override              { return pendingMusic + (pendingIncludesScripted ? scriptedBytes (music) : 0); }
+    int getPendingNotMix() override             { return pendingIncludesScripted ? scriptedBytes (notMix) : 0; }
     int discardMusic (int numBytes) override    { const auto n = juce::jmin (numBytes, pendingMusic); discardedMusic += n; return n; }
     int getMusicLump() const override           { return musicLump; }
-    bool hasOwnMusicClock() const override      { return ownMusicClock; }
+    bool hasOwnCardClock() const override      { return ownCardClock; }
 
     /** Queues a block of frames (left, right pairs) for the next music fetch. */
     void addMusic (std::vector<juce::int32> samples)  { music.push_back (std::move (samples)); }
@@ -44,15 +45,15 @@ public:
     int pendingMusic = 0;       // what the link says it holds beyond the scripted blocks
     int discardedMusic = 0;
     int musicLump = 0;          // 0: the link cannot tell
-    bool ownMusicClock = false;
-    bool pendingIncludesScripted = false;   // the music blocks not yet fetched count as pending
+    bool ownCardClock = false;
+    bool pendingIncludesScripted = false;   // the blocks not yet fetched count as pending
     std::vector<std::vector<juce::uint8>> sent;
 
 private:
-    int scriptedMusicBytes() const
+    static int scriptedBytes (const std::deque<std::vector<juce::int32>>& blocks)
     {
         size_t samples = 0;
-        for (const auto& block : music)
+        for (const auto& block : blocks)
             samples += block.size();
         return (int) samples * 4;
     }

@@ -366,32 +366,34 @@ TEST (Streamer, TheMusicCushionIsTwoLumpsOfTheLinkAndGrowsWhenABlockFindsTooLitt
     }
 }
 
-TEST (Streamer, MusicOnAClockOfItsOwnIsFollowedWithoutGapsOrCuts)
+TEST (Streamer, TheCardsOwnClockIsFollowedWithoutGapsOrCuts)
 {
-    // Music comes in 2-ms lumps at the card's clock, each block takes 10 ms
-    // at the microphone's, for two minutes: the card 0.17% fast (PulseAudio's
+    // Music comes in 2-ms lumps at the card's clock (the not-mix stream in
+    // 5-ms lumps), each block takes 10 ms of both at the microphone's clock,
+    // for two minutes: the card 0.17% fast (PulseAudio's
     // null sink at 44100 Hz) or 0.05% slow. Left alone, the level between
     // blocks would be cut every few seconds, or run out within seconds. While
     // the control learns the clocks (its first half minute) a slow card may
     // still leave a block short and the cushion grows; after that nothing.
-    constexpr int lumpFrames = 88, blockFrames = 441;
+    // The not-mix stream, with no cushion or cut of its own here, is held at 10 ms.
+    constexpr int lumpFrames = 88, notMixLumpFrames = 220, blockFrames = 441;
     constexpr int settleBlocks = 3000, blocks = 12000;
     struct Case { const char* what; double musicRate; };
     for (const auto& c : { Case { "fast", 1.0017 }, Case { "slow", 0.9995 } })
     {
         Streamer s;
         s.link->musicLump = lumpFrames * 8;
-        s.link->ownMusicClock = true;
+        s.link->ownCardClock = true;
         s.link->pendingIncludesScripted = true;
         s.vad->beginRun();
         EXPECT_EQ (s.vad->getMusicCushion(), (size_t) lumpFrames * 8) << c.what;
 
         double arrived = 0;
-        int lumps = 0;
+        int lumps = 0, notMixLumps = 0, notMixShort = 0;
         std::vector<char> block (blockFrames * 8);
         juce::uint32 settledMisses = 0;
         juce::int64 settledCut = 0;
-        double largestError = 0;
+        double largestError = 0, largestNotMixError = 0;
         for (int b = 0; b < blocks; ++b)
         {
             arrived += blockFrames * c.musicRate;
@@ -400,9 +402,18 @@ TEST (Streamer, MusicOnAClockOfItsOwnIsFollowedWithoutGapsOrCuts)
                 s.link->addMusic (frames (lumpFrames, 1, 1));
                 s.vad->exchangeStep (false);
             }
+            for (; (notMixLumps + 1) * notMixLumpFrames <= arrived; ++notMixLumps)
+            {
+                s.link->addNotMix (frames (notMixLumpFrames, 2, 2));
+                s.vad->exchangeStep (false);
+            }
 
             auto n = (int) block.size();
             s.vad->readMusic (block.data(), n);
+            n = (int) block.size();
+            s.vad->readNotMix (block.data(), n);
+            if (n == 0 && b > settleBlocks)
+                ++notMixShort;
             s.vad->exchangeStep (true);
 
             if (b == settleBlocks)
@@ -414,6 +425,8 @@ TEST (Streamer, MusicOnAClockOfItsOwnIsFollowedWithoutGapsOrCuts)
             {
                 const auto level = (double) (s.vad->getMusicQueue().size() + (size_t) s.link->getPendingMusic());
                 largestError = std::max (largestError, std::abs (level - (double) s.vad->getMusicCushion()));
+                const auto notMixLevel = (double) (s.vad->getNotMixQueue().size() + (size_t) s.link->getPendingNotMix());
+                largestNotMixError = std::max (largestNotMixError, std::abs (notMixLevel - blockFrames * 8));
             }
         }
 
@@ -422,6 +435,8 @@ TEST (Streamer, MusicOnAClockOfItsOwnIsFollowedWithoutGapsOrCuts)
         EXPECT_LE (s.vad->getMusicCushion(), (size_t) 3 * lumpFrames * 8) << c.what;
         // Lumps land in whole pieces: the level moves by one around its mark.
         EXPECT_LE (largestError, lumpFrames * 8 * 1.5) << c.what;
+        EXPECT_EQ (notMixShort, 0) << c.what;
+        EXPECT_LE (largestNotMixError, notMixLumpFrames * 8 * 1.5) << c.what;
     }
 }
 
