@@ -107,18 +107,16 @@ void VAD::beginRun()
     // Blocks that find no music while the link and the sinks start say
     // nothing about this machine: forgotten after the first second. Each
     // miss is a gap in the music, so the cushion gives back a lump only
-    // after a quiet minute.
-    // Where music comes at a clock of its own, the level is held at the
-    // cushion (followMusicClock), and one lump is enough: a lump that comes
-    // late still leaves the block its music. Elsewhere the level sits
-    // wherever the start left it, up to a lump above the cushion: two.
+    // after a quiet minute. Where music comes at a clock of its own, the
+    // level is held just above the cushion (followCardClock), and one lump
+    // is enough; elsewhere it sits wherever the start left it, up to a lump
+    // above the cushion: two.
     cardOwnClock = link->hasOwnCardClock();
-    const auto smallest = (cardOwnClock ? 1 : 2) * musicLump;
-    musicCushionLimits = { smallest, juce::jmax (2 * tenMsBytes, 4 * musicLump), musicLump,
+    musicCushionLimits = { smallestMusicCushion (musicLump), juce::jmax (2 * tenMsBytes, 4 * musicLump), musicLump,
                            (size_t) activeRate * 8 * 60, (size_t) activeRate * 8 };
     musicCushion.setLimits (musicCushionLimits, musicMisses.load());
     musicSinceUpdate = 0;
-    musicBacklog.setLimits ({ musicCushion.get(), musicLump, (size_t) queueCapacity, (size_t) activeRate * 8 });
+    musicBacklog.setLimits ({ musicCushion.get(), musicSlack(), (size_t) queueCapacity, (size_t) activeRate * 8 });
     musicBacklog.reset();
     musicCut.store (0);
 
@@ -207,12 +205,12 @@ void VAD::adaptMusicCushion()
     if (const auto lump = (size_t) juce::jmax (0, link->getMusicLump()) / 8 * 8; lump > musicLump)
     {
         musicLump = lump;
-        musicCushionLimits.smallest = std::max (musicCushionLimits.smallest, (cardOwnClock ? 1 : 2) * lump);
+        musicCushionLimits.smallest = std::max (musicCushionLimits.smallest, smallestMusicCushion (lump));
         musicCushionLimits.largest = std::max (musicCushionLimits.largest, 4 * lump);
         musicCushionLimits.step = lump;
         musicCushionLimits.start = 0;
         musicCushion.setLimits (musicCushionLimits, musicMisses.load());
-        musicBacklog.setSlack (lump);
+        musicBacklog.setSlack (musicSlack());
     }
 
     musicCushion.update (musicMisses.load(), musicSinceUpdate);
@@ -237,6 +235,19 @@ void VAD::cutMusicBacklog()
     musicCut.fetch_add ((juce::int64) fromQueue + fromLink);
 }
 
+size_t VAD::smallestMusicCushion (size_t lump) const
+{
+    return (cardOwnClock ? 1 : 2) * lump;
+}
+
+size_t VAD::musicSlack() const
+{
+    // Followed, the level swings a lump above the cushion, and when the
+    // cushion gives a lump back the resampling takes the excess away
+    // without a click: only a backlog beyond that is cut.
+    return (cardOwnClock ? 2 : 1) * musicLump;
+}
+
 void VAD::followCardClock (size_t musicBytes, size_t notMixBytes)
 {
     // Music arrives at the card's clock, blocks take it at the microphone's:
@@ -245,8 +256,12 @@ void VAD::followCardClock (size_t musicBytes, size_t notMixBytes)
     // where the clocks are far apart. What the music is played at is nudged
     // instead, to hold the level at the cushion; the not-mix stream, which
     // has no cushion of its own here, at the 10 ms it is fetched below.
+    // Lumps and blocks do not line up (441 frames are five 88-frame lumps
+    // and one frame), so the level after a block swings by a lump: its mean
+    // is held half a lump above the cushion, its low end at the cushion.
     const auto musicLevel = musicQueue.size() + (size_t) juce::jmax (0, link->getPendingMusic());
-    musicDrift.observe ((double) (musicLevel / 8), (double) (musicCushion.get() / 8), (int) (musicBytes / 8));
+    const auto musicTarget = musicCushion.get() + musicLump / 2;
+    musicDrift.observe ((double) (musicLevel / 8), (double) (musicTarget / 8), (int) (musicBytes / 8));
     const auto notMixLevel = notMixQueue.size() + (size_t) juce::jmax (0, link->getPendingNotMix());
     notMixDrift.observe ((double) (notMixLevel / 8), (double) (activeRate / 100), (int) (notMixBytes / 8));
 }
@@ -273,7 +288,8 @@ void VAD::exchangeStep (bool afterBlock)
         const auto musicSinceBlock = musicSinceUpdate;
         adaptMusicCushion();
         cutMusicBacklog();
-        if (cardOwnClock)
+        // While the sinks start the level says nothing of the clocks.
+        if (cardOwnClock && ! musicCushion.isStarting())
             followCardClock (musicSinceBlock, notMixSinceBlock);
         notMixSinceBlock = 0;
     }

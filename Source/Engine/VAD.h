@@ -30,8 +30,8 @@
     time a block found too little music, and shrinks after a quiet minute);
     music that stands above it for a second is cut. Where the link's music
     runs at a clock of its own (PulseAudio's null sinks), it is resampled a
-    little to hold that level at the cushion, and one lump is cushion
-    enough (elsewhere two); the not-mix stream likewise at 10 ms.
+    little to hold that level just above the cushion, and one lump is
+    cushion enough (elsewhere two); the not-mix stream likewise at 10 ms.
 
     Samples are stereo, interleaved, signed 32-bit integers (8 bytes a frame)
     at the engine's rate. Each queue has its own lock; the audio thread never
@@ -137,6 +137,8 @@ private:
     void adaptMusicCushion();
     void cutMusicBacklog();
     void processMusic (int numBytes);
+    size_t smallestMusicCushion (size_t lump) const;
+    size_t musicSlack() const;
     void followCardClock (size_t musicBytes, size_t notMixBytes);
     int resampleReply (DriftCompensator&, int numBytes);
 

@@ -372,9 +372,9 @@ TEST (Streamer, TheCardsOwnClockIsFollowedWithoutGapsOrCuts)
     // 5-ms lumps), each block takes 10 ms of both at the microphone's clock,
     // for two minutes: the card 0.17% fast (PulseAudio's
     // null sink at 44100 Hz) or 0.05% slow. Left alone, the level between
-    // blocks would be cut every few seconds, or run out within seconds. While
-    // the control learns the clocks (its first half minute) a slow card may
-    // still leave a block short and the cushion grows; after that nothing.
+    // blocks would be cut every few seconds, or run out within seconds.
+    // Followed, no block finds too little, the cushion stays one lump, and
+    // after the control's first half minute nothing is cut.
     // The not-mix stream, with no cushion or cut of its own here, is held at 10 ms.
     constexpr int lumpFrames = 88, notMixLumpFrames = 220, blockFrames = 441;
     constexpr int settleBlocks = 3000, blocks = 12000;
@@ -391,7 +391,6 @@ TEST (Streamer, TheCardsOwnClockIsFollowedWithoutGapsOrCuts)
         double arrived = 0;
         int lumps = 0, notMixLumps = 0, notMixShort = 0;
         std::vector<char> block (blockFrames * 8);
-        juce::uint32 settledMisses = 0;
         juce::int64 settledCut = 0;
         double largestError = 0, largestNotMixError = 0;
         for (int b = 0; b < blocks; ++b)
@@ -417,24 +416,22 @@ TEST (Streamer, TheCardsOwnClockIsFollowedWithoutGapsOrCuts)
             s.vad->exchangeStep (true);
 
             if (b == settleBlocks)
-            {
-                settledMisses = s.vad->getMusicMisses();
                 settledCut = s.vad->getMusicCut();
-            }
             if (b > settleBlocks)
             {
                 const auto level = (double) (s.vad->getMusicQueue().size() + (size_t) s.link->getPendingMusic());
-                largestError = std::max (largestError, std::abs (level - (double) s.vad->getMusicCushion()));
+                largestError = std::max (largestError, std::abs (level - (double) s.vad->getMusicCushion() - lumpFrames * 4));
                 const auto notMixLevel = (double) (s.vad->getNotMixQueue().size() + (size_t) s.link->getPendingNotMix());
                 largestNotMixError = std::max (largestNotMixError, std::abs (notMixLevel - blockFrames * 8));
             }
         }
 
-        EXPECT_EQ (s.vad->getMusicMisses(), settledMisses) << c.what;
+        EXPECT_EQ (s.vad->getMusicMisses(), 1u) << c.what << ": only the first block, before any music came";
         EXPECT_EQ (s.vad->getMusicCut(), settledCut) << c.what;
-        EXPECT_LE (s.vad->getMusicCushion(), (size_t) 3 * lumpFrames * 8) << c.what;
-        // Lumps land in whole pieces: the level moves by one around its mark.
-        EXPECT_LE (largestError, lumpFrames * 8 * 1.5) << c.what;
+        EXPECT_EQ (s.vad->getMusicCushion(), (size_t) lumpFrames * 8) << c.what;
+        // Lumps land in whole pieces: the level swings by one around its
+        // mark, half a lump above the cushion.
+        EXPECT_LE (largestError, lumpFrames * 8) << c.what;
         EXPECT_EQ (notMixShort, 0) << c.what;
         EXPECT_LE (largestNotMixError, notMixLumpFrames * 8 * 1.5) << c.what;
     }
