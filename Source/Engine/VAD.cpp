@@ -110,10 +110,15 @@ void VAD::beginRun()
     // after a quiet minute. Where music comes at a clock of its own, the
     // level is held just above the cushion (followCardClock), and one lump
     // is enough; elsewhere it sits wherever the start left it, up to a lump
-    // above the cushion: two.
+    // above the cushion: two. Held that low, a block finds too little only
+    // where the server hands music on late now and then (a PulseAudio
+    // server without real-time priority stalls for several ms): there the
+    // cushion grows 5 ms at a time and stays for ten quiet minutes, so gaps
+    // stay rare where the machine needs more and the delay low where not.
     cardOwnClock = link->hasOwnCardClock();
-    musicCushionLimits = { smallestMusicCushion (musicLump), juce::jmax (2 * tenMsBytes, 4 * musicLump), musicLump,
-                           (size_t) activeRate * 8 * 60, (size_t) activeRate * 8 };
+    const auto quietSeconds = cardOwnClock ? 600 : 60;
+    musicCushionLimits = { smallestMusicCushion (musicLump), juce::jmax (2 * tenMsBytes, 4 * musicLump),
+                           musicCushionStep (musicLump), (size_t) activeRate * 8 * quietSeconds, (size_t) activeRate * 8 };
     musicCushion.setLimits (musicCushionLimits, musicMisses.load());
     musicSinceUpdate = 0;
     musicBacklog.setLimits ({ musicCushion.get(), musicSlack(), (size_t) queueCapacity, (size_t) activeRate * 8 });
@@ -207,7 +212,7 @@ void VAD::adaptMusicCushion()
         musicLump = lump;
         musicCushionLimits.smallest = std::max (musicCushionLimits.smallest, smallestMusicCushion (lump));
         musicCushionLimits.largest = std::max (musicCushionLimits.largest, 4 * lump);
-        musicCushionLimits.step = lump;
+        musicCushionLimits.step = musicCushionStep (lump);
         musicCushionLimits.start = 0;
         musicCushion.setLimits (musicCushionLimits, musicMisses.load());
         musicBacklog.setSlack (musicSlack());
@@ -238,6 +243,12 @@ void VAD::cutMusicBacklog()
 size_t VAD::smallestMusicCushion (size_t lump) const
 {
     return (cardOwnClock ? 1 : 2) * lump;
+}
+
+size_t VAD::musicCushionStep (size_t lump) const
+{
+    const auto fiveMs = (size_t) (activeRate / 200) * 8;
+    return cardOwnClock ? std::max (lump, fiveMs) : lump;
 }
 
 size_t VAD::musicSlack() const

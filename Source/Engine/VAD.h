@@ -26,8 +26,8 @@
     discarding the rest so the card never falls behind. The card link wakes
     the thread too when music arrives, so music waits in its queue only for
     the block that takes it. Between blocks the queue and the link together
-    keep a cushion of the link's lumps (musicCushion: it grows a lump each
-    time a block found too little music, and shrinks after a quiet minute);
+    keep a cushion of the link's lumps (musicCushion: it grows a step each
+    time a block found too little music, and shrinks after a quiet while);
     music that stands above it for a second is cut. Where the link's music
     runs at a clock of its own (PulseAudio's null sinks), it is resampled a
     little to hold that level just above the cushion, and one lump is
@@ -138,6 +138,7 @@ private:
     void cutMusicBacklog();
     void processMusic (int numBytes);
     size_t smallestMusicCushion (size_t lump) const;
+    size_t musicCushionStep (size_t lump) const;
     size_t musicSlack() const;
     void followCardClock (size_t musicBytes, size_t notMixBytes);
     int resampleReply (DriftCompensator&, int numBytes);

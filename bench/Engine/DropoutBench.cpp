@@ -16,6 +16,8 @@
 //                     (apart: saodev_cut, link_cut_in, link_cut_out)
 //   music_misses      blocks that found less than a block of music (the
 //                     streamer's cushion was short: a gap in the music)
+//   music_cushion_ms  the streamer's music cushion at the end (it grows
+//                     where music came late)
 // All of these from after a warm-up of 3 s; start_underruns is what the start
 // cost (idle sinks stall while they start).
 //   gaps              5 ms windows of zuvvad_mic below half the median level
@@ -339,6 +341,8 @@ namespace
                 state.counters["callback_overruns"] = counts.callbackOverruns - deviceStart.callbackOverruns;
                 // Blocks that found less than a block of music (a gap in the music, not in the tone).
                 state.counters["music_misses"] = engine.getStreamer().getMusicMisses() - musicMissesStart;
+                state.counters["music_cushion_ms"] = (double) engine.getStreamer().getMusicCushion() / 8.0 * 1000.0
+                                                     / engine.getStreamer().getActiveRate();
                 state.counters["saodev_cut"] = counts.droppedBlocks - deviceStart.droppedBlocks;
                 state.counters["link_cut_in"] = stats.droppedFetches - linkStart.droppedFetches;
                 state.counters["link_cut_out"] = stats.droppedSends - linkStart.droppedSends;
