@@ -12,6 +12,7 @@
 #include "App/ServiceConfig.h"
 #include "Platform/PulseContext.h"
 #include "Platform/PulseNames.h"
+#include "support/AudioSignals.h"
 #include "support/ProgramProcess.h"
 #include "support/PulseTestServer.h"
 #include "support/TempProgramFolder.h"
@@ -352,6 +353,60 @@ TEST_F (SwitcherAudioTest, AfterACrashTheSafetyNetRemovesTheCardAndBringsTheDefa
 
     expectNothingSwitched();
     EXPECT_TRUE (waitFor ([&] { return server.sinkOf ("zuv-follower") == speakers; })) << server.sinkOf ("zuv-follower");
+}
+
+/** The median amplitude of a tone over 100-ms windows of one channel: short
+    windows keep a tone the engine resamples by a fraction of a per cent on its
+    bin, and the median keeps a scheduling hiccup from deciding the figure. */
+static double toneLevel (const std::vector<float>& recording, double frequency)
+{
+    std::vector<double> windows;
+    for (int start = 0; start + 4410 <= (int) recording.size() / 2; start += 4410)
+        windows.push_back (AudioSignals::amplitude (recording, 0, frequency, start, 4410));
+    if (windows.empty())
+        return 0;
+    std::nth_element (windows.begin(), windows.begin() + (long) windows.size() / 2, windows.end());
+    return windows[windows.size() / 2];
+}
+
+TEST_F (SwitcherAudioTest, TheHeadlessEngineBroadcastsAndPlaysTheMusicAtTheStoredLevels)
+{
+    // The stored levels, which the tool applies as the engine page does.
+    AppSettings::setMusicVol (50);
+    AppSettings::setRecVol (80);
+    AppSettings::setMonitorVol (60);
+
+    ProgramProcess tool ({ ZUV_TOOL, "engine", "--stereo-mix", "--ear-return", "--seconds", "60" }, {});
+    ASSERT_TRUE (waitFor ([&] { return server.defaultSink() == music && server.playsOn ("Zuvtone SAODEV", speakers); }, 20000));
+
+    // A music player on the default sink, as the user starts one.
+    constexpr double tone = 440.0;
+    const auto musicFile = folder.file ("music.raw");
+    ASSERT_TRUE (AudioSignals::writeTones (musicFile, { { tone, 0.5, 0.5 } }, 30.0));
+    ProgramProcess player ({ findProgram ("pacat"), "--raw", "--format=float32le", "--rate=44100", "--channels=2",
+                             "--latency-msec=10", musicFile.getFullPathName() }, {});
+    juce::Thread::sleep (3000);
+
+    auto record = [this] (const juce::String& source)
+    {
+        const auto file = folder.file ("recording.raw");
+        file.deleteFile();
+        {
+            ProgramProcess parec ({ findProgram ("parec"), "--raw", "-d", source, "--format=float32le", "--rate=44100",
+                                    "--channels=2", "--latency-msec=10", file.getFullPathName() }, {});
+            juce::Thread::sleep (1500);
+        }
+        return AudioSignals::readRaw (file);
+    };
+
+    // Streaming programs record the music at the music and recording levels
+    // (stereo mix), the user hears it at the music and monitor levels.
+    EXPECT_NEAR (toneLevel (record (cardMic), tone), 0.5 * 0.5 * 0.8, 0.015);
+    EXPECT_NEAR (toneLevel (record (speakers + ".monitor"), tone), 0.5 * 0.5 * 0.6, 0.015);
+
+    tool.sendSignal (SIGTERM);
+    EXPECT_EQ (tool.waitForExit (10000), 0);
+    expectNothingSwitched();
 }
 
 TEST_F (SwitcherAudioTest, AfterACrashTheDefaultsOfTheLastSwitchOnWinOverTheSnapshot)
