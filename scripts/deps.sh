@@ -27,8 +27,9 @@ packages=(
     dpkg-dev lintian desktop-file-utils appstream
     # real Linux VST 2 plug-ins for the effect rack's hosting tests
     dragonfly-reverb-vst zam-plugins
-    # PipeWire's Pulse server for the audio tests (beside PulseAudio), its fake microphone
-    pipewire pipewire-pulse wireplumber sox
+    # PipeWire's Pulse server for the audio tests (beside PulseAudio), its fake microphone,
+    # pw-record and pw-link for the latency benchmark
+    pipewire pipewire-pulse wireplumber sox pipewire-bin
     # fuzz targets and sanitizer builds (clang's ASan/UBSan/TSan runtimes and libFuzzer)
     clang libclang-rt-14-dev libfuzzer-14-dev
 )

@@ -62,7 +62,7 @@ bool PipeWireCardLink::open (int sampleRate)
     // quantum the graph takes at a time: what stands above that is backlog.
     // Sinks that were idle stall while they start: what the graph ran dry
     // then is forgotten after the first window.
-    mixCushion.setLimits ({ quantum, bytesOf (largestCushionMs), bytesOf (cushionStepMs), bytesOf (quietMs), bytesOf (windowMs) },
+    mixCushion.setLimits ({ quantum, bytesOf (largestCushionMs), bytesOf (cushionStepMs), bytesOf (quietMs), bytesOf (startMs) },
                           (*connection)[mixStream].xruns.load());
     underrunsSeen = (*connection)[mixStream].xruns.load();
     cushionDue = true;

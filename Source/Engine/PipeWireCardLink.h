@@ -30,7 +30,7 @@
       holds more than stallMs. The broadcast ring starts again with a cushion
       of silence when the graph found it dry (the cushion grows a step each
       time, PlaybackCushion; what the start cost is forgotten after its first
-      windowMs), and drops blocks while it stalls or a backlog stood.
+      startMs), and drops blocks while it stalls or a backlog stood.
     What is dropped or ran dry is counted (getStats).
 
     open() fails (false, getLastError()) when no PipeWire server answers or
@@ -48,6 +48,8 @@ public:
     // back may cost a run dry (a crackle): a minute keeps that rare where ten
     // seconds let a busy machine run dry every few seconds.
     static constexpr int quietMs = 60000;
+    static constexpr int startMs = 3000;
+    double dbgOpen = 0;        // the graph's new links settle and stall now and then
 
     PipeWireCardLink();
     ~PipeWireCardLink() override;

@@ -107,17 +107,18 @@ void VAD::beginRun()
     // Blocks that find no music while the link and the sinks start say
     // nothing about this machine: forgotten after the first second. Each
     // miss is a gap in the music, so the cushion gives back a lump only
-    // after a quiet minute. Where music comes at a clock of its own, the
-    // level is held just above the cushion (followCardClock), and one lump
-    // is enough; elsewhere it sits wherever the start left it, up to a lump
-    // above the cushion: two. Held that low, a block finds too little only
+    // after a quiet minute. One lump is enough: the lump a block may find
+    // still on its way (on PipeWire music and blocks come in the same graph
+    // cycle, in no set order). Where music comes at a clock of its own the
+    // level is held just above it (followCardClock); elsewhere it sits
+    // where the start left it, at most a lump above. Held that low, a block finds too little only
     // where the server hands music on late now and then (a PulseAudio
     // server without real-time priority stalls for several ms): there the
     // cushion grows 5 ms at a time and stays for ten quiet minutes, so gaps
     // stay rare where the machine needs more and the delay low where not.
     cardOwnClock = link->hasOwnCardClock();
     const auto quietSeconds = cardOwnClock ? 600 : 60;
-    musicCushionLimits = { smallestMusicCushion (musicLump), juce::jmax (2 * tenMsBytes, 4 * musicLump),
+    musicCushionLimits = { musicLump, juce::jmax (2 * tenMsBytes, 4 * musicLump),
                            musicCushionStep (musicLump), (size_t) activeRate * 8 * quietSeconds, (size_t) activeRate * 8 };
     musicCushion.setLimits (musicCushionLimits, musicMisses.load());
     musicSinceUpdate = 0;
@@ -210,7 +211,7 @@ void VAD::adaptMusicCushion()
     if (const auto lump = (size_t) juce::jmax (0, link->getMusicLump()) / 8 * 8; lump > musicLump)
     {
         musicLump = lump;
-        musicCushionLimits.smallest = std::max (musicCushionLimits.smallest, smallestMusicCushion (lump));
+        musicCushionLimits.smallest = std::max (musicCushionLimits.smallest, lump);
         musicCushionLimits.largest = std::max (musicCushionLimits.largest, 4 * lump);
         musicCushionLimits.step = musicCushionStep (lump);
         musicCushionLimits.start = 0;
@@ -238,11 +239,6 @@ void VAD::cutMusicBacklog()
     const auto fromQueue = musicQueue.discard (cut);
     const auto fromLink = cut > fromQueue ? link->discardMusic ((int) (cut - fromQueue)) : 0;
     musicCut.fetch_add ((juce::int64) fromQueue + fromLink);
-}
-
-size_t VAD::smallestMusicCushion (size_t lump) const
-{
-    return (cardOwnClock ? 1 : 2) * lump;
 }
 
 size_t VAD::musicCushionStep (size_t lump) const

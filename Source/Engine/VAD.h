@@ -137,7 +137,6 @@ private:
     void adaptMusicCushion();
     void cutMusicBacklog();
     void processMusic (int numBytes);
-    size_t smallestMusicCushion (size_t lump) const;
     size_t musicCushionStep (size_t lump) const;
     size_t musicSlack() const;
     void followCardClock (size_t musicBytes, size_t notMixBytes);

@@ -1,20 +1,24 @@
 // End-to-end latency of the virtual card at BufferSize 2 (441-frame blocks at
 // 44100 Hz), next to Pulse's own module-loopback at the link's 20 ms target,
 // all measured in one run with the same probe:
-//   Direct        play into zuvvad_mix, record zuvvad_mic (the probe's own bias)
+//   Direct        play into zuvvad_mix, record zuvvad_mic (what the card's own hop costs)
 //   LinkMusic     zuvvad_music -> card link -> engine -> zuvvad_mix -> zuvvad_mic
 //   LinkMic       microphone -> SAODEV -> engine -> card link -> zuvvad_mic
 //   (the engine's own link: on PipeWire the native one; the _PulseLink runs
 //   force the Pulse link, for comparison on PipeWire)
 //   LoopbackMusic module-loopback zuvvad_music.monitor -> zuvvad_mix (latency_msec=20)
 //   LoopbackMic   module-loopback microphone -> zuvvad_mix (latency_msec=20)
-// The probe plays short tone bursts into the input with its own playback
-// stream and finds them in its record stream on the output by correlation with
-// the burst; each side's time comes from the server's latency figures. Needs a
-// Pulse server: run inside scripts/test-env.sh (ZUV_SOUND_SERVER=pipewire for
-// PipeWire). ZUV_BENCH_BUFFER=1 runs SAODEV at BufferSize 1 (220 frames).
-// Reports latency_ms (median) and found (bursts seen); the link's runs also
-// what the server granted its streams and what its latency control cut.
+// The probe plays short tone bursts into the input sink and finds each one in
+// the sink's monitor and in the output source: the latency is from the one to
+// the other, whatever the player's own buffer. On PulseAudio two record
+// streams, timed by the server's latency figures; on PipeWire, whose Pulse
+// server reports none, one pw-record stream with a channel on each, so both
+// are the same graph cycles and the figure is exact. Needs a Pulse server: run
+// inside scripts/test-env.sh (ZUV_SOUND_SERVER=pipewire for PipeWire).
+// ZUV_BENCH_BUFFER=1 runs SAODEV at BufferSize 1 (220 frames).
+// Reports latency_ms (median) with latency_min_ms and latency_max_ms, and found
+// (bursts seen); the link's runs also what the server granted its streams and
+// what its latency control cut.
 
 #include "Engine/MyAudioManager.h"
 #include "Engine/CardLinkSelector.h"
@@ -22,6 +26,8 @@
 #include "Platform/PulseNames.h"
 #include "Platform/PulseStream.h"
 #include "BenchCard.h"
+
+#include <juce_audio_formats/juce_audio_formats.h>
 
 #include <benchmark/benchmark.h>
 #include <pulse/rtclock.h>
@@ -51,7 +57,151 @@ namespace
         return b;
     }
 
-    /** Plays bursts into a sink and finds them in a source. */
+    /** What one record stream captured, and when. A chunk read now was
+        captured no later than now less the latency the server reports, so its
+        last sample lies on or above the line of true capture times; the
+        samples are the source's clock, which may run a little apart from the
+        system's. The line is the lower envelope of those bounds: it does not
+        depend on how full a read happened to be, and stays right where the
+        server reports no latency at all (PipeWire). */
+    struct Capture
+    {
+        std::vector<float> samples;                       // the first channel
+        std::vector<std::pair<size_t, double>> bounds;    // (a chunk's last sample, captured no later than, us)
+
+        void add (const float* interleaved, size_t frames, double readAt, double reportedLatency)
+        {
+            for (size_t i = 0; i < frames; ++i)
+                samples.push_back (interleaved[2 * i]);
+            bounds.push_back ({ samples.size() - 1, readAt - reportedLatency });
+        }
+
+        /** Fits the capture times: the tightest bound in each eighth of the
+            recording, and the line through two of those that stays below all
+            of them and closest to them, its clock within 0.5% of the system's. */
+        void fit()
+        {
+            const auto nominal = 1.0e6 / rate;
+            std::vector<std::pair<double, double>> lowest;   // (sample, bound less its nominal time)
+            const auto segments = 8;
+            for (int g = 0; g < segments; ++g)
+            {
+                const auto from = bounds.size() * (size_t) g / segments, to = bounds.size() * (size_t) (g + 1) / segments;
+                double best = 1.0e300, at = 0;
+                for (auto i = from; i < to; ++i)
+                    if (const auto v = bounds[i].second - (double) bounds[i].first * nominal; v < best)
+                    {
+                        best = v;
+                        at = (double) bounds[i].first;
+                    }
+                if (to > from)
+                    lowest.push_back ({ at, best });
+            }
+
+            start = 1.0e300;
+            for (const auto& [at, v] : lowest)
+                start = std::min (start, v);
+            perSample = nominal;
+            double bestGap = 1.0e300;
+            for (size_t i = 0; i < lowest.size(); ++i)
+                for (size_t j = i + 1; j < lowest.size(); ++j)
+                {
+                    const auto slope = (lowest[j].second - lowest[i].second) / (lowest[j].first - lowest[i].first);
+                    if (std::abs (slope) > 0.005 * nominal)
+                        continue;
+                    const auto offset = lowest[i].second - slope * lowest[i].first;
+                    double gap = 0;
+                    bool below = true;
+                    for (const auto& [at, v] : lowest)
+                    {
+                        const auto d = v - (offset + slope * at);
+                        below = below && d > -1.0;
+                        gap += d;
+                    }
+                    if (below && gap < bestGap)
+                    {
+                        bestGap = gap;
+                        start = offset;
+                        perSample = nominal + slope;
+                    }
+                }
+        }
+
+        /** When the sample was captured, in us of pa_rtclock_now() (after fit()). */
+        double timeOf (size_t sample) const { return start + (double) sample * perSample; }
+
+        double start = 0, perSample = 0;
+    };
+
+    /** The graph's own record of two ports, on PipeWire: pw-record with two
+        channels, linked by hand to the input's monitor and to the output, so
+        both are the same graph cycles and the latency is a sample count. */
+    class GraphCapture
+    {
+    public:
+        static constexpr const char* nodeName = "zuv-latency-probe";
+
+        bool start (const juce::String& inputPort, const juce::String& outputPort, double seconds, juce::String& error)
+        {
+            const auto secondsText = juce::String ((int) std::ceil (seconds));
+            if (! recorder.start (juce::StringArray { "timeout", "-s", "INT", secondsText, "pw-record", "--target", "0",
+                                                      "--channels", "2", "--rate", juce::String (rate), "--format", "f32",
+                                                      "--latency", "128",
+                                                      "-P", juce::String ("{ node.name = ") + nodeName + " node.autoconnect = false }",
+                                                      file.getFile().getFullPathName() }, 0))
+            {
+                error = "pw-record did not start";
+                return false;
+            }
+
+            for (int i = 0; i < 60 && ! run ({ "pw-link", "-i" }).contains (juce::String (nodeName) + ":input_FR"); ++i)
+                juce::Thread::sleep (50);
+            if (! link (inputPort, "input_FL") || ! link (outputPort, "input_FR"))
+            {
+                error = "pw-link could not link " + inputPort + " and " + outputPort + " to the probe";
+                return false;
+            }
+            return true;
+        }
+
+        /** Waits for the recording's end; the input in channel 0, the output in 1. */
+        bool finish (std::vector<float>& input, std::vector<float>& output)
+        {
+            recorder.waitForProcessToFinish (60000);
+            juce::WavAudioFormat wav;
+            std::unique_ptr<juce::AudioFormatReader> reader (wav.createReaderFor (file.getFile().createInputStream().release(), true));
+            if (reader == nullptr || reader->numChannels != 2)
+                return false;
+            juce::AudioBuffer<float> buffer (2, (int) reader->lengthInSamples);
+            reader->read (&buffer, 0, buffer.getNumSamples(), 0, true, true);
+            input.assign (buffer.getReadPointer (0), buffer.getReadPointer (0) + buffer.getNumSamples());
+            output.assign (buffer.getReadPointer (1), buffer.getReadPointer (1) + buffer.getNumSamples());
+            return true;
+        }
+
+    private:
+        static juce::String run (const juce::StringArray& command)
+        {
+            juce::ChildProcess p;
+            return p.start (command) ? p.readAllProcessOutput() : juce::String();
+        }
+
+        static bool link (const juce::String& from, const juce::String& toPort)
+        {
+            juce::ChildProcess p;
+            return p.start (juce::StringArray { "pw-link", from, juce::String (nodeName) + ":" + toPort }, 0)
+                && p.waitForProcessToFinish (5000) && p.getExitCode() == 0;
+        }
+
+        juce::ChildProcess recorder;
+        juce::TemporaryFile file { ".wav" };
+    };
+
+    /** Plays bursts into a sink and finds them in the sink's monitor and in a
+        source: the latency is from one to the other, so the player's timing
+        does not count. On PulseAudio two record streams, timed by the server's
+        latency figures; on PipeWire, whose Pulse server reports no latencies,
+        the graph's own record of both (GraphCapture). */
     class LatencyProbe
     {
     public:
@@ -64,6 +214,8 @@ namespace
                 error = pulse.getLastError();
                 return false;
             }
+            const auto server = pulse.getServerInfo();
+            onPipeWire = server.has_value() && server->serverName.containsIgnoreCase ("PipeWire");
 
             PulseStream::Settings out;
             out.direction = PulseStream::Direction::playback;
@@ -72,97 +224,126 @@ namespace
             out.targetLength = (juce::uint32) (rate / 100 * 8 * 2);
             out.prebuffer = (juce::uint32) (rate / 100 * 8);
             out.minRequest = (juce::uint32) (rate / 100 * 8);
+            if (! player.connect (out))
+            {
+                error = player.getLastError();
+                return false;
+            }
+            if (onPipeWire)
+                return true;
 
             PulseStream::Settings in;
             in.direction = PulseStream::Direction::record;
-            in.device = source;
             in.sampleRate = rate;
             in.fragmentSize = (juce::uint32) (rate / 100 * 8);
-
-            if (! player.connect (out) || ! recorder.connect (in))
+            auto reference = in;
+            in.device = source;
+            reference.device = PulseNames::monitorOf (sink);
+            if (! recorder.connect (in) || ! referenceRecorder.connect (reference))
             {
-                error = player.getLastError() + recorder.getLastError();
+                error = recorder.getLastError() + referenceRecorder.getLastError();
                 return false;
             }
             return true;
         }
 
-        /** Latencies in ms, one per burst found. */
-        std::vector<double> measure (int bursts, double warmUpSeconds, double intervalSeconds)
+        /** Latencies in ms, one per burst found in the output. */
+        std::vector<double> measure (int bursts, double warmUpSeconds, double intervalSeconds, juce::String& error)
         {
             const auto shape = burst();
             const auto firstAt = (juce::int64) (warmUpSeconds * rate);
             const auto every = (juce::int64) (intervalSeconds * rate);
             const auto totalFrames = firstAt + bursts * every + rate / 2;
 
-            std::vector<double> playedAt ((size_t) bursts, -1.0);
-            std::vector<float> captured;
-            std::vector<std::pair<size_t, double>> chunks;   // (first sample, its capture time in us)
+            GraphCapture graph;
+            if (onPipeWire && ! graph.start (sink + ":monitor_FL", source + ":capture_FL", (double) totalFrames / rate + 1.5, error))
+                return {};
+
+            Capture captured, reference;
             std::vector<float> chunk (2 * 4096);
             juce::int64 written = 0;
-
-            PulseContext::Lock lock (pulse);
-            while (written < totalFrames || (juce::int64) captured.size() < totalFrames - firstAt / 2)
             {
-                pulse.waitForEvent();
-
-                if (player.hasFailedLocked() || recorder.hasFailedLocked())
-                    break;
-
-                for (auto writable = player.getWritableBytes(); writable >= 8 * 441 && written < totalFrames;
-                     writable = player.getWritableBytes())
+                PulseContext::Lock lock (pulse);
+                const auto recording = [&] { return ! onPipeWire && ((juce::int64) captured.samples.size() < totalFrames - firstAt / 2
+                                                                     || (juce::int64) reference.samples.size() < totalFrames - firstAt / 2); };
+                while (written < totalFrames || recording())
                 {
-                    const auto frames = (juce::int64) juce::jmin ((size_t) 4096, writable / 8);
-                    const auto latency = player.getLatencyMicros().value_or (0);
-                    const auto now = (double) pa_rtclock_now();
+                    pulse.waitForEvent();
 
-                    for (juce::int64 f = 0; f < frames; ++f)
+                    if (player.hasFailedLocked() || (! onPipeWire && (recorder.hasFailedLocked() || referenceRecorder.hasFailedLocked())))
+                        break;
+
+                    for (auto writable = player.getWritableBytes(); writable >= 8 * 441 && written < totalFrames;
+                         writable = player.getWritableBytes())
                     {
-                        const auto position = written + f - firstAt;
-                        float v = 0.0f;
-                        if (position >= 0 && position / every < bursts && position % every < burstLength)
-                            v = shape[(size_t) (position % every)];
-                        chunk[(size_t) (2 * f)] = chunk[(size_t) (2 * f + 1)] = v;
+                        const auto frames = (juce::int64) juce::jmin ((size_t) 4096, writable / 8);
+                        for (juce::int64 f = 0; f < frames; ++f)
+                        {
+                            const auto position = written + f - firstAt;
+                            float v = 0.0f;
+                            if (position >= 0 && position / every < bursts && position % every < burstLength)
+                                v = shape[(size_t) (position % every)];
+                            chunk[(size_t) (2 * f)] = chunk[(size_t) (2 * f + 1)] = v;
+                        }
+                        player.write (chunk.data(), (size_t) frames * 8);
+                        written += frames;
                     }
 
-                    for (int b = 0; b < bursts; ++b)
+                    if (onPipeWire)
+                        continue;
+                    for (auto [stream, capture] : { std::pair { &recorder, &captured }, std::pair { &referenceRecorder, &reference } })
                     {
-                        const auto start = firstAt + b * every;
-                        if (start >= written && start < written + frames)
-                            playedAt[(size_t) b] = now + (double) latency + (double) (start - written) * 1.0e6 / rate;
+                        const auto readable = std::min (stream->getReadableBytes() / 8 * 8, chunk.size() * 4);
+                        if (readable == 0)
+                            continue;
+                        const auto latency = (double) stream->getLatencyMicros().value_or (0);
+                        const auto now = (double) pa_rtclock_now();
+                        stream->read (chunk.data(), readable);
+                        capture->add (chunk.data(), readable / 8, now, latency);
                     }
-
-                    player.write (chunk.data(), (size_t) frames * 8);
-                    written += frames;
-                }
-
-                const auto readable = recorder.getReadableBytes() / 8 * 8;
-                if (readable > 0)
-                {
-                    const auto latency = recorder.getLatencyMicros().value_or (0);
-                    const auto now = (double) pa_rtclock_now();
-                    std::vector<float> data (readable / 4);
-                    recorder.read (data.data(), readable);
-                    chunks.push_back ({ captured.size(), now - (double) latency });
-                    for (size_t i = 0; i < data.size(); i += 2)
-                        captured.push_back (data[i]);
                 }
             }
 
-            return findBursts (captured, chunks, playedAt, shape);
+            if (onPipeWire)
+            {
+                // One clock for both channels: sample positions are times.
+                if (! graph.finish (reference.samples, captured.samples))
+                {
+                    error = "pw-record left no readable recording";
+                    return {};
+                }
+                reference.bounds = { { 0, 0.0 } };
+                captured.bounds = { { 0, 0.0 } };
+            }
+            captured.fit();
+            reference.fit();
+
+            // Each burst in the output against the last one the input showed before it.
+            const auto sent = findBursts (reference.samples, shape);
+            std::vector<double> latencies;
+            for (auto found : findBursts (captured.samples, shape))
+            {
+                const auto at = captured.timeOf (found);
+                double closest = 1.0e300;
+                for (auto s : sent)
+                    if (const auto from = reference.timeOf (s); from <= at + 5000.0 && at - from < closest)
+                        closest = at - from;
+                if (closest < 2.0e6)
+                    latencies.push_back (closest / 1000.0);
+            }
+            return latencies;
         }
 
     private:
-        static std::vector<double> findBursts (const std::vector<float>& x, const std::vector<std::pair<size_t, double>>& chunks,
-                                               const std::vector<double>& playedAt, const std::vector<float>& shape)
+        /** Where each burst starts: the best match of its shape around the first loud sample. */
+        static std::vector<size_t> findBursts (const std::vector<float>& x, const std::vector<float>& shape)
         {
-            std::vector<double> latencies;
+            std::vector<size_t> starts;
             for (size_t i = 0; i + 2 * burstLength < x.size(); ++i)
             {
                 if (std::abs (x[i]) < 0.1f)
                     continue;
 
-                // The burst's start: the best match of the shape around the first loud sample.
                 size_t best = i;
                 double bestScore = -1;
                 for (size_t start = i >= (size_t) burstLength ? i - (size_t) burstLength : 0; start <= i; ++start)
@@ -176,26 +357,16 @@ namespace
                         best = start;
                     }
                 }
-
-                auto chunk = std::upper_bound (chunks.begin(), chunks.end(), std::make_pair (best, 1.0e300)) - 1;
-                const auto capturedAt = chunk->second + (double) (best - chunk->first) * 1.0e6 / rate;
-
-                double closest = 1.0e300;
-                for (auto played : playedAt)
-                    if (played > 0 && capturedAt >= played - 5000.0 && capturedAt - played < closest)
-                        closest = capturedAt - played;
-
-                if (closest < 2.0e6)
-                    latencies.push_back (closest / 1000.0);
-
+                starts.push_back (best);
                 i = best + rate / 10;   // the next burst is further away
             }
-            return latencies;
+            return starts;
         }
 
         juce::String sink, source;
         PulseContext pulse { "latency probe" };
-        PulseStream player { pulse, "probe out" }, recorder { pulse, "probe in" };
+        PulseStream player { pulse, "probe out" }, recorder { pulse, "probe in" }, referenceRecorder { pulse, "probe reference" };
+        bool onPipeWire = false;
     };
 
     /** The card and a microphone the probe can speak into: a null sink the
@@ -234,15 +405,17 @@ namespace
             return;
         }
 
-        auto latencies = probe.measure (12, warmUp, 0.3);
+        auto latencies = probe.measure (12, warmUp, 0.3, error);
         state.counters["found"] = (double) latencies.size();
         if (latencies.empty())
         {
-            state.SkipWithError ("no burst came through");
+            state.SkipWithError (error.isNotEmpty() ? ("probe: " + error).toRawUTF8() : "no burst came through");
             return;
         }
-        std::nth_element (latencies.begin(), latencies.begin() + (long) latencies.size() / 2, latencies.end());
+        std::sort (latencies.begin(), latencies.end());
         state.counters["latency_ms"] = latencies[latencies.size() / 2];
+        state.counters["latency_min_ms"] = latencies.front();
+        state.counters["latency_max_ms"] = latencies.back();
     }
 
     template <typename Fn>

@@ -292,7 +292,7 @@ TEST (Streamer, OnlyAMusicBacklogThatStandsIsCut)
     const Case cases[] = {
         { "what the next block needs", { 0, 0 }, { 9 * ms, 5 * ms }, 0, 0 },
         { "big lumps that drain", { 0, 0 }, { 9 * ms, 80 * ms }, 0, 0 },
-        { "a standing backlog", { 5 * ms, 30 * ms }, { 5 * ms, 40 * ms }, 5 * ms, 30 * ms - 3528 },
+        { "a standing backlog", { 5 * ms, 30 * ms }, { 5 * ms, 40 * ms }, 5 * ms, (30 * ms - 1764) / 8 * 8 },   // above a 5-ms lump, whole frames
     };
 
     for (const auto& c : cases)
@@ -318,19 +318,19 @@ TEST (Streamer, OnlyAMusicBacklogThatStandsIsCut)
     }
 }
 
-TEST (Streamer, TheMusicCushionIsTwoLumpsOfTheLinkAndGrowsWhenABlockFindsTooLittle)
+TEST (Streamer, TheMusicCushionIsALumpOfTheLinkAndGrowsWhenABlockFindsTooLittle)
 {
     // A link that hands music in 128-frame lumps: the queue and the link may
-    // keep two of them and stand a lump above that. A level of 4000 bytes
+    // keep one of them and stand a lump above that. A level of 3000 bytes
     // (half queued, half in the link) stands above it and is cut every second, until a block finds less than
     // a block of music: then the cushion grows a lump and the level is kept.
-    constexpr int lump = 128 * 8, level = 4000;
+    constexpr int lump = 128 * 8, level = 3000;
     for (const bool miss : { false, true })
     {
         Streamer s;
         s.link->musicLump = lump;
         s.vad->beginRun();
-        EXPECT_EQ (s.vad->getMusicCushion(), (size_t) 2 * lump);
+        EXPECT_EQ (s.vad->getMusicCushion(), (size_t) lump);
         s.skipWarmUp();
         const std::vector<char> fill (level / 2);
         s.link->pendingMusic = level / 2;
@@ -351,16 +351,16 @@ TEST (Streamer, TheMusicCushionIsTwoLumpsOfTheLinkAndGrowsWhenABlockFindsTooLitt
             s.vad->exchangeStep();
         }
 
-        const auto oneCut = (juce::int64) (level - 2 * lump) / 8 * 8;
+        const auto oneCut = (juce::int64) (level - lump) / 8 * 8;
         if (miss)
         {
             EXPECT_EQ (s.vad->getMusicMisses(), 1u);
-            EXPECT_EQ (s.vad->getMusicCushion(), (size_t) 3 * lump);
+            EXPECT_EQ (s.vad->getMusicCushion(), (size_t) 2 * lump);
             EXPECT_EQ (s.vad->getMusicCut(), oneCut);   // only in the second before the miss
         }
         else
         {
-            EXPECT_EQ (s.vad->getMusicCushion(), (size_t) 2 * lump);
+            EXPECT_EQ (s.vad->getMusicCushion(), (size_t) lump);
             EXPECT_EQ (s.vad->getMusicCut(), 3 * oneCut);
         }
     }
