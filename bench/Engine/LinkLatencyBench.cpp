@@ -252,7 +252,10 @@ namespace
         {
             const auto shape = burst();
             const auto firstAt = (juce::int64) (warmUpSeconds * rate);
-            const auto every = (juce::int64) (intervalSeconds * rate);
+            // A burst every interval and 37 frames: twelve of them fall at
+            // every phase of a 441-frame block, so that the median is the
+            // delay a sound meets on average, not the one of a single phase.
+            const auto every = (juce::int64) (intervalSeconds * rate) + 37;
             const auto totalFrames = firstAt + bursts * every + rate / 2;
 
             GraphCapture graph;
