@@ -141,7 +141,7 @@ juce::String MyASIOAudioIODevice::open (const juce::BigInteger& inputChannels, c
         // asks for a minimum request at a time), so it may read that much high.
         const auto largest = cushion + (maxCushionBlocks - 1) * block;
         outputBacklog.setLimits ({ cushion, block + lump, juce::jmax (bytesOf (stallMs), 2 * largest), bytesOf (windowMs) });
-        outputCushion.setLimits ({ cushion, largest, block, bytesOf (quietMs) }, streams->getOutputUnderruns());
+        outputCushion.setLimits ({ cushion, largest, block, bytesOf (quietMs), bytesOf (startMs) }, streams->getOutputUnderruns());
         silence.allocate (largest / sizeof (float), true);
         dropDebt = 0;
         outputDrift.prepare ((int) currentRate, channels, blockFrames);

@@ -50,6 +50,9 @@ public:
     // back may cost a run dry (a crackle): a minute keeps that rare where ten
     // seconds let a busy machine run dry every few seconds.
     static constexpr int quietMs = 60000;
+    // Sinks that were idle stall now and then while they start: what the
+    // output ran dry then is no reason for a larger cushion afterwards.
+    static constexpr int startMs = 3000;
 
     explicit MyASIOAudioIODevice (const juce::String& deviceName);
     ~MyASIOAudioIODevice() override;

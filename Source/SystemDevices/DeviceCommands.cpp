@@ -13,6 +13,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <atomic>
+#include <utility>
 
 namespace
 {
@@ -125,15 +126,30 @@ namespace
         void audioDeviceAboutToStart (juce::AudioIODevice* device) override { player->audioDeviceAboutToStart (device); }
         void audioDeviceStopped() override                                  { player->audioDeviceStopped(); }
 
+        /** The device thread reports a lost server or device here; the tool's loop takes it. */
+        void audioDeviceError (const juce::String& message) override
+        {
+            const juce::ScopedLock sl (errorLock);
+            deviceError = message;
+        }
+
+        juce::String takeDeviceError()
+        {
+            const juce::ScopedLock sl (errorLock);
+            return std::exchange (deviceError, {});
+        }
+
     private:
         juce::AudioPluginFormatManager formats;
         std::unique_ptr<FilterGraph> graph;
         std::unique_ptr<FilterGraphPlayer> player;
+        juce::CriticalSection errorLock;
+        juce::String deviceError;
     };
 
     // The voice callback the headless engine registers before it starts: the
     // effect graph's player with the built-in default effect or a library effect.
-    std::unique_ptr<juce::AudioIODeviceCallback> createVoiceCallback (const juce::String& libraryName, juce::String& error)
+    std::unique_ptr<EffectVoice> createVoiceCallback (const juce::String& libraryName, juce::String& error)
     {
         auto voice = std::make_unique<EffectVoice>();
         if (! voice->load (libraryName, error))
@@ -292,14 +308,21 @@ namespace
             ToolCommands::out ("device " + device->getName() + ", " + juce::String (device->getCurrentSampleRate()) + " Hz, "
                                + juce::String (device->getCurrentBufferSizeSamples()) + " frames");
 
+        // A lost server or device ends the run: the engine would only go on in silence.
+        juce::String deviceError;
         const auto end = juce::Time::getMillisecondCounterHiRes() + options.seconds * 1000.0;
-        while (! quit.load() && (options.seconds == 0 || juce::Time::getMillisecondCounterHiRes() < end))
+        while (! quit.load() && deviceError.isEmpty() && (options.seconds == 0 || juce::Time::getMillisecondCounterHiRes() < end))
+        {
             juce::MessageManager::getInstance()->runDispatchLoopUntil (100);
+            deviceError = voice->takeDeviceError();
+        }
+        if (deviceError.isNotEmpty())
+            ToolCommands::err ("zuvtool: " + deviceError);
 
         switcher.switchOff (manager);
         manager.removeAudioCallback (voice.get());
         ToolCommands::out ("engine stopped");
-        return 0;
+        return deviceError.isEmpty() ? 0 : 1;
     }
 
     const bool registered = ToolCommands::add ({ "devices", "",

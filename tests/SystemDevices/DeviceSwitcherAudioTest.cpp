@@ -610,6 +610,32 @@ TEST_F (SwitcherAudioTest, ToolEngineReportsAFailedStart)
     EXPECT_TRUE (output.contains (DeviceSwitcher::messageText (Box::noCard))) << output;
 }
 
+TEST_F (SwitcherAudioTest, ToolEngineSaysSoAndEndsWhenTheSoundServerGoes)
+{
+    // A server of its own with speakers and a microphone, stopped under the running engine.
+    auto ownServer = std::make_unique<PulseTestServer> (juce::StringArray {
+        "load-module module-null-sink sink_name=own_speakers sink_properties='device.description=\"Own Speakers\"'",
+        "load-module module-null-sink sink_name=own_mic_feed sink_properties='device.description=\"Own Feed\"'",
+        "load-module module-remap-source source_name=own_mic master=own_mic_feed.monitor "
+        "source_properties='device.description=\"Own Microphone\"'" });
+    ASSERT_TRUE (ownServer->isReady());
+    const ScopedPulseServer address (ownServer->getAddress());
+    Observer own;
+    ASSERT_TRUE (own.pulse.connect());
+
+    juce::ChildProcess tool;
+    ASSERT_TRUE (tool.start (juce::StringArray { ZUV_TOOL, "engine", "--seconds", "60" },
+                             juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr));
+    ASSERT_TRUE (waitFor ([&] { return own.playsOn ("Zuvtone SAODEV", "own_speakers"); }, 20000));
+
+    ownServer.reset();
+    const auto output = tool.readAllProcessOutput();
+    ASSERT_TRUE (tool.waitForProcessToFinish (20000));
+    EXPECT_EQ (tool.getExitCode(), 1u);
+    EXPECT_TRUE (output.contains (juce::String::fromUTF8 ("与音频服务的连接中断"))) << output;
+    EXPECT_TRUE (output.contains ("engine stopped")) << output;
+}
+
 //==============================================================================
 TEST_F (SwitcherAudioTest, RestoreFromFileAppliesTheSnapshotsDefaults)
 {
