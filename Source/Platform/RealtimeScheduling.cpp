@@ -24,21 +24,32 @@ namespace
     constexpr int callTimeoutMs = 1000;
 
     /** A private connection to the system bus, closed when done (a shared one
-        would stay open for the whole process and end it when the bus goes). */
+        would stay open for the whole process and end it when the bus goes).
+        The address is read at each connect: libdbus reads it only once per
+        process, so a bus that moved since (a test's stand-in) would be missed. */
     class SystemBus
     {
     public:
         SystemBus()
         {
+            const auto address = juce::SystemStats::getEnvironmentVariable ("DBUS_SYSTEM_BUS_ADDRESS",
+                                                                            "unix:path=/var/run/dbus/system_bus_socket");
             DBusError error;
             dbus_error_init (&error);
-            connection = dbus_bus_get_private (DBUS_BUS_SYSTEM, &error);
+            connection = dbus_connection_open_private (address.toRawUTF8(), &error);
+            if (connection != nullptr)
+            {
+                dbus_connection_set_exit_on_disconnect (connection, false);
+                if (! dbus_bus_register (connection, &error))
+                {
+                    dbus_connection_close (connection);
+                    dbus_connection_unref (connection);
+                    connection = nullptr;
+                }
+            }
             if (dbus_error_is_set (&error))
                 reason = error.message;
             dbus_error_free (&error);
-
-            if (connection != nullptr)
-                dbus_connection_set_exit_on_disconnect (connection, false);
         }
 
         ~SystemBus()
