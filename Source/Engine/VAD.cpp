@@ -290,6 +290,13 @@ void VAD::exchangeStep (bool afterBlock)
 
     const auto tenMsBytes = (size_t) (activeRate / 100) * 8;
 
+    // Up to 20 ms of the mix goes out; what is left is stale and discarded,
+    // so the card's recording device never lags behind the engine. First:
+    // the card plays it now, while the music fetched below is for the next block.
+    const auto sent = recordQueue.takeAndClear (staging.data(), 2 * tenMsBytes, recordMinimum);
+    if (sent > 0)
+        link->sendMix (staging.data(), (int) sent);
+
     if (afterBlock)
     {
         const auto musicSinceBlock = musicSinceUpdate;
@@ -318,10 +325,4 @@ void VAD::exchangeStep (bool afterBlock)
             notMixSinceBlock += (size_t) kept;
         }
     }
-
-    // Up to 20 ms of the mix goes out; what is left is stale and discarded,
-    // so the card's recording device never lags behind the engine.
-    const auto sent = recordQueue.takeAndClear (staging.data(), 2 * tenMsBytes, recordMinimum);
-    if (sent > 0)
-        link->sendMix (staging.data(), (int) sent);
 }
