@@ -48,8 +48,7 @@ public:
     // back may cost a run dry (a crackle): a minute keeps that rare where ten
     // seconds let a busy machine run dry every few seconds.
     static constexpr int quietMs = 60000;
-    static constexpr int startMs = 3000;
-    double dbgOpen = 0;        // the graph's new links settle and stall now and then
+    static constexpr int startMs = 3000;        // the graph's new links settle and stall now and then
 
     PipeWireCardLink();
     ~PipeWireCardLink() override;

@@ -111,11 +111,12 @@ void VAD::beginRun()
     // still on its way (on PipeWire music and blocks come in the same graph
     // cycle, in no set order). Where music comes at a clock of its own the
     // level is held just above it (followCardClock); elsewhere it sits
-    // where the start left it, at most a lump above. Held that low, a block finds too little only
-    // where the server hands music on late now and then (a PulseAudio
-    // server without real-time priority stalls for several ms): there the
-    // cushion grows 5 ms at a time and stays for ten quiet minutes, so gaps
-    // stay rare where the machine needs more and the delay low where not.
+    // where the start left it, at most a lump above. Held that low, a block
+    // finds too little only where the server hands music on late now and
+    // then (PulseAudio passes recorded audio to its clients from its main
+    // thread, which is not real-time, and that stalls for several ms): there
+    // the cushion grows 5 ms at a time and stays for ten quiet minutes, so
+    // gaps stay rare where the machine needs more and the delay low where not.
     cardOwnClock = link->hasOwnCardClock();
     const auto quietSeconds = cardOwnClock ? 600 : 60;
     musicCushionLimits = { musicLump, juce::jmax (2 * tenMsBytes, 4 * musicLump),

@@ -30,8 +30,8 @@
     time a block found too little music, and shrinks after a quiet while);
     music that stands above it for a second is cut. Where the link's music
     runs at a clock of its own (PulseAudio's null sinks), it is resampled a
-    little to hold that level just above the cushion, and one lump is
-    cushion enough (elsewhere two); the not-mix stream likewise at 10 ms.
+    little to hold that level just above the cushion; the not-mix stream
+    likewise at 10 ms. One lump is cushion enough everywhere.
 
     Samples are stereo, interleaved, signed 32-bit integers (8 bytes a frame)
     at the engine's rate. Each queue has its own lock; the audio thread never

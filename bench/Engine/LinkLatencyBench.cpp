@@ -62,8 +62,9 @@ namespace
         last sample lies on or above the line of true capture times; the
         samples are the source's clock, which may run a little apart from the
         system's. The line is the lower envelope of those bounds: it does not
-        depend on how full a read happened to be, and stays right where the
-        server reports no latency at all (PipeWire). */
+        depend on how full a read happened to be. (Where the server reports
+        no latency at all, PipeWire's Pulse server, the bounds are no help:
+        GraphCapture serves there.) */
     struct Capture
     {
         std::vector<float> samples;                       // the first channel
