@@ -23,6 +23,7 @@ public:
     int discardMusic (int numBytes) override { return active != nullptr ? active->discardMusic (numBytes) : 0; }
     int getMusicLump() const override { return active != nullptr ? active->getMusicLump() : 0; }
     bool hasOwnCardClock() const override { return active != nullptr && active->hasOwnCardClock(); }
+    bool takesMixOnAudioThread() const override { return active != nullptr && active->takesMixOnAudioThread(); }
     void setArrivalEvent (juce::WaitableEvent*) override;
     Stats getStats() const override { return active != nullptr ? active->getStats() : Stats(); }
 

@@ -63,13 +63,14 @@ public:
     int getPendingMusic() override;
     int discardMusic (int numBytes) override;
     int getMusicLump() const override;
+    bool takesMixOnAudioThread() const override { return true; }   // a lock-free ring
     void setArrivalEvent (juce::WaitableEvent* event) override { arrivalEvent = event; }
     Stats getStats() const override;
 
     /** Why the last open failed. */
     juce::String getLastError() const { return lastError; }
 
-    /** The broadcast ring's cushion now, in bytes (the streamer thread's figure). */
+    /** The broadcast ring's cushion now, in bytes (the sending thread's figure). */
     size_t getPlaybackCushion() const noexcept { return playbackCushionNow.load(); }
 
     /** The largest lump a capture callback delivered, in bytes. */
@@ -86,7 +87,7 @@ private:
     juce::WaitableEvent* arrivalEvent = nullptr;
     int rate = 0;
 
-    // The streamer thread's, after open:
+    // The streamer thread's, after open (the mix's: the sending thread's):
     BacklogControl musicBacklog, notMixBacklog, mixBacklog;
     PlaybackCushion mixCushion;
     juce::uint32 underrunsSeen = 0;

@@ -3,6 +3,7 @@
 #include "Engine/VocalFilter.h"
 
 #include <algorithm>
+#include <thread>
 
 namespace
 {
@@ -32,12 +33,23 @@ VAD::~VAD()
 
 bool VAD::openDevice()
 {
+    stopMixOnAudioThread();
     return link->open (configuredRate.load());
 }
 
 void VAD::closeDevice()
 {
+    stopMixOnAudioThread();
     link->close();
+}
+
+void VAD::stopMixOnAudioThread() noexcept
+{
+    // A send the audio thread began before it saw the switch ends within
+    // microseconds; none begins after it.
+    mixOnAudioThread.store (false);
+    while (mixSending.load())
+        std::this_thread::yield();
 }
 
 bool VAD::hasDevice() const
@@ -137,6 +149,7 @@ void VAD::beginRun()
     musicQueue.clear();
     notMixQueue.clear();
     recordQueue.clear();
+    mixOnAudioThread.store (link->isOpen() && link->takesMixOnAudioThread());
 }
 
 double VAD::getHistoryGain() const
@@ -294,8 +307,11 @@ void VAD::exchangeStep (bool afterBlock)
     // Up to 20 ms of the mix goes out; what is left is stale and discarded,
     // so the card's recording device never lags behind the engine. First:
     // the card plays it now, while the music fetched below is for the next block.
-    const auto sent = recordQueue.takeAndClear (staging.data(), 2 * tenMsBytes, recordMinimum);
-    if (sent > 0)
+    // (Where the audio thread sends, the queue holds only blocks of the
+    // moment before it began: they go, one thread sends.)
+    if (mixOnAudioThread.load())
+        recordQueue.clear();
+    else if (const auto sent = recordQueue.takeAndClear (staging.data(), 2 * tenMsBytes, recordMinimum); sent > 0)
         link->sendMix (staging.data(), (int) sent);
 
     if (afterBlock)

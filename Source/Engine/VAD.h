@@ -23,7 +23,10 @@
     less than 10 ms (silencing the first ten fetches after a start, removing
     the centre voice and ducking under the microphone when switched on), fetch
     the not-mix stream likewise, and send up to 20 ms of the broadcast mix,
-    discarding the rest so the card never falls behind. The card link wakes
+    discarding the rest so the card never falls behind (where the link takes
+    the mix on the audio thread, PipeWire's lock-free ring, the callback hands
+    each block over itself and the broadcast waits for no wake of this
+    thread). The card link wakes
     the thread too when music arrives, so music waits in its queue only for
     the block that takes it. Between blocks the queue and the link together
     keep a cushion of the link's lumps (musicCushion: it grows a step each
@@ -80,8 +83,18 @@ public:
 
     /** The newest microphone peak (full scale 1.0), for ducking. */
     void feedLevel (double peak) noexcept                 { duckLevel.store (peak); }
-    /** Appends a block to the record queue, or drops it whole when it does not fit. */
-    void writeRecord (const void* data, int numBytes)     { recordQueue.write (data, (size_t) numBytes); }
+    /** Hands a block of the broadcast mix to the link at once where it takes
+        it on this thread, else appends it to the record queue (or drops it
+        whole when it does not fit). */
+    void writeRecord (const void* data, int numBytes) noexcept
+    {
+        mixSending.store (true);
+        if (mixOnAudioThread.load())
+            link->sendMix (data, numBytes);
+        else
+            recordQueue.write (data, (size_t) numBytes);
+        mixSending.store (false);
+    }
     /** Copies exactly numBytes of music and removes them, or copies nothing and sets numBytes to 0. */
     void readMusic (void* destination, int& numBytes)
     {
@@ -150,6 +163,11 @@ private:
     std::atomic<bool> vocalRemoval { false }, ducking { false };
     std::atomic<double> duckLevel { 0.0 };
     std::atomic<RealtimeScheduling::Method> scheduling { RealtimeScheduling::Method::none };
+    // The audio thread sends the mix itself (set by the streamer thread when
+    // it starts on a link that takes it; cleared, and any send in progress
+    // waited for, before the link closes or opens).
+    std::atomic<bool> mixOnAudioThread { false }, mixSending { false };
+    void stopMixOnAudioThread() noexcept;
 
     std::array<double, historyLength> history {};
     int historyIndex = 0;

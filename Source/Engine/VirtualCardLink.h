@@ -8,8 +8,10 @@
     the engine's rate (8 bytes a frame).
 
     open() and close() come from the thread that starts and stops the
-    streamer while the streamer thread is not running; the fetches and the
-    send come from the streamer thread only. */
+    streamer while the streamer thread is not running; the fetches come from
+    the streamer thread only, the send from one thread at a time: the
+    streamer's, or the audio thread's where the link takes the mix there
+    (takesMixOnAudioThread). */
 class VirtualCardLink
 {
 public:
@@ -40,6 +42,11 @@ public:
 
     /** Hands the broadcast mix to the card's recording device. False when the send failed. */
     virtual bool sendMix (const void* data, int numBytes) = 0;
+
+    /** True where sendMix neither locks, allocates nor waits, so that the
+        audio thread may hand each block over as it is mixed: the broadcast
+        then waits for no wake of the streamer thread. */
+    virtual bool takesMixOnAudioThread() const { return false; }
 
     /** Bytes of music the link holds that the next fetch would return. */
     virtual int getPendingMusic() { return 0; }

@@ -30,6 +30,7 @@ public:
     int discardMusic (int numBytes) override    { const auto n = juce::jmin (numBytes, pendingMusic); discardedMusic += n; return n; }
     int getMusicLump() const override           { return musicLump; }
     bool hasOwnCardClock() const override      { return ownCardClock; }
+    bool takesMixOnAudioThread() const override { return takesMix; }
 
     /** Queues a block of frames (left, right pairs) for the next music fetch. */
     void addMusic (std::vector<juce::int32> samples)  { music.push_back (std::move (samples)); }
@@ -46,6 +47,7 @@ public:
     int discardedMusic = 0;
     int musicLump = 0;          // 0: the link cannot tell
     bool ownCardClock = false;
+    bool takesMix = false;      // sends may come from the audio thread
     bool pendingIncludesScripted = false;   // the blocks not yet fetched count as pending
     std::vector<std::vector<juce::uint8>> sent;
 

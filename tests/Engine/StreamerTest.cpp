@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 #include <numeric>
+#include <thread>
 
 namespace
 {
@@ -215,6 +216,88 @@ TEST (Streamer, RestartReopensTheLinkAndTheThreadStops)
     EXPECT_FALSE (s.vad->isThreadRunning());
     EXPECT_FALSE (s.link->isOpen());
     s.vad->stop();
+}
+
+TEST (Streamer, WhereTheLinkTakesTheMixOnTheAudioThreadEachBlockGoesAsItIsWritten)
+{
+    Streamer s;
+    s.link->takesMix = true;
+    s.vad->beginRun();
+
+    // Whole blocks, in order, below the queue's minimum too; the step sends nothing more.
+    const auto first = bytes (3528, 1), second = bytes (800, 9);
+    s.vad->writeRecord (first.data(), (int) first.size());
+    s.vad->writeRecord (second.data(), (int) second.size());
+    s.vad->exchangeStep();
+    ASSERT_EQ (s.link->sent.size(), 2u);
+    EXPECT_EQ (s.link->sent[0], first);
+    EXPECT_EQ (s.link->sent[1], second);
+    EXPECT_EQ (s.vad->getRecordQueue().size(), 0u);
+
+    // Closed or reopened, the link gets nothing from the audio thread until
+    // the streamer starts on it again: blocks wait in the queue meanwhile.
+    s.vad->closeDevice();
+    s.vad->writeRecord (first.data(), (int) first.size());
+    s.vad->openDevice();
+    s.vad->writeRecord (first.data(), (int) first.size());
+    EXPECT_EQ (s.link->sent.size(), 2u);
+    EXPECT_EQ (s.vad->getRecordQueue().size(), 2 * first.size());
+
+    s.vad->beginRun();
+    s.vad->writeRecord (second.data(), (int) second.size());
+    EXPECT_EQ (s.link->sent.size(), 3u);
+    EXPECT_EQ (s.vad->getRecordQueue().size(), 0u);
+}
+
+TEST (Streamer, AnAudioThreadSendingWhileTheStreamerRestartsNeverReachesAClosedLink)
+{
+    // A link that counts sends it gets while closed and sends that overlap.
+    struct CheckedLink : ScriptedCardLink
+    {
+        bool open (int) override   { isOpenNow.store (true); return true; }
+        void close() override      { isOpenNow.store (false); }
+        bool isOpen() const override { return isOpenNow.load(); }
+        bool takesMixOnAudioThread() const override { return true; }
+        bool sendMix (const void*, int) override
+        {
+            if (inSend.exchange (true))
+                overlapping.fetch_add (1);
+            if (! isOpenNow.load())
+                whileClosed.fetch_add (1);
+            sends.fetch_add (1);
+            inSend.store (false);
+            return true;
+        }
+        std::atomic<bool> isOpenNow { false }, inSend { false };
+        std::atomic<int> whileClosed { 0 }, overlapping { 0 }, sends { 0 };
+    };
+
+    juce::WaitableEvent event;
+    auto owned = std::make_unique<CheckedLink>();
+    auto* link = owned.get();
+    VAD vad (event, std::move (owned));
+    vad.restart (44100);
+
+    std::atomic<bool> done { false };
+    std::thread audio ([&]
+    {
+        const std::vector<juce::uint8> block (3528, 1);
+        while (! done.load())
+        {
+            vad.writeRecord (block.data(), (int) block.size());
+            vad.wake();
+        }
+    });
+
+    for (int i = 0; i < 100; ++i)
+        vad.restart (i % 2 == 0 ? 48000 : 44100);
+    vad.stop();
+    done.store (true);
+    audio.join();
+
+    EXPECT_GT (link->sends.load(), 0);
+    EXPECT_EQ (link->whileClosed.load(), 0);
+    EXPECT_EQ (link->overlapping.load(), 0);
 }
 
 TEST (Ducking, SilentMicrophoneLeavesTheMusicUnchanged)
