@@ -27,7 +27,9 @@
 // Loopback and Loopback_Busy are the yardstick: the sound server's own
 // module-loopback from the microphone into zuvvad_mix at the link's target,
 // the same recorder, gaps only. What the server itself drops on this machine
-// under the same load, the program cannot do better than.
+// under the same load, the program cannot do better than. Microphone and
+// Microphone_Busy record the microphone itself: gaps there are the test
+// source's own, and are in every figure above too.
 // Needs a Pulse server: run inside scripts/test-env.sh (either server).
 
 #include "BenchCard.h"
@@ -362,15 +364,17 @@ namespace
         engine.removeAudioCallback (&player);
     }
 
-    void runLoopback (benchmark::State& state, bool busy)
+    /** The server's own loopback from the microphone into the card, or
+        (throughLoopback false) the microphone itself, recorded like the engine's output. */
+    void runYardstick (benchmark::State& state, bool busy, bool throughLoopback)
     {
         const auto mic = juce::SystemStats::getEnvironmentVariable ("ZUV_FAKE_MIC", "fake_mic");
         const auto seconds = runSeconds();
 
         BenchCard card (rate);
-        if (! card.ready || ! card.load (PulseNames::loopbackModule,
-                                         "source=" + mic + " sink=" + PulseNames::mixSink
-                                             + " latency_msec=" + juce::String (PulseCardLink::targetMs)))
+        if (! card.ready || (throughLoopback && ! card.load (PulseNames::loopbackModule,
+                                                             "source=" + mic + " sink=" + PulseNames::mixSink
+                                                                 + " latency_msec=" + juce::String (PulseCardLink::targetMs))))
         {
             state.SkipWithError (("setup: " + card.problem).toRawUTF8());
             return;
@@ -382,7 +386,7 @@ namespace
             if (busy)
                 load = std::make_unique<BusyCore>();
 
-            LevelRecorder recorder (PulseNames::micSource, seconds);
+            LevelRecorder recorder (throughLoopback ? juce::String (PulseNames::micSource) : mic, seconds);
             juce::Thread::sleep ((int) (seconds * 1000));
             state.counters["gaps"] = recorder.countGaps();
             state.counters["level"] = recorder.medianLevel();
@@ -392,13 +396,17 @@ namespace
     }
 }
 
-static void BM_Dropouts_Loopback (benchmark::State& state)      { runLoopback (state, false); }
-static void BM_Dropouts_Loopback_Busy (benchmark::State& state) { runLoopback (state, true); }
+static void BM_Dropouts_Microphone (benchmark::State& state)      { runYardstick (state, false, false); }
+static void BM_Dropouts_Microphone_Busy (benchmark::State& state) { runYardstick (state, true, false); }
+static void BM_Dropouts_Loopback (benchmark::State& state)        { runYardstick (state, false, true); }
+static void BM_Dropouts_Loopback_Busy (benchmark::State& state)   { runYardstick (state, true, true); }
 static void BM_Dropouts_DefaultEffect (benchmark::State& state)      { runEngine (state, false, false); }
 static void BM_Dropouts_DefaultEffect_Busy (benchmark::State& state) { runEngine (state, false, true); }
 static void BM_Dropouts_FivePlugins (benchmark::State& state)        { runEngine (state, true, false); }
 static void BM_Dropouts_FivePlugins_Busy (benchmark::State& state)   { runEngine (state, true, true); }
 
+BENCHMARK (BM_Dropouts_Microphone)->Iterations (1)->Unit (benchmark::kSecond);
+BENCHMARK (BM_Dropouts_Microphone_Busy)->Iterations (1)->Unit (benchmark::kSecond);
 BENCHMARK (BM_Dropouts_Loopback)->Iterations (1)->Unit (benchmark::kSecond);
 BENCHMARK (BM_Dropouts_Loopback_Busy)->Iterations (1)->Unit (benchmark::kSecond);
 BENCHMARK (BM_Dropouts_DefaultEffect)->Iterations (1)->Unit (benchmark::kSecond);
