@@ -19,9 +19,50 @@ public:
     /** Appends the bytes if they fit; otherwise drops them and returns false. */
     bool write (const void* data, size_t numBytes);
 
+    /** Like write, without the copy: where numBytes fit, hands the space for
+        them to produce (juce::uint8* first, size_t firstBytes, juce::uint8* second,
+        size_t secondBytes, as readInPlace), which must fill all of it, and
+        appends them. Under the queue's lock. Returns false, without calling
+        produce, where they do not fit. */
+    template <typename Produce>
+    bool writeInPlace (size_t numBytes, Produce&& produce)
+    {
+        const std::lock_guard<std::mutex> guard (lock);
+
+        if (numBytes > buffer.size() - fill)
+            return false;
+
+        const auto tail = (head + fill) % buffer.size();
+        const auto first = juce::jmin (numBytes, buffer.size() - tail);
+        produce (buffer.data() + tail, first, buffer.data(), numBytes - first);
+        fill += numBytes;
+        return true;
+    }
+
     /** Copies exactly numBytes from the front and removes them, or, when the
         queue holds fewer, copies nothing and returns false. */
     bool read (void* destination, size_t numBytes);
+
+    /** Like read, without the copy: hands exactly numBytes from the front to
+        consume (const juce::uint8* first, size_t firstBytes, const juce::uint8* second,
+        size_t secondBytes; second is the buffer's start where the bytes wrap,
+        secondBytes 0 where they do not) and removes them. consume runs under
+        the queue's lock, so it should be as short as a copy. Returns false,
+        without calling consume, where the queue holds fewer bytes. */
+    template <typename Consume>
+    bool readInPlace (size_t numBytes, Consume&& consume)
+    {
+        const std::lock_guard<std::mutex> guard (lock);
+
+        if (numBytes > fill)
+            return false;
+
+        const auto first = juce::jmin (numBytes, buffer.size() - head);
+        consume (buffer.data() + head, first, buffer.data(), numBytes - first);
+        head = (head + numBytes) % buffer.size();
+        fill -= numBytes;
+        return true;
+    }
 
     /** When the queue holds at least minimum bytes: copies up to maxBytes from
         the front, empties the whole queue and returns the count copied.

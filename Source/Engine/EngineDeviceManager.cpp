@@ -8,6 +8,7 @@ namespace
 {
     constexpr int denoiseParameterThreshold = 6;
     constexpr int denoiseParameterAmount = 7;
+    constexpr size_t frameBytes = 2 * sizeof (juce::int32);   // one stereo frame of the card's 32-bit samples
 }
 
 //==============================================================================
@@ -305,6 +306,53 @@ void EngineDeviceManager::renderWithoutMix (const float* const* inputs, int numI
     }
 }
 
+void EngineDeviceManager::convertCard (const juce::uint8* first, size_t firstBytes, const juce::uint8* second, size_t secondBytes,
+                                       float* left, float* right, double level) noexcept
+{
+    const auto firstFrames = (int) (firstBytes / frameBytes);
+
+    if (firstBytes % frameBytes == 0 && reinterpret_cast<std::uintptr_t> (first) % alignof (juce::int32) == 0)
+    {
+        MixKernels::cardToFloat (reinterpret_cast<const juce::int32*> (first), left, right, firstFrames, level);
+        if (secondBytes > 0)
+            MixKernels::cardToFloat (reinterpret_cast<const juce::int32*> (second), left + firstFrames, right + firstFrames,
+                                     (int) (secondBytes / frameBytes), level);
+        return;
+    }
+
+    // A wrap inside a frame, or a queue that was left at an odd byte: the
+    // block is put together in the scratch buffer.
+    auto* joined = reinterpret_cast<juce::uint8*> (scratch.data());
+    std::memcpy (joined, first, firstBytes);
+    std::memcpy (joined + firstBytes, second, secondBytes);
+    MixKernels::cardToFloat (scratch.data(), left, right, (int) ((firstBytes + secondBytes) / frameBytes), level);
+}
+
+void EngineDeviceManager::mixBroadcast (juce::uint8* first, size_t firstBytes, juce::uint8* second, size_t secondBytes,
+                                        float* voiceLeft, float* voiceRight, const float* musicLeft, const float* musicRight,
+                                        float level) noexcept
+{
+    const auto firstFrames = (int) (firstBytes / frameBytes);
+
+    if (firstBytes % frameBytes == 0 && reinterpret_cast<std::uintptr_t> (first) % alignof (juce::int32) == 0)
+    {
+        MixKernels::broadcast (voiceLeft, voiceRight, musicLeft, musicRight, reinterpret_cast<juce::int32*> (first), firstFrames, level);
+        if (secondBytes > 0)
+            MixKernels::broadcast (voiceLeft + firstFrames, voiceRight + firstFrames,
+                                   musicLeft != nullptr ? musicLeft + firstFrames : nullptr,
+                                   musicRight != nullptr ? musicRight + firstFrames : nullptr,
+                                   reinterpret_cast<juce::int32*> (second), (int) (secondBytes / frameBytes), level);
+        return;
+    }
+
+    // The queue's space wraps inside a frame: mixed in the scratch buffer, then copied in two parts.
+    MixKernels::broadcast (voiceLeft, voiceRight, musicLeft, musicRight, scratch.data(),
+                           (int) ((firstBytes + secondBytes) / frameBytes), level);
+    const auto* mixed = reinterpret_cast<const juce::uint8*> (scratch.data());
+    std::memcpy (first, mixed, firstBytes);
+    std::memcpy (second, mixed + firstBytes, secondBytes);
+}
+
 void EngineDeviceManager::audioDeviceIOCallback (const float* const* inputs, int numInputs,
                                                  float* const* outputs, int numOutputs, int n)
 {
@@ -404,15 +452,12 @@ void EngineDeviceManager::audioDeviceIOCallback (const float* const* inputs, int
     auto* musicLeft = musicBuffer.getWritePointer (0);
     auto* musicRight = musicBuffer.getWritePointer (1);
 
-    int bytes = fitsScratch ? blockBytes : 0;
-    if (bytes > 0)
-        streamer.readMusic (scratch.data(), bytes);
-
-    if (bytes == blockBytes && n > 0)
-    {
-        MixKernels::cardToFloat (scratch.data(), musicLeft, musicRight, n, musicLevel);
-    }
-    else
+    // The queues hand their bytes over in place: converted straight out of
+    // the queue, not copied to the scratch buffer first.
+    const auto withMusic = fitsScratch && n > 0
+                            && streamer.readMusicInPlace (blockBytes, [&] (auto&&... parts)
+                                                          { convertCard (parts..., musicLeft, musicRight, musicLevel); });
+    if (! withMusic)
     {
         juce::FloatVectorOperations::clear (musicLeft, n);
         juce::FloatVectorOperations::clear (musicRight, n);
@@ -421,13 +466,11 @@ void EngineDeviceManager::audioDeviceIOCallback (const float* const* inputs, int
     // 13. The music-only stream: heard, never broadcast. Converted here, added
     //     to the monitor output below.
     notMixBuffer.setSize (2, size, false, false, true);
-    bytes = fitsScratch ? blockBytes : 0;
-    if (bytes > 0)
-        streamer.readNotMix (scratch.data(), bytes);
-
-    const auto withNotMix = bytes == blockBytes && n > 0;
-    if (withNotMix)
-        MixKernels::cardToFloat (scratch.data(), notMixBuffer.getWritePointer (0), notMixBuffer.getWritePointer (1), n, notMixLevel);
+    auto* notMixLeft = notMixBuffer.getWritePointer (0);
+    auto* notMixRight = notMixBuffer.getWritePointer (1);
+    const auto withNotMix = fitsScratch && n > 0
+                             && streamer.readNotMixInPlace (blockBytes, [&] (auto&&... parts)
+                                                            { convertCard (parts..., notMixLeft, notMixRight, notMixLevel); });
 
     // 11.-14. Monitor output: the music, with ear return the voice, the
     //     music-only stream, at the monitor level; one pass per channel.
@@ -443,9 +486,10 @@ void EngineDeviceManager::audioDeviceIOCallback (const float* const* inputs, int
     //     and truncated towards zero.
     if (fitsScratch)
     {
-        MixKernels::broadcast (voiceLeft, voiceRight, withStereoMix ? musicLeft : nullptr, withStereoMix ? musicRight : nullptr,
-                               scratch.data(), n, recordLevel);
-        streamer.writeRecord (scratch.data(), blockBytes);
+        const auto* addLeft = withStereoMix ? musicLeft : nullptr;
+        const auto* addRight = withStereoMix ? musicRight : nullptr;
+        streamer.writeRecordInPlace (blockBytes, reinterpret_cast<juce::uint8*> (scratch.data()), [&] (auto&&... parts)
+                                     { mixBroadcast (parts..., voiceLeft, voiceRight, addLeft, addRight, recordLevel); });
     }
     else if (withStereoMix)
     {

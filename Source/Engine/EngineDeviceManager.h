@@ -142,6 +142,13 @@ private:
     void renderWithoutMix (const float* const* inputs, int numInputs, float* const* outputs, int numOutputs, int numSamples);
     void createDenoisers (juce::AudioPluginFormatManager*);
     void applyDenoiserParameter (int index, float value);
+    /** One block of card samples, handed over by a queue in one or two parts, to two channels at level. */
+    void convertCard (const juce::uint8* first, size_t firstBytes, const juce::uint8* second, size_t secondBytes,
+                      float* left, float* right, double level) noexcept;
+    /** The broadcast mix of one block into space a queue hands over in one or two parts. */
+    void mixBroadcast (juce::uint8* first, size_t firstBytes, juce::uint8* second, size_t secondBytes,
+                       float* voiceLeft, float* voiceRight, const float* musicLeft, const float* musicRight,
+                       float level) noexcept;
 
     juce::WaitableEvent streamEvent;   // auto-reset; signalled after every block
     VAD streamer;

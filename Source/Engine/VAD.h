@@ -17,7 +17,8 @@
     and the virtual card.
 
     The audio callback reads music and the not-mix stream from two queues
-    (readMusic, readNotMix), appends the broadcast mix to a third (writeRecord),
+    (readMusicInPlace, readNotMixInPlace: converted where they lie), mixes the
+    broadcast straight into a third (writeRecordInPlace),
     reports the microphone peak (feedLevel) and wakes this thread once per
     block. Each wake runs one exchange step: fetch music when its queue holds
     less than 10 ms (silencing the first ten fetches after a start, removing
@@ -95,6 +96,27 @@ public:
             recordQueue.write (data, (size_t) numBytes);
         mixSending.store (false);
     }
+    /** The same for a block that produce (ByteQueue::writeInPlace) mixes
+        straight into the record queue. Where the link takes the mix on this
+        thread, or the queue is full, produce writes into spare (numBytes)
+        instead, which is then sent or dropped: the block is mixed either way. */
+    template <typename Produce>
+    void writeRecordInPlace (int numBytes, juce::uint8* spare, Produce&& produce) noexcept
+    {
+        const auto intoSpare = [&] { produce (spare, (size_t) numBytes, spare + numBytes, size_t { 0 }); };
+
+        mixSending.store (true);
+        if (mixOnAudioThread.load())
+        {
+            intoSpare();
+            link->sendMix (spare, numBytes);
+        }
+        else if (! recordQueue.writeInPlace ((size_t) numBytes, produce))
+        {
+            intoSpare();
+        }
+        mixSending.store (false);
+    }
     /** Copies exactly numBytes of music and removes them, or copies nothing and sets numBytes to 0. */
     void readMusic (void* destination, int& numBytes)
     {
@@ -106,6 +128,19 @@ public:
     }
     /** The same for the not-mix stream. */
     void readNotMix (void* destination, int& numBytes)    { if (! notMixQueue.read (destination, (size_t) numBytes)) numBytes = 0; }
+    /** Hands exactly numBytes of music to consume in place (ByteQueue::readInPlace)
+        and removes them; false, and counted as a miss, where fewer are queued. */
+    template <typename Consume>
+    bool readMusicInPlace (int numBytes, Consume&& consume)
+    {
+        if (musicQueue.readInPlace ((size_t) numBytes, consume))
+            return true;
+        musicMisses.fetch_add (1, std::memory_order_relaxed);
+        return false;
+    }
+    /** The same for the not-mix stream. */
+    template <typename Consume>
+    bool readNotMixInPlace (int numBytes, Consume&& consume)  { return notMixQueue.readInPlace ((size_t) numBytes, consume); }
     /** A block is done: wakes the streamer thread for one exchange step. */
     void wake() noexcept                                  { blocksDone.fetch_add (1); wakeEvent.signal(); }
 

@@ -3,7 +3,8 @@
 // broadcast bytes, the same queue fill and the same meters. Blocks vary every
 // switch, level, boost and channel copy, the block size (purified or not,
 // empty, larger than the scratch buffer), the channel counts and missing
-// channels, the queue fill (short music, a full record queue) and the sample
+// channels, the queue fill (short music, a full record queue), where the
+// blocks wrap in the queues (between frames and inside one) and the sample
 // values (silence, signed zeros, subnormals, loud, at the broadcast limit,
 // infinities and NaNs).
 
@@ -302,6 +303,20 @@ namespace
         return bytes;
     }
 
+    /** Moves the front of two empty queues to the same byte, near the end of
+        their buffers (any byte, inside a frame too), so that the next blocks wrap. */
+    void moveFront (ByteQueue& a, ByteQueue& b, size_t to)
+    {
+        const std::vector<juce::uint8> bytes (to);
+        for (auto* q : { &a, &b })
+        {
+            std::vector<juce::uint8> out (q->capacity());
+            q->read (out.data(), q->size());
+            q->write (bytes.data(), bytes.size());
+            q->read (out.data(), bytes.size());
+        }
+    }
+
     juce::uint64 bitsOf (double d) { juce::uint64 b; std::memcpy (&b, &d, sizeof b); return b; }
 
     /** The first differing sample of two channels, or -1. */
@@ -458,6 +473,11 @@ TEST (MixEquivalence, RandomBlocksMatchTheReferenceBitForBit)
         {
             ASSERT_TRUE (drain (engineQueues.getMusicQueue()) == drain (referenceQueues.getMusicQueue()));
             ASSERT_TRUE (drain (engineQueues.getNotMixQueue()) == drain (referenceQueues.getNotMixQueue()));
+
+            const auto nearEnd = [&] { return (size_t) (VAD::queueCapacity - 1 - random.below (4 * 8 * 1024)); };
+            moveFront (engineQueues.getMusicQueue(), referenceQueues.getMusicQueue(), nearEnd());
+            moveFront (engineQueues.getNotMixQueue(), referenceQueues.getNotMixQueue(), nearEnd());
+            moveFront (engineQueues.getRecordQueue(), referenceQueues.getRecordQueue(), nearEnd());
         }
 
         ASSERT_EQ (bitsOf (engine.getMicPeakLeft()), bitsOf (reference.micPeakLeft));
