@@ -7,6 +7,7 @@
 #include "SystemDevices/VirtualCard.h"
 
 #include <gtest/gtest.h>
+#include <cmath>
 #include <vector>
 
 namespace
@@ -59,13 +60,18 @@ TEST_F (CardLinkAudio, ASinkThatDoesNotKeepUpGetsNoBacklog)
     // A second of blocks at once is what a stalled sink sees: the broadcast
     // stream takes them up to its stall limit, the rest is dropped and counted.
     const std::vector<char> block (blockBytes);
+    const auto burstStart = juce::Time::getMillisecondCounterHiRes();
     for (int i = 0; i < 100; ++i)
         ASSERT_TRUE (link.sendMix (block.data(), blockBytes));
 
-    // Exactly the excess goes (whole frames): a block may be cut in part.
+    // Exactly the excess goes (whole frames): a block may be cut in part. A
+    // sink that already plays takes its share while the burst goes on (a
+    // slow build, under a sanitizer, sends for some tens of milliseconds).
+    const auto burstMs = juce::Time::getMillisecondCounterHiRes() - burstStart;
+    const auto playedMeanwhile = (juce::int64) std::ceil (burstMs * rate / 1000.0) * 8;
     const auto stats = link.getStats();
     const auto kept = 100 * (juce::int64) blockBytes - stats.droppedOutBytes;
-    EXPECT_LE (kept, stall + 2 * blockBytes);
+    EXPECT_LE (kept, stall + 2 * blockBytes + playedMeanwhile) << "the burst took " << burstMs << " ms";
     EXPECT_GE (kept, stall - (int) metrics.playbackCushion - blockBytes);
     EXPECT_LE (stats.droppedOutBytes, (juce::int64) stats.droppedSends * blockBytes);
     EXPECT_EQ (stats.droppedOutBytes % 8, 0);
