@@ -6,21 +6,13 @@ ByteQueue::ByteQueue (size_t cap) : buffer (cap)
 
 bool ByteQueue::write (const void* data, size_t numBytes)
 {
-    const std::lock_guard<std::mutex> guard (lock);
-
-    if (numBytes > buffer.size() - fill)
-        return false;
-    if (numBytes == 0)
-        return true;   // an empty block may come without a buffer: memcpy must not see its null pointer
-
     const auto* in = static_cast<const juce::uint8*> (data);
-    const auto tail = (head + fill) % buffer.size();
-    const auto first = juce::jmin (numBytes, buffer.size() - tail);
-
-    std::memcpy (buffer.data() + tail, in, first);
-    std::memcpy (buffer.data(), in + first, numBytes - first);
-    fill += numBytes;
-    return true;
+    return writeInPlace (numBytes, [in] (juce::uint8* first, size_t firstBytes, juce::uint8* second, size_t secondBytes)
+    {
+        // An empty block may come without a buffer: memcpy must not see its null pointer.
+        if (firstBytes > 0)  std::memcpy (first, in, firstBytes);
+        if (secondBytes > 0) std::memcpy (second, in + firstBytes, secondBytes);
+    });
 }
 
 void ByteQueue::copyOut (void* destination, size_t numBytes) const
@@ -34,15 +26,12 @@ void ByteQueue::copyOut (void* destination, size_t numBytes) const
 
 bool ByteQueue::read (void* destination, size_t numBytes)
 {
-    const std::lock_guard<std::mutex> guard (lock);
-
-    if (numBytes > fill)
-        return false;
-
-    copyOut (destination, numBytes);
-    head = (head + numBytes) % buffer.size();
-    fill -= numBytes;
-    return true;
+    auto* out = static_cast<juce::uint8*> (destination);
+    return readInPlace (numBytes, [out] (const juce::uint8* first, size_t firstBytes, const juce::uint8* second, size_t secondBytes)
+    {
+        if (firstBytes > 0)  std::memcpy (out, first, firstBytes);
+        if (secondBytes > 0) std::memcpy (out + firstBytes, second, secondBytes);
+    });
 }
 
 size_t ByteQueue::discard (size_t numBytes)

@@ -9,6 +9,14 @@ namespace
     constexpr int denoiseParameterThreshold = 6;
     constexpr int denoiseParameterAmount = 7;
     constexpr size_t frameBytes = 2 * sizeof (juce::int32);   // one stereo frame of the card's 32-bit samples
+
+    /** Whether a queue's first part can be taken as card samples where it lies:
+        whole frames, at an address fit for them (the second part starts the
+        queue's buffer, so it is always fit). */
+    bool holdsWholeFrames (const juce::uint8* first, size_t firstBytes) noexcept
+    {
+        return firstBytes % frameBytes == 0 && reinterpret_cast<std::uintptr_t> (first) % alignof (juce::int32) == 0;
+    }
 }
 
 //==============================================================================
@@ -311,7 +319,7 @@ void EngineDeviceManager::convertCard (const juce::uint8* first, size_t firstByt
 {
     const auto firstFrames = (int) (firstBytes / frameBytes);
 
-    if (firstBytes % frameBytes == 0 && reinterpret_cast<std::uintptr_t> (first) % alignof (juce::int32) == 0)
+    if (holdsWholeFrames (first, firstBytes))
     {
         MixKernels::cardToFloat (reinterpret_cast<const juce::int32*> (first), left, right, firstFrames, level);
         if (secondBytes > 0)
@@ -334,7 +342,7 @@ void EngineDeviceManager::mixBroadcast (juce::uint8* first, size_t firstBytes, j
 {
     const auto firstFrames = (int) (firstBytes / frameBytes);
 
-    if (firstBytes % frameBytes == 0 && reinterpret_cast<std::uintptr_t> (first) % alignof (juce::int32) == 0)
+    if (holdsWholeFrames (first, firstBytes))
     {
         MixKernels::broadcast (voiceLeft, voiceRight, musicLeft, musicRight, reinterpret_cast<juce::int32*> (first), firstFrames, level);
         if (secondBytes > 0)
