@@ -131,11 +131,12 @@ juce::String MyASIOAudioIODevice::open (const juce::BigInteger& inputChannels, c
     {
         // Each side keeps a cushion that rides out lumps (BacklogControl): the
         // input the block being read, the output a block ahead, or what the
-        // server takes at a time if larger.
+        // server takes at a time or smallestCushionMs if larger.
         const auto bytesOf = [this] (int ms) { return (size_t) (currentRate * ms / 1000.0) * (size_t) bytesPerFrame; };
         const auto block = blockBytes;
         const auto lump = streams->getOutputLump() / bytesPerFrame * bytesPerFrame;
-        const auto cushion = juce::jmax (block, lump);
+        const auto cushion = juce::jmax (block, lump, bytesOf (smallestCushionMs));
+        outputCushionFrames = (int) (cushion / bytesPerFrame);
         inputBacklog.setLimits ({ block, block, juce::jmax (bytesOf (stallMs), 4 * block), bytesOf (windowMs) });
         // The output's figure may move in the server's lumps (PulseAudio
         // asks for a minimum request at a time), so it may read that much high.
@@ -226,7 +227,7 @@ double MyASIOAudioIODevice::getCurrentSampleRate()      { return currentRate; }
 int MyASIOAudioIODevice::getCurrentBitDepth()           { return 32; }
 juce::BigInteger MyASIOAudioIODevice::getActiveOutputChannels() const { return activeOutputs; }
 juce::BigInteger MyASIOAudioIODevice::getActiveInputChannels() const  { return activeInputs; }
-int MyASIOAudioIODevice::getOutputLatencyInSamples()    { return 2 * blockFrames; }
+int MyASIOAudioIODevice::getOutputLatencyInSamples()    { return blockFrames + outputCushionFrames; }
 int MyASIOAudioIODevice::getInputLatencyInSamples()     { return blockFrames; }
 int MyASIOAudioIODevice::getXRunCount() const noexcept
 {

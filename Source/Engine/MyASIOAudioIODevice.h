@@ -28,14 +28,15 @@
     own figures, no latency report from the server): input keeps the block
     being read, output a cushion ahead (a stream that ran dry starts again with
     that cushion of silence first): a block, or the server's minimum request
-    if larger, grown a block at a time up to maxCushionBlocks where the output
-    runs dry (PlaybackCushion), back again after quietMs; a stall (more than
-    stallMs) is cut at once, a backlog that stood above the cushion, a block
-    and the server's minimum request (its requests come in those steps) for
-    windowMs goes down to the cushion. On Pulse streams the output is
-    resampled a little to hold that cushion (DriftCompensator): the capture
-    clock is the microphone's, the output is read at the speakers' (a null
-    sink's: the system clock), and PipeWire's streams follow one graph.
+    or smallestCushionMs if larger, grown a block at a time up to
+    maxCushionBlocks where the output runs dry (PlaybackCushion), back again
+    after quietMs; a stall (more than stallMs) is cut at once, a backlog that
+    stood above the cushion, a block and the server's minimum request (its
+    requests come in those steps) for windowMs goes down to the cushion. On
+    Pulse streams the output is resampled a little to hold that cushion
+    (DriftCompensator): the capture clock is the microphone's, the output is
+    read at the speakers' (a null sink's: the system clock), and PipeWire's
+    streams follow one graph.
 
     Created on the engine's worker thread; when the server or the hardware is
     missing, getLastError() says so from the start and open() fails with it. */
@@ -46,6 +47,10 @@ public:
     static constexpr int stallMs = 100;     // a stream holding more was stalled
     static constexpr int windowMs = 1000;   // how long a backlog must stand before it goes
     static constexpr int maxCushionBlocks = 4;
+    // The output's cushion is never shorter than this: at 220 frames (5 ms) a
+    // one-block cushion ran dry within seconds on PulseAudio's timer-driven
+    // sinks, each time a crackle in the speakers before it grew.
+    static constexpr int smallestCushionMs = 10;
     // Without running dry for this long, the cushion shrinks a step. Each step
     // back may cost a run dry (a crackle): a minute keeps that rare where ten
     // seconds let a busy machine run dry every few seconds.
@@ -114,6 +119,7 @@ private:
     bool opened = false;
     double currentRate = 0;
     int blockFrames = 441;
+    int outputCushionFrames = 441;   // the output's smallest cushion
     juce::BigInteger activeInputs, activeOutputs;
 
     juce::CriticalSection callbackLock;
