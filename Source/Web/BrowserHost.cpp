@@ -14,6 +14,10 @@ namespace
     std::mutex instanceLock;
     BrowserHost* instance = nullptr;
 
+    // Helpers are numbered across hosts: the end of an old host's helper that
+    // the message loop hears of late must not pass for the next host's.
+    std::atomic<int> lastGeneration { 0 };
+
     constexpr const char* newsWindowName = "assistant-news-wnd-89757";
     constexpr const char* sessionCookie = "beegosessionID";
 
@@ -135,7 +139,8 @@ bool BrowserHost::ensureHelper()
         process = std::move (started);
     }
     startedAt = juce::Time::currentTimeMillis();
-    reader = std::make_unique<Reader> (*this, *process, ++generation);
+    generation = ++lastGeneration;
+    reader = std::make_unique<Reader> (*this, *process, generation);
     reader->startThread();
     return true;
 }
@@ -145,11 +150,13 @@ void BrowserHost::stopHelper()
     if (process == nullptr)
         return;
 
+    // The reader is told first, so that the end it sees is not taken for a death.
+    if (reader != nullptr)
+        reader->signalThreadShouldExit();
     send (object ({ { "op", "quit" } }));
     process->shutdownChannel();
     if (reader != nullptr)
     {
-        reader->signalThreadShouldExit();
         reader->stopThread (3000);
         reader = nullptr;
     }

@@ -291,6 +291,32 @@ TEST_F (WebTest, KilledHelperIsStartedAgainAndTheProgramLivesOn)
     EXPECT_TRUE (evaluatesTo (*newsBrowser, "location.pathname", "/news"));
 }
 
+TEST_F (WebTest, AHostStartedAgainKeepsItsHelperWhateverTheOldOneLeftBehind)
+{
+    // The old host's helper dies, and the host goes before the message loop
+    // heard of it: the news of that death must not reach the next host.
+    ASSERT_NE (openBrowser ("login-dlg", serviceUrl() + "/win-login"), nullptr);
+    const int oldPid = host->getHelperPid();
+    ASSERT_GT (oldPid, 0);
+    ::kill (oldPid, SIGKILL);
+    juce::Thread::sleep (500);
+
+    host->removeEventObserver (observer);
+    shutdownBrowserHost();
+    initBrowserHost();
+    host = BrowserHost::getInstance();
+    ASSERT_NE (host, nullptr);
+    observer = host->addEventObserver ([] (const juce::var&) {});
+
+    auto* browser = openBrowser ("login-dlg", serviceUrl() + "/win-login");
+    ASSERT_NE (browser, nullptr);
+    const int newPid = host->getHelperPid();
+    ASSERT_GT (newPid, 0);
+    pumpMessages (1500);
+    EXPECT_EQ (host->getHelperPid(), newPid);
+    EXPECT_EQ (evaluate (*browser, "String (6 * 7)"), "42");
+}
+
 TEST (WebHostMissing, TheProgramRunsWithoutItsWebPagesAndSaysSoOnce)
 {
     TempProgramFolder folder;
