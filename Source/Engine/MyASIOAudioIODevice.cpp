@@ -7,6 +7,7 @@
 #include "Platform/PulseNames.h"
 
 #include <chrono>
+#include <optional>
 #include <thread>
 
 namespace
@@ -156,6 +157,7 @@ juce::String MyASIOAudioIODevice::open (const juce::BigInteger& inputChannels, c
 
     opened = true;
     callbackOverruns.store (0);
+    lateInputs.store (0);
     if (! AudioThreads::start (*this))
     {
         close();
@@ -240,6 +242,7 @@ MyASIOAudioIODevice::Counts MyASIOAudioIODevice::getCounts() const
     Counts counts;
     counts.droppedBlocks = xruns.load();
     counts.callbackOverruns = callbackOverruns.load();
+    counts.lateInputs = lateInputs.load();
     counts.inputOverruns = streams != nullptr ? streams->getInputOverruns() : 0;
     counts.outputUnderruns = streams != nullptr ? streams->getOutputUnderruns() : 0;
     return counts;
@@ -263,6 +266,11 @@ void MyASIOAudioIODevice::run()
     const auto minimumGap = std::chrono::duration_cast<std::chrono::steady_clock::duration> (
         std::chrono::duration<double> (blockFrames / currentRate / 4.0));
     auto lastBlock = std::chrono::steady_clock::now() - minimumGap;
+    // Input later than this after the block before: the server (or the
+    // callback before) held the chain up, and every output may run dry.
+    const auto lateGap = std::chrono::duration_cast<std::chrono::steady_clock::duration> (
+        std::chrono::duration<double> (2.0 * blockFrames / currentRate));
+    std::optional<std::chrono::steady_clock::time_point> lastInput;
     const auto blockTicks = (juce::int64) ((double) blockFrames / currentRate * (double) juce::Time::getHighResolutionTicksPerSecond());
 
     // The callback sees the active channels only, as JUCE's devices do.
@@ -289,6 +297,11 @@ void MyASIOAudioIODevice::run()
                 callback->audioDeviceError (juce::String::fromUTF8 (lostServerText));
             break;
         }
+
+        const auto inputAt = std::chrono::steady_clock::now();
+        if (lastInput.has_value() && inputAt - *lastInput > lateGap)
+            lateInputs.fetch_add (1);
+        lastInput = inputAt;
 
         // Input that stalled, or stood, beyond the block goes (oldest first).
         if (const auto cut = inputBacklog.check (streams->getInputBytes()) / (size_t) bytesPerFrame * (size_t) bytesPerFrame; cut > 0)

@@ -91,6 +91,7 @@ public:
     {
         int droppedBlocks = 0;          // input or output cut by the latency control
         int callbackOverruns = 0;       // blocks whose callback took longer than the block lasts
+        int lateInputs = 0;             // blocks of input that came over two blocks after the one before
         juce::uint32 inputOverruns = 0, outputUnderruns = 0;   // as the server reported them
     };
     Counts getCounts() const;
@@ -124,7 +125,7 @@ private:
 
     juce::CriticalSection callbackLock;
     juce::AudioIODeviceCallback* callback = nullptr;
-    std::atomic<int> xruns { 0 }, callbackOverruns { 0 };
+    std::atomic<int> xruns { 0 }, callbackOverruns { 0 }, lateInputs { 0 };
     std::atomic<RealtimeScheduling::Method> scheduling { RealtimeScheduling::Method::none };
     // The device thread's, set at open:
     BacklogControl inputBacklog, outputBacklog;

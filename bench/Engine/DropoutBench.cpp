@@ -12,6 +12,9 @@
 //                     also apart: saodev_underruns, link_underruns)
 //   overruns          its record streams overflowed on the server
 //   callback_overruns blocks whose callback took longer than the block lasts
+//   late_inputs       blocks of microphone input that came over two blocks
+//                     after the one before: the server held the chain up (or
+//                     a callback overran), which no cushion of a block rides out
 //   cut_blocks        blocks SAODEV's and the link's latency control dropped
 //                     (apart: saodev_cut, link_cut_in, link_cut_out)
 //   music_misses      blocks that found less than a block of music (the
@@ -22,17 +25,22 @@
 // cost (idle sinks stall while they start).
 //   gaps              5 ms windows of zuvvad_mic below half the median level
 //                     of the tone (runs of them count once), after 3 s
+//   late_arrivals     times the recorder's audio came over two of its 10 ms
+//                     fragments after the audio before, after 3 s
 //   realtime          1 when both audio threads run real-time
 //   pipewire_link     1 when the card link is the native PipeWire one
 // Loopback and Loopback_Busy are the yardstick: the sound server's own
 // module-loopback from the microphone into zuvvad_mix at the link's target,
-// the same recorder, gaps only. What the server itself drops on this machine
-// under the same load, the program cannot do better than. Microphone and
-// Microphone_Busy record the microphone itself: gaps there are the test
-// source's own, and are in every figure above too.
+// the same recorder, gaps and late arrivals only. What the server itself
+// drops on this machine under the same load, the program cannot do better
+// than. Microphone and Microphone_Busy record the microphone itself: gaps
+// there are the test source's own, and are in every figure above too; its
+// late arrivals are the server holding the microphone up, which the engine's
+// late_inputs see too and each output may run dry in.
 // Needs a Pulse server: run inside scripts/test-env.sh (either server).
 
 #include "BenchCard.h"
+#include "Engine/AudioThreads.h"
 #include "Engine/MyASIOAudioIODevice.h"
 #include "Engine/MyAudioManager.h"
 #include "Engine/CardLinkSelector.h"
@@ -82,10 +90,15 @@ namespace
             in.direction = PulseStream::Direction::record;
             in.device = source;
             in.sampleRate = rate;
-            in.fragmentSize = (juce::uint32) (rate / 100 * 8);
+            in.fragmentSize = (juce::uint32) (rate * fragmentMs / 1000 * 8);
             in.maxLength = (juce::uint32) (rate * 8 * 4);   // seconds of room: a late reader loses nothing
+            // Real-time like the engine's threads, so that what comes late is
+            // the server's doing, not this recorder's.
             if (stream.connect (in))
-                startThread (juce::Thread::Priority::high);
+            {
+                pulse.raiseEventThread (AudioThreads::priority);
+                AudioThreads::start (*this);
+            }
         }
 
         ~LevelRecorder() override
@@ -101,7 +114,7 @@ namespace
         /** Gaps after the warm-up: runs of windows below half the median. */
         int countGaps() const
         {
-            const auto skip = (size_t) (warmUpSeconds * rate / windowFrames);
+            const auto skip = warmUpWindows();
             if (levels.size() <= skip + 10)
                 return -1;
 
@@ -130,11 +143,13 @@ namespace
         }
 
         juce::uint32 getOverruns() const { return stream.getXruns(); }
+        int getLateArrivals() const { return lateArrivals.load(); }
         bool isRecording() const { return isThreadRunning(); }
 
     private:
         void run() override
         {
+            AudioThreads::raiseCurrentThread();
             std::vector<float> chunk (2 * 4096);
             double sum = 0;
             int count = 0;
@@ -148,6 +163,13 @@ namespace
                     pulse.waitForEvent();
                     continue;
                 }
+
+                // Audio that came two fragments after the audio before: the
+                // server held it up (it comes whole, so it is no gap here).
+                const auto now = juce::Time::getMillisecondCounterHiRes();
+                if (lastArrival > 0 && now - lastArrival > 2 * fragmentMs && levels.size() > warmUpWindows())
+                    lateArrivals.fetch_add (1);
+                lastArrival = now;
 
                 stream.read (chunk.data(), bytes);
                 for (size_t f = 0; f < bytes / 8; ++f)
@@ -164,9 +186,14 @@ namespace
             }
         }
 
+        static constexpr int fragmentMs = 10;
+        static size_t warmUpWindows() { return (size_t) (warmUpSeconds * rate / windowFrames); }
+
         PulseContext pulse { "dropout recorder" };
         PulseStream stream { pulse, "zuvvad_mic recorder" };
         std::vector<float> levels;
+        double lastArrival = 0;
+        std::atomic<int> lateArrivals { 0 };
     };
 
     /** A thread spinning on the last core, as a video encoder would keep it busy. */
@@ -329,6 +356,7 @@ namespace
                 state.counters["gaps"] = recorder.countGaps();
                 state.counters["level"] = recorder.medianLevel();
                 state.counters["recorder_overruns"] = recorder.getOverruns();
+                state.counters["late_arrivals"] = recorder.getLateArrivals();
             }
             load.reset();
 
@@ -341,6 +369,7 @@ namespace
                 state.counters["underruns"] = state.counters["saodev_underruns"] + state.counters["link_underruns"];
                 state.counters["overruns"] = counts.inputOverruns - deviceStart.inputOverruns + stats.overruns - linkStart.overruns;
                 state.counters["callback_overruns"] = counts.callbackOverruns - deviceStart.callbackOverruns;
+                state.counters["late_inputs"] = counts.lateInputs - deviceStart.lateInputs;
                 // Blocks that found less than a block of music (a gap in the music, not in the tone).
                 state.counters["music_misses"] = engine.getStreamer().getMusicMisses() - musicMissesStart;
                 state.counters["music_cushion_ms"] = (double) engine.getStreamer().getMusicCushion() / 8.0 * 1000.0
@@ -391,6 +420,7 @@ namespace
             state.counters["gaps"] = recorder.countGaps();
             state.counters["level"] = recorder.medianLevel();
             state.counters["recorder_overruns"] = recorder.getOverruns();
+            state.counters["late_arrivals"] = recorder.getLateArrivals();
             state.counters["seconds"] = seconds;
         }
     }
