@@ -25,22 +25,17 @@
 // cost (idle sinks stall while they start).
 //   gaps              5 ms windows of zuvvad_mic below half the median level
 //                     of the tone (runs of them count once), after 3 s
-//   late_arrivals     times the recorder's audio came over two of its 10 ms
-//                     fragments after the audio before, after 3 s
 //   realtime          1 when both audio threads run real-time
 //   pipewire_link     1 when the card link is the native PipeWire one
 // Loopback and Loopback_Busy are the yardstick: the sound server's own
 // module-loopback from the microphone into zuvvad_mix at the link's target,
-// the same recorder, gaps and late arrivals only. What the server itself
-// drops on this machine under the same load, the program cannot do better
-// than. Microphone and Microphone_Busy record the microphone itself: gaps
-// there are the test source's own, and are in every figure above too; its
-// late arrivals are the server holding the microphone up, which the engine's
-// late_inputs see too and each output may run dry in.
+// the same recorder, gaps only. What the server itself drops on this machine
+// under the same load, the program cannot do better than. Microphone and
+// Microphone_Busy record the microphone itself: gaps there are the test
+// source's own, and are in every figure above too.
 // Needs a Pulse server: run inside scripts/test-env.sh (either server).
 
 #include "BenchCard.h"
-#include "Engine/AudioThreads.h"
 #include "Engine/MyASIOAudioIODevice.h"
 #include "Engine/MyAudioManager.h"
 #include "Engine/CardLinkSelector.h"
@@ -90,15 +85,10 @@ namespace
             in.direction = PulseStream::Direction::record;
             in.device = source;
             in.sampleRate = rate;
-            in.fragmentSize = (juce::uint32) (rate * fragmentMs / 1000 * 8);
+            in.fragmentSize = (juce::uint32) (rate / 100 * 8);
             in.maxLength = (juce::uint32) (rate * 8 * 4);   // seconds of room: a late reader loses nothing
-            // Real-time like the engine's threads, so that what comes late is
-            // the server's doing, not this recorder's.
             if (stream.connect (in))
-            {
-                pulse.raiseEventThread (AudioThreads::priority);
-                AudioThreads::start (*this);
-            }
+                startThread (juce::Thread::Priority::high);
         }
 
         ~LevelRecorder() override
@@ -114,7 +104,7 @@ namespace
         /** Gaps after the warm-up: runs of windows below half the median. */
         int countGaps() const
         {
-            const auto skip = warmUpWindows();
+            const auto skip = (size_t) (warmUpSeconds * rate / windowFrames);
             if (levels.size() <= skip + 10)
                 return -1;
 
@@ -143,13 +133,11 @@ namespace
         }
 
         juce::uint32 getOverruns() const { return stream.getXruns(); }
-        int getLateArrivals() const { return lateArrivals.load(); }
         bool isRecording() const { return isThreadRunning(); }
 
     private:
         void run() override
         {
-            AudioThreads::raiseCurrentThread();
             std::vector<float> chunk (2 * 4096);
             double sum = 0;
             int count = 0;
@@ -163,13 +151,6 @@ namespace
                     pulse.waitForEvent();
                     continue;
                 }
-
-                // Audio that came two fragments after the audio before: the
-                // server held it up (it comes whole, so it is no gap here).
-                const auto now = juce::Time::getMillisecondCounterHiRes();
-                if (lastArrival > 0 && now - lastArrival > 2 * fragmentMs && levels.size() > warmUpWindows())
-                    lateArrivals.fetch_add (1);
-                lastArrival = now;
 
                 stream.read (chunk.data(), bytes);
                 for (size_t f = 0; f < bytes / 8; ++f)
@@ -186,14 +167,9 @@ namespace
             }
         }
 
-        static constexpr int fragmentMs = 10;
-        static size_t warmUpWindows() { return (size_t) (warmUpSeconds * rate / windowFrames); }
-
         PulseContext pulse { "dropout recorder" };
         PulseStream stream { pulse, "zuvvad_mic recorder" };
         std::vector<float> levels;
-        double lastArrival = 0;
-        std::atomic<int> lateArrivals { 0 };
     };
 
     /** A thread spinning on the last core, as a video encoder would keep it busy. */
@@ -356,7 +332,6 @@ namespace
                 state.counters["gaps"] = recorder.countGaps();
                 state.counters["level"] = recorder.medianLevel();
                 state.counters["recorder_overruns"] = recorder.getOverruns();
-                state.counters["late_arrivals"] = recorder.getLateArrivals();
             }
             load.reset();
 
@@ -420,7 +395,6 @@ namespace
             state.counters["gaps"] = recorder.countGaps();
             state.counters["level"] = recorder.medianLevel();
             state.counters["recorder_overruns"] = recorder.getOverruns();
-            state.counters["late_arrivals"] = recorder.getLateArrivals();
             state.counters["seconds"] = seconds;
         }
     }
