@@ -75,7 +75,7 @@ void DriftCompensator::observe (double queuedFrames, double targetFrames, int bl
     }
 
     const auto integralLimit = maxCorrection / integralGain;
-    if (std::abs (average) < learningBand)
+    if (learnsDrift && std::abs (average) < learningBand)
         integral = std::clamp (integral + average * seconds, -integralLimit, integralLimit);
     correction = std::clamp (-(proportional * average + integralGain * integral), -maxCorrection, maxCorrection);
 }

@@ -33,6 +33,12 @@ public:
     /** Room for blocks of up to maxFrames; a larger block passes as it is. */
     void prepare (int sampleRate, int numChannels, int maxFrames);
 
+    /** Whether the control learns a standing difference of the clocks (its
+        integral). Writer and reader on one clock (PipeWire's graph) have
+        none: there a level that stood off its target for a while (a skipped
+        cycle) would be learnt as one, and overshot for many seconds after. */
+    void setLearnsDrift (bool shouldLearn) noexcept { learnsDrift = shouldLearn; }
+
     /** Forgets the level and the rate (a new start). */
     void reset() noexcept;
 
@@ -59,6 +65,7 @@ private:
     int rate = 0, channels = 0, capacity = 0;
     double average = 0, integral = 0, correction = 0;
     bool averaging = false;
+    bool learnsDrift = true;
     bool resampling = false;
     double position = 0;                // in the work buffer, in frames
     std::vector<float> work;            // history frames, then the block

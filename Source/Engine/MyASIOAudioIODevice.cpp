@@ -147,6 +147,7 @@ juce::String MyASIOAudioIODevice::open (const juce::BigInteger& inputChannels, c
         silence.allocate (largest / sizeof (float), true);
         dropDebt = 0;
         outputDrift.prepare ((int) currentRate, channels, blockFrames);
+        outputDrift.setLearnsDrift (! pipeWireStreams);
         resampledOutput.allocate ((size_t) (outputDrift.getMaxOutputFrames (blockFrames) * channels), true);
     }
 
@@ -263,6 +264,7 @@ void MyASIOAudioIODevice::run()
     scheduling.store (AudioThreads::raiseCurrentThread());
 
     const auto blockBytes = (size_t) (blockFrames * bytesPerFrame);
+    const auto outputLump = streams->getOutputLump() / (size_t) bytesPerFrame * (size_t) bytesPerFrame;
     const auto minimumGap = std::chrono::duration_cast<std::chrono::steady_clock::duration> (
         std::chrono::duration<double> (blockFrames / currentRate / 4.0));
     auto lastBlock = std::chrono::steady_clock::now() - minimumGap;
@@ -379,19 +381,14 @@ void MyASIOAudioIODevice::run()
                 if (ahead > 0)
                     streams->writeOutput (silence.get(), ahead);
 
-                if (pipeWireStreams)
-                {
-                    streams->writeOutput (interleaved.get(), blockBytes);
-                    outputBacklog.passed (blockBytes);
-                }
-                else
-                {
-                    outputDrift.observe ((double) ((queued + ahead) / (size_t) bytesPerFrame),
-                                         (double) (outputCushion.get() / (size_t) bytesPerFrame), blockFrames);
-                    const auto frames = outputDrift.process (interleaved.get(), blockFrames, resampledOutput.get());
-                    streams->writeOutput (resampledOutput.get(), (size_t) (frames * bytesPerFrame));
-                    outputBacklog.passed ((size_t) (frames * bytesPerFrame));
-                }
+                // PipeWire's graph takes a quantum at a time: the level before
+                // a block stands half a quantum above the cushion on average.
+                const auto target = outputCushion.get() + (pipeWireStreams ? outputLump / 2 : 0);
+                outputDrift.observe ((double) ((queued + ahead) / (size_t) bytesPerFrame),
+                                     (double) (target / (size_t) bytesPerFrame), blockFrames);
+                const auto frames = outputDrift.process (interleaved.get(), blockFrames, resampledOutput.get());
+                streams->writeOutput (resampledOutput.get(), (size_t) (frames * bytesPerFrame));
+                outputBacklog.passed ((size_t) (frames * bytesPerFrame));
             }
         }
     }

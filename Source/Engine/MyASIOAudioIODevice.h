@@ -32,11 +32,13 @@
     maxCushionBlocks where the output runs dry (PlaybackCushion), back again
     after quietMs; a stall (more than stallMs) is cut at once, a backlog that
     stood above the cushion, a block and the server's minimum request (its
-    requests come in those steps) for windowMs goes down to the cushion. On
-    Pulse streams the output is resampled a little to hold that cushion
-    (DriftCompensator): the capture clock is the microphone's, the output is
-    read at the speakers' (a null sink's: the system clock), and PipeWire's
-    streams follow one graph.
+    requests come in those steps) for windowMs goes down to the cushion. The
+    output is resampled a little to hold that cushion (DriftCompensator): on
+    Pulse streams the capture clock is the microphone's and the output is
+    read at the speakers' (a null sink's: the system clock); PipeWire's
+    streams follow one graph, but where the graph skipped a cycle of the
+    microphone and not of the speakers (a busy machine), the output would
+    keep a quantum less from then on, until it ran dry.
 
     Created on the engine's worker thread; when the server or the hardware is
     missing, getLastError() says so from the start and open() fails with it. */
@@ -130,7 +132,7 @@ private:
     // The device thread's, set at open:
     BacklogControl inputBacklog, outputBacklog;
     PlaybackCushion outputCushion;
-    DriftCompensator outputDrift;    // Pulse streams: the sink's clock is not the source's
+    DriftCompensator outputDrift;    // the output's level back to its cushion
     juce::HeapBlock<float> resampledOutput;
     size_t dropDebt = 0;             // bytes of output blocks still to drop
     juce::HeapBlock<float> silence;  // the output's cushion, at its largest

@@ -57,12 +57,12 @@ bool PipeWireCardLink::open (int sampleRate)
     for (auto* backlog : { &musicBacklog, &notMixBacklog })
         backlog->setLimits ({ 2 * quantum, quantum, bytesOf (stallMs), bytesOf (windowMs) });
 
-    // The broadcast ring: a quantum ahead at first. Its level before a
-    // block dips to the cushion at least once in a window, give or take the
-    // quantum the graph takes at a time: what stands above that is backlog.
-    // Sinks that were idle stall while they start: what the graph ran dry
-    // then is forgotten after the first window.
-    mixCushion.setLimits ({ quantum, bytesOf (largestCushionMs), bytesOf (cushionStepMs), bytesOf (quietMs), bytesOf (startMs) },
+    // The broadcast ring: firstCushionQuanta ahead at first. Its level
+    // before a block dips to the cushion at least once in a window, give or
+    // take the quantum the graph takes at a time: what stands above that is
+    // backlog. Sinks that were idle stall while they start: what the graph
+    // ran dry then is forgotten after the first window.
+    mixCushion.setLimits ({ firstCushionQuanta * quantum, bytesOf (largestCushionMs), bytesOf (cushionStepMs), bytesOf (quietMs), bytesOf (startMs) },
                           (*connection)[mixStream].xruns.load());
     underrunsSeen = (*connection)[mixStream].xruns.load();
     cushionDue = true;
@@ -70,6 +70,11 @@ bool PipeWireCardLink::open (int sampleRate)
                             bytesOf (windowMs) });
     playbackCushionNow.store (mixCushion.get());
     dropDebt = 0;
+    // Sends are a block or two of the engine's; a larger one passes as it is.
+    const auto mostFrames = sampleRate / 10;
+    mixDrift.prepare (sampleRate, 2, mostFrames);
+    mixDrift.setLearnsDrift (false);
+    resampled.assign ((size_t) mixDrift.getMaxOutputFrames (mostFrames) * 2, 0);
     droppedIn.store (0);
     droppedOut.store (0);
     droppedFetches.store (0);
@@ -87,6 +92,11 @@ void PipeWireCardLink::close()
 size_t PipeWireCardLink::getLargestLump() const noexcept
 {
     return isOpen() ? (*connection)[musicStream].largestLump.load() : 0;
+}
+
+size_t PipeWireCardLink::getQueuedMix() const noexcept
+{
+    return isOpen() ? (*connection)[mixStream].ring.size() : 0;
 }
 
 int PipeWireCardLink::getMusicLump() const
@@ -186,9 +196,23 @@ bool PipeWireCardLink::sendMix (const void* data, int numBytes)
     // Ran dry (the start, or a late block): the cushion first, so that the
     // next late block finds something still playing. Only then: silence
     // between blocks that came in time would be a gap.
+    auto level = queued;
     if (cushionDue && queued < mixCushion.get())
-        side.ring.writeSilence (mixCushion.get() - queued);
+        level += side.ring.writeSilence (mixCushion.get() - queued);
     cushionDue = false;
+
+    // The graph takes a quantum at a time, so the level before a block lies
+    // anywhere from the cushion to a quantum above it: half a quantum above
+    // is where it stands on average.
+    const auto frames = (int) (size / bytesPerFrame);
+    const auto quantum = (size_t) quantumFrames * bytesPerFrame;
+    mixDrift.observe ((double) (level / bytesPerFrame), (double) ((mixCushion.get() + quantum / 2) / bytesPerFrame), frames);
+    if ((size_t) mixDrift.getMaxOutputFrames (frames) * 2 <= resampled.size())
+    {
+        const auto written = mixDrift.process (reinterpret_cast<const std::int32_t*> (bytes), frames, resampled.data());
+        bytes = reinterpret_cast<const char*> (resampled.data());
+        size = (size_t) written * bytesPerFrame;
+    }
 
     const auto written = side.ring.write (bytes, size);
     mixBacklog.passed (written);

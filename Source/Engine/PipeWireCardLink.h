@@ -2,12 +2,14 @@
 
 #include "Engine/AudioRing.h"
 #include "Engine/BacklogControl.h"
+#include "Engine/DriftCompensator.h"
 #include "Engine/PipeWireStreams.h"
 #include "Engine/PlaybackCushion.h"
 #include "Engine/VirtualCardLink.h"
 
 #include <atomic>
 #include <memory>
+#include <vector>
 
 /** The card link on PipeWire, natively: three streams of libpipewire on a
     connection of its own, without the Pulse server in between. Through
@@ -30,7 +32,14 @@
       holds more than stallMs. The broadcast ring starts again with a cushion
       of silence when the graph found it dry (the cushion grows a step each
       time, PlaybackCushion; what the start cost is forgotten after its first
-      startMs), and drops blocks while it stalls or a backlog stood.
+      startMs), and drops blocks while it stalls or a backlog stood. One
+      graph clock leaves no drift, but the graph skips a cycle now and then
+      on a busy machine (an xrun: PipeWire's own loopback drops too), and
+      where the microphone lost the cycle and the broadcast did not, the
+      ring keeps a quantum less from then on, until it runs dry (a gap on
+      stream) a while later. The blocks are played a little faster or slower
+      (DriftCompensator) to bring the ring back to its cushion in a few
+      seconds, as the Pulse link does against the sinks' clock.
     What is dropped or ran dry is counted (getStats).
 
     open() fails (false, getLastError()) when no PipeWire server answers or
@@ -39,6 +48,11 @@ class PipeWireCardLink : public VirtualCardLink
 {
 public:
     static constexpr int quantumFrames = 128;   // the graph's quantum the streams ask for
+    // The broadcast ring's cushion at first, in quanta. A cycle the graph
+    // skipped on the microphone's side takes a quantum of it until the ring
+    // is back at its level (seconds): with one quantum, the next block a
+    // little late ran dry.
+    static constexpr int firstCushionQuanta = 2;
     static constexpr int stallMs = 100;         // a ring holding more was stalled
     static constexpr int windowMs = 1000;       // how long a backlog must stand before it goes
     static constexpr int ringMs = 2000;         // room in each ring, far beyond the stall limit
@@ -73,6 +87,9 @@ public:
     /** The broadcast ring's cushion now, in bytes (the sending thread's figure). */
     size_t getPlaybackCushion() const noexcept { return playbackCushionNow.load(); }
 
+    /** What the broadcast ring holds now, in bytes (any thread). */
+    size_t getQueuedMix() const noexcept;
+
     /** The largest lump a capture callback delivered, in bytes. */
     size_t getLargestLump() const noexcept;
 
@@ -93,6 +110,8 @@ private:
     juce::uint32 underrunsSeen = 0;
     bool cushionDue = false; // the graph found the ring dry (or it starts): silence goes ahead of the next block
     size_t dropDebt = 0;
+    DriftCompensator mixDrift;
+    std::vector<std::int32_t> resampled;   // a block of the mix after mixDrift
     std::atomic<size_t> playbackCushionNow { 0 };
     std::atomic<juce::int64> droppedIn { 0 }, droppedOut { 0 };
     std::atomic<int> droppedFetches { 0 }, droppedSends { 0 };

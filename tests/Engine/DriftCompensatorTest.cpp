@@ -107,3 +107,40 @@ TEST (DriftCompensator, ResampledAudioHasNoSeamsAndKeepsItsLevel)
     EXPECT_NEAR (peak / 2147483647.0, 0.5, 0.005);
     EXPECT_LT (drift.getRatio(), 1.0);   // it ended far above the target
 }
+
+TEST (DriftCompensator, OnOneClockALostQuantumComesBackWithoutOvershoot)
+{
+    // Writer and reader on one graph's clock; at 5 s the reader takes a
+    // quantum (128 frames) the writer never had, as when the graph skipped
+    // the writer's cycle. The level comes back within seconds, and stays
+    // there: the integral, which learns the clocks' difference, is off.
+    // With it on, the second the level stood low is learnt as a drift and
+    // the level overshoots.
+    struct Case { bool learns; bool overshoots; };
+    for (const auto c : { Case { false, false }, Case { true, true } })
+    {
+        SCOPED_TRACE (c.learns);
+        DriftCompensator drift;
+        drift.prepare (rate, 2, 4096);
+        drift.setLearnsDrift (c.learns);
+        const double target = 256;
+        double level = target;
+        double highest = 0, atTen = 0;
+        std::vector<std::int32_t> in ((size_t) block * 2, 0), out ((size_t) drift.getMaxOutputFrames (block) * 2);
+
+        for (int i = 0; i < 100 * 30; ++i)
+        {
+            if (i == 100 * 5)
+                level -= 128;
+            drift.observe (level, target, block);
+            level += drift.process (in.data(), block, out.data()) - block;
+            if (i > 100 * 5)
+                highest = std::max (highest, level);
+            if (i == 100 * 10)
+                atTen = level;
+        }
+        EXPECT_NEAR (atTen, target, 32) << "five seconds after the loss";
+        EXPECT_NEAR (level, target, 4) << "at the end";
+        EXPECT_EQ (highest > target + 16, c.overshoots) << "highest " << highest;
+    }
+}

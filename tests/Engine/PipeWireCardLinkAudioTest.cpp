@@ -14,6 +14,7 @@
 #include "support/TempProgramFolder.h"
 
 #include <gtest/gtest.h>
+#include <cmath>
 #include <vector>
 
 namespace
@@ -121,6 +122,62 @@ TEST_F (PipeWireCardLinkAudio, MusicComesInAtItsLevelAndWhatIsSentReachesTheVirt
     EXPECT_NEAR (level (fetched), toneAmplitude, 0.01) << "music as the link fetched it";
     EXPECT_NEAR (level (AudioSignals::readRaw (recording)), toneAmplitude, 0.01) << "the virtual microphone";
     EXPECT_EQ (link.getStats().overruns, 0u);
+}
+
+TEST_F (PipeWireCardLinkAudio, ABroadcastThatCameShortComesBackToItsCushion)
+{
+    playMusic();
+    ASSERT_TRUE (waitForMusic()) << "the music sink's monitor delivers nothing";
+
+    // Music passed straight back out is sent at the graph's pace. The level
+    // the ring holds before a send, averaged over each second, until one
+    // second's is within a quarter quantum of the cushion and half a quantum
+    // (the graph takes a quantum at a time: the level before a send stands
+    // that much above the cushion on average). This machine's graph skips a
+    // cycle now and then, which moves the level too: one second near the
+    // target is enough, not every second.
+    const auto quantum = (double) PipeWireCardLink::quantumFrames * 8;
+    const auto passUntilAtTarget = [this, quantum] (int seconds, int shortBy)
+    {
+        std::vector<double> means;
+        for (int second = 0; second < seconds; ++second)
+        {
+            const auto end = juce::Time::getMillisecondCounterHiRes() + 1000.0;
+            double sum = 0;
+            int count = 0;
+            while (juce::Time::getMillisecondCounterHiRes() < end)
+            {
+                arrived.wait (100);
+                arrived.reset();
+                const auto n = link.fetchMusic (buffer.data(), (int) buffer.size());
+                if (n <= 0)
+                    continue;
+                // A cycle the graph skipped: the microphone's part of it never came.
+                const auto lost = juce::jmin (shortBy, n);
+                shortBy -= lost;
+                sum += (double) link.getQueuedMix();
+                ++count;
+                if (n > lost)
+                    EXPECT_TRUE (link.sendMix (buffer.data() + lost, n - lost));
+            }
+            means.push_back (count > 0 ? sum / count : -1.0);
+            const auto target = (double) link.getPlaybackCushion() + quantum / 2;
+            if (second > 0 && std::abs (means.back() - target) < quantum / 4)
+                return juce::String();
+        }
+        juce::String seen;
+        for (auto m : means)
+            seen << juce::String (m, 0) << " ";
+        return "target " + juce::String ((double) link.getPlaybackCushion() + quantum / 2, 0) + ", levels " + seen;
+    };
+
+    const auto settled = passUntilAtTarget (12, 0);
+    EXPECT_TRUE (settled.isEmpty()) << "before: " << settled;
+
+    // Half a quantum short once: a ring that kept that deficit would run dry
+    // at the next block a little late.
+    const auto recovered = passUntilAtTarget (12, (int) quantum / 2);
+    EXPECT_TRUE (recovered.isEmpty()) << "after: " << recovered;
 }
 
 TEST_F (PipeWireCardLinkAudio, AFetchAfterABacklogKeepsOnlyTheNewestCushion)
