@@ -11,13 +11,16 @@ export CCACHE_SLOPPINESS=time_macros CCACHE_BASEDIR=$top CCACHE_NOHASHDIR=1
 if [ ! -f "$build/build.ninja" ]; then
     cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 fi
-# One build at a time on this machine (2 cores): other builds wait their turn.
-exec 9>/tmp/zuv-build.lock
+# One build at a time per build folder; builds of other checkouts run beside it.
+# ZUV_JOBS limits the compile jobs (default: Ninja's own choice).
+exec 9>"$build/.build.lock"
 flock 9
+jobs=()
+[ -n "${ZUV_JOBS:-}" ] && jobs=(-j "$ZUV_JOBS")
 
 echo "Building in $build ..."
 set +e
-ninja -C "$build" "$@" >"$build/last-build.log" 2>&1
+ninja -C "$build" "${jobs[@]}" "$@" >"$build/last-build.log" 2>&1
 status=$?
 set -e
 if [ $status -ne 0 ]; then
