@@ -2,6 +2,7 @@
 #include "App/AppTexts.h"
 #include "App/ArtWork.h"
 #include "App/DisplayScale.h"
+#include "App/ProfileFile.h"
 #include "App/ProgramFolder.h"
 #include "App/UI/EffectFileOpener.h"
 #include "App/UI/MainWindow.h"
@@ -91,6 +92,10 @@ void AssistantApplication::initialise (const juce::String&)
     createDataFolders();
     ArtWork::installMissing (getProgramFile ("images"));
 
+    // A settings file in another encoding or damaged is read as well as it can
+    // be and put right before anything writes to it; the user hears of it once.
+    const auto settingsNotice = ProfileFile::repair (getSettingsPath());
+
     splash = std::make_unique<MyFlashWindow>();
 
     initBrowserHost();
@@ -124,6 +129,10 @@ void AssistantApplication::initialise (const juce::String&)
     updateTray (TrayHost::isPresent());
 
     commandManager.registerAllCommandsForTarget (this);
+
+    if (settingsNotice.isNotEmpty())
+        juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, juce::String::fromUTF8 ("提示"),
+                                                settingsNotice);
 
     // Files named on the command line open once the window is up.
     if (const auto files = handOverText(); files.isNotEmpty())

@@ -1,6 +1,7 @@
 #include "App/ProfileFile.h"
 #include "App/AtomicWrite.h"
-#include "App/Utf8Text.h"
+#include "App/BoundedFile.h"
+#include "App/ProfileText.h"
 
 #include <mutex>
 
@@ -12,16 +13,60 @@ namespace
         return lock;
     }
 
-    juce::StringArray readLines (const juce::File& file)
+    /** A settings file as read: its lines, and what was wrong with it. */
+    struct Contents
     {
         juce::StringArray lines;
-        if (file.existsAsFile())
-            lines.addLines (Utf8Text::loadFile (file));
+        BoundedFile::Status status = BoundedFile::Status::missing;
+        int damage = 0;              // ProfileText::Damage flags
+        juce::MemoryBlock bytes;     // as they were on disk
+    };
 
+    Contents readContents (const juce::File& file)
+    {
+        Contents contents;
+        contents.status = BoundedFile::read (file, BoundedFile::Limit::settings, contents.bytes);
+        if (contents.status == BoundedFile::Status::ok)
+        {
+            const auto decoded = ProfileText::decode (contents.bytes.getData(), contents.bytes.getSize());
+            contents.damage = decoded.damage;
+            contents.lines.addLines (decoded.text);
+        }
+
+        auto& lines = contents.lines;
         while (! lines.isEmpty() && lines[lines.size() - 1].trim().isEmpty())
             lines.remove (lines.size() - 1);
 
-        return lines;
+        return contents;
+    }
+
+    juce::StringArray readLines (const juce::File& file)
+    {
+        return readContents (file).lines;
+    }
+
+    /** Before a settings file that is not what our writer writes is replaced,
+        what it held is kept beside it: its bytes copied (or, when it is too
+        large to read, the file itself moved) to "<name>.bad". False when the
+        file must not be replaced: it is not a regular file, cannot be read,
+        or the copy failed. */
+    bool keepDamaged (const juce::File& file, const Contents& contents)
+    {
+        const auto bad = ProfileFile::damagedCopyOf (file);
+        switch (contents.status)
+        {
+            case BoundedFile::Status::missing:    return true;
+            case BoundedFile::Status::tooLarge:   return file.moveFileTo (bad);
+            case BoundedFile::Status::notRegular:
+            case BoundedFile::Status::unreadable: return false;
+            case BoundedFile::Status::ok:         break;
+        }
+        return contents.damage == 0 || writeFileAtomically (bad, contents.bytes);
+    }
+
+    juce::String fileText (const juce::StringArray& lines)
+    {
+        return lines.isEmpty() ? juce::String() : lines.joinIntoString ("\r\n") + "\r\n";
     }
 
     bool isSectionHeader (const juce::String& trimmedLine)
@@ -152,7 +197,11 @@ namespace ProfileFile
         const std::lock_guard<std::mutex> guard (writeLock());
 
         const juce::File file (path);
-        auto lines = readLines (file);
+        auto contents = readContents (file);
+        if (! keepDamaged (file, contents))
+            return false;
+
+        auto& lines = contents.lines;
         const auto where = locate (lines, section, key);
         const auto entry = key + "=" + value;
 
@@ -168,6 +217,49 @@ namespace ProfileFile
             lines.add (entry);
         }
 
-        return writeTextFileAtomically (file, lines.joinIntoString ("\r\n") + "\r\n");
+        return writeTextFileAtomically (file, fileText (lines));
+    }
+
+    juce::File damagedCopyOf (const juce::File& file)
+    {
+        return file.getSiblingFile (file.getFileName() + ".bad");
+    }
+
+    juce::String repair (const juce::String& path)
+    {
+        const std::lock_guard<std::mutex> guard (writeLock());
+
+        const juce::File file (path);
+        const auto contents = readContents (file);
+        const auto name = juce::String::fromUTF8 ("设置文件“") + file.getFullPathName() + juce::String::fromUTF8 ("”");
+        const auto badName = damagedCopyOf (file).getFileName();
+
+        switch (contents.status)
+        {
+            case BoundedFile::Status::missing:
+                return {};
+            case BoundedFile::Status::notRegular:
+            case BoundedFile::Status::unreadable:
+                return BoundedFile::describe (contents.status, file, BoundedFile::Limit::settings)
+                     + juce::String::fromUTF8 ("\n这次运行使用默认设置,更改的设置不会保存。");
+            case BoundedFile::Status::tooLarge:
+                if (! keepDamaged (file, contents))
+                    return BoundedFile::describe (contents.status, file, BoundedFile::Limit::settings);
+                return name + juce::String::fromUTF8 ("太大,不像是设置文件,已改名为“") + badName
+                     + juce::String::fromUTF8 ("”;这次运行使用默认设置。");
+            case BoundedFile::Status::ok:
+                break;
+        }
+
+        if (contents.damage == 0)
+            return {};
+
+        if (! keepDamaged (file, contents) || ! writeTextFileAtomically (file, fileText (contents.lines)))
+            return name + ProfileText::describe (contents.damage)
+                 + juce::String::fromUTF8 (",已尽量读出其中的设置,但无法改存这个文件。");
+
+        return name + ProfileText::describe (contents.damage)
+             + juce::String::fromUTF8 (",已尽量读出其中的设置并改存为UTF-8编码;原来的文件另存为“") + badName
+             + juce::String::fromUTF8 ("”。");
     }
 }

@@ -32,6 +32,17 @@ namespace ProfileFile
     bool writeString (const juce::String& section, const juce::String& key,
                       const juce::String& value, const juce::String& path);
 
+    /** Where a damaged settings file is kept before it is replaced: "<name>.bad". */
+    juce::File damagedCopyOf (const juce::File& file);
+
+    /** Rewrites a settings file that is not plain UTF-8 text (UTF-16, GBK,
+        NUL bytes, bytes of no encoding) as the UTF-8 text it was read as,
+        after copying it to damagedCopyOf; moves a file too large to be one
+        aside the same way. Returns a sentence for the user that says what
+        was found and done, or nothing when the file was fine or absent.
+        Writes repair such a file the same way, without the sentence. */
+    juce::String repair (const juce::String& path);
+
     /** Parses an integer the way GetPrivateProfileInt does. */
     int parseProfileInt (const juce::String& text);
 }

@@ -1,4 +1,5 @@
 #include "App/ServiceConfig.h"
+#include "App/BoundedFile.h"
 #include "App/AtomicWrite.h"
 #include "App/CipherDocument.h"
 #include "App/CipherKeys.h"
@@ -36,11 +37,8 @@ bool ServiceConfig::load()
 
 bool ServiceConfig::loadFrom (const juce::File& file)
 {
-    if (! file.existsAsFile())
-        return false;
-
     juce::MemoryBlock data;
-    if (! file.loadFileAsData (data))
+    if (BoundedFile::read (file, BoundedFile::Limit::smallRecord, data) != BoundedFile::Status::ok)
         return false;
 
     const auto text = CipherDocument::decipher (data, CipherKeys::serviceConfigKey());

@@ -1,4 +1,5 @@
 #include "App/SoundCache.h"
+#include "App/BoundedFile.h"
 #include "App/AtomicWrite.h"
 #include "App/CipherDocument.h"
 #include "App/CipherKeys.h"
@@ -38,7 +39,8 @@ namespace SoundCache
         juce::MemoryBlock data;
 
         // A record whose length is not a whole number of blocks cannot be ours.
-        if (! file.existsAsFile() || ! file.loadFileAsData (data) || data.getSize() % 8 != 0)
+        if (BoundedFile::read (file, BoundedFile::Limit::smallRecord, data) != BoundedFile::Status::ok
+            || data.getSize() % 8 != 0)
             return std::nullopt;
 
         const auto root = SafeXml::parse (CipherDocument::decipherLeniently (data, CipherKeys::soundCacheKey()));

@@ -2,12 +2,14 @@ target_sources(zuv_core PRIVATE
     App/AppSettings.cpp
     App/AppTexts.cpp
     App/AtomicWrite.cpp
+    App/BoundedFile.cpp
     App/CipherDocument.cpp
     App/CipherKeys.cpp
     App/MainWindowListener.cpp
     App/DisplayScale.cpp
     App/MyMessage.cpp
     App/ProfileFile.cpp
+    App/ProfileText.cpp
     App/ProgramFolder.cpp
     App/RequestDownload.cpp
     App/ServiceConfig.cpp

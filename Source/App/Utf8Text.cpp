@@ -76,10 +76,13 @@ namespace Utf8Text
         return juce::String::fromUTF8 (clean.data(), (int) clean.size());
     }
 
-    juce::String loadFile (const juce::File& file)
+    juce::String loadFile (const juce::File& file, juce::int64 maxBytes, BoundedFile::Status* status)
     {
         juce::MemoryBlock data;
-        if (! file.loadFileAsData (data))
+        const auto read = BoundedFile::read (file, maxBytes, data);
+        if (status != nullptr)
+            *status = read;
+        if (read != BoundedFile::Status::ok)
             return {};
 
         auto* bytes = static_cast<const char*> (data.getData());

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "App/BoundedFile.h"
+
 #include <juce_core/juce_core.h>
 
 /** Text from bytes that ought to be UTF-8 (files, deciphered documents).
@@ -21,6 +23,7 @@ namespace Utf8Text
         starts with (an editor that saved such a file as text adds a second;
         our writers write none, so a mark left behind would turn the first
         line into another one when the file is next read); empty when the
-        file cannot be read. */
-    juce::String loadFile (const juce::File& file);
+        file cannot be read, is not a regular file or holds more than
+        maxBytes (BoundedFile says which, through status). */
+    juce::String loadFile (const juce::File& file, juce::int64 maxBytes, BoundedFile::Status* status = nullptr);
 }

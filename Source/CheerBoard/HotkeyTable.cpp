@@ -163,7 +163,7 @@ bool HotkeyTable::load (const juce::File& file)
         clear();
         return false;
     }
-    return loadFromText (Utf8Text::loadFile (file));
+    return loadFromText (Utf8Text::loadFile (file, BoundedFile::Limit::listFile));
 }
 
 bool HotkeyTable::save (const juce::File& file) const

@@ -87,5 +87,5 @@ juce::Array<DownloadItem> DownRecordFile::load (const juce::File& file)
 {
     if (! file.existsAsFile())
         return {};
-    return parse (Utf8Text::loadFile (file));
+    return parse (Utf8Text::loadFile (file, BoundedFile::Limit::downRecord));
 }

@@ -25,7 +25,23 @@ namespace EffectFileFormat
 
     bool isEffectRoot (const juce::XmlElement* root)
     {
-        return root != nullptr && root->getTagName().equalsIgnoreCase (rootTag);
+        if (root == nullptr || ! root->getTagName().equalsIgnoreCase (rootTag))
+            return false;
+
+        int filters = 0, connections = 0;
+        for (auto* child : root->getChildIterator())
+        {
+            if (child->hasTagName ("FILTER") && ++filters > maxFilters)
+                return false;
+            if (child->hasTagName ("CONNECTION") && ++connections > maxConnections)
+                return false;
+        }
+        return true;
+    }
+
+    BoundedFile::Status readFile (const juce::File& file, juce::MemoryBlock& data)
+    {
+        return BoundedFile::read (file, BoundedFile::Limit::effect, data);
     }
 
     std::unique_ptr<juce::XmlElement> decode (const juce::MemoryBlock& data)

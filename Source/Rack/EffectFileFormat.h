@@ -1,5 +1,7 @@
 #pragma once
 
+#include "App/BoundedFile.h"
+
 #include <juce_core/juce_core.h>
 #include <optional>
 
@@ -28,6 +30,17 @@ namespace EffectFileFormat
         cannot be deciphered, are not XML or the root is not "FILTERGRAPH". */
     std::unique_ptr<juce::XmlElement> decode (const juce::MemoryBlock& data);
 
-    /** Whether the element is an effect document's root. */
+    /** The most nodes and connections an effect may have. A real effect has
+        a handful of each; a document with hundreds of thousands would take
+        minutes and gigabytes to build into a graph. */
+    inline constexpr int maxFilters = 512;
+    inline constexpr int maxConnections = 8192;
+
+    /** Whether the element is an effect document's root: the tag, and no
+        more filters and connections than an effect can have. */
     bool isEffectRoot (const juce::XmlElement* root);
+
+    /** An effect file's bytes (enciphered or plain, as they are); anything
+        but a regular file of at most BoundedFile::Limit::effect is refused. */
+    BoundedFile::Status readFile (const juce::File& file, juce::MemoryBlock& data);
 }

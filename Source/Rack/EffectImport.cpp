@@ -31,12 +31,14 @@ juce::Result EffectImport::readEffect (const juce::File& source, juce::MemoryBlo
         return juce::Result::fail ("not a file");
     if (effectNameFor (source).isEmpty())
         return juce::Result::fail ("the file has no name to import it under");
-    if (source.getSize() > maximumFileSize)
-        return juce::Result::fail ("the file is too large to be an effect");
-
     juce::MemoryBlock data;
-    if (! source.loadFileAsData (data))
-        return juce::Result::fail ("the file cannot be read");
+    switch (EffectFileFormat::readFile (source, data))
+    {
+        case BoundedFile::Status::ok:         break;
+        case BoundedFile::Status::tooLarge:   return juce::Result::fail ("the file is too large to be an effect");
+        case BoundedFile::Status::notRegular: return juce::Result::fail ("not a regular file");
+        default:                              return juce::Result::fail ("the file cannot be read");
+    }
 
     if (EffectFileFormat::decode (data) != nullptr)
     {

@@ -13,9 +13,6 @@ namespace EffectImport
     /** The library category imported effects go to. */
     juce::String categoryName();
 
-    /** Files larger than this are not effects; they are refused unread. */
-    inline constexpr juce::int64 maximumFileSize = 16 * 1024 * 1024;
-
     /** The effect name a file is imported under: its name without the extension. */
     juce::String effectNameFor (const juce::File& source);
 

@@ -409,7 +409,7 @@ juce::String FilterGraph::getDocumentTitle()
 juce::Result FilterGraph::loadDocument (const juce::File& file)
 {
     juce::MemoryBlock data;
-    if (! file.loadFileAsData (data))
+    if (EffectFileFormat::readFile (file, data) != BoundedFile::Status::ok)
         return juce::Result::fail (" ");
 
     auto root = EffectFileFormat::decode (data);

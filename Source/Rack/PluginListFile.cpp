@@ -45,6 +45,6 @@ namespace PluginListFile
             list.clearBlacklistedFiles();
             return false;
         }
-        return readText (list, Utf8Text::loadFile (file));
+        return readText (list, Utf8Text::loadFile (file, BoundedFile::Limit::pluginList));
     }
 }

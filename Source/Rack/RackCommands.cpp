@@ -2,6 +2,8 @@
 #include "Rack/EffectFileFormat.h"
 #include "Rack/EffectRenderer.h"
 #include "App/AtomicWrite.h"
+#include "App/SafeXml.h"
+#include "App/Utf8Text.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -22,9 +24,9 @@ namespace
 
         const auto file = argumentFile (args[0]);
         juce::MemoryBlock data;
-        if (! file.loadFileAsData (data))
+        if (const auto read = EffectFileFormat::readFile (file, data); read != BoundedFile::Status::ok)
         {
-            ToolCommands::err ("zuvtool: cannot read " + file.getFullPathName());
+            ToolCommands::err ("zuvtool: " + BoundedFile::describe (read, file, BoundedFile::Limit::effect));
             return 1;
         }
 
@@ -48,18 +50,34 @@ namespace
         }
 
         const auto source = argumentFile (args[0]);
-        juce::XmlDocument document (source);
-        auto root = document.getDocumentElement();
+        BoundedFile::Status read {};
+        const auto text = Utf8Text::loadFile (source, BoundedFile::Limit::effect, &read);
+        if (read != BoundedFile::Status::ok)
+        {
+            ToolCommands::err ("zuvtool: " + BoundedFile::describe (read, source, BoundedFile::Limit::effect));
+            return 1;
+        }
+
+        // The same parser as every document from outside: JUCE's own recurses
+        // once per nesting level and overflows the stack on a deep document.
+        auto root = SafeXml::parse (text);
         if (root == nullptr)
         {
-            ToolCommands::err ("zuvtool: cannot read XML from " + source.getFullPathName() + ": "
-                               + document.getLastParseError());
+            ToolCommands::err ("zuvtool: " + source.getFullPathName() + " is not XML this program reads (at most "
+                               + juce::String (SafeXml::maxDepth) + " levels deep)");
+            return 1;
+        }
+        if (! root->getTagName().equalsIgnoreCase (EffectFileFormat::rootTag))
+        {
+            ToolCommands::err ("zuvtool: the root element of " + source.getFullPathName() + " is <"
+                               + root->getTagName() + ">, an effect needs <" + EffectFileFormat::rootTag + ">");
             return 1;
         }
         if (! EffectFileFormat::isEffectRoot (root.get()))
         {
-            ToolCommands::err ("zuvtool: the root element of " + source.getFullPathName() + " is <"
-                               + root->getTagName() + ">, an effect needs <" + EffectFileFormat::rootTag + ">");
+            ToolCommands::err ("zuvtool: " + source.getFullPathName() + " has more than "
+                               + juce::String (EffectFileFormat::maxFilters) + " filters or "
+                               + juce::String (EffectFileFormat::maxConnections) + " connections");
             return 1;
         }
 

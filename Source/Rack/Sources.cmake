@@ -42,6 +42,7 @@ set_source_files_properties(Rack/OutsideProcessors.cpp PROPERTIES COMPILE_DEFINI
 add_executable(zuv_efx_encoder
     Rack/EffectEncoderMain.cpp
     Rack/EffectFileFormat.cpp
+    App/BoundedFile.cpp
     App/CipherDocument.cpp
     App/CipherKeys.cpp
     App/SafeXml.cpp

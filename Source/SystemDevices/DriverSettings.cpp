@@ -37,7 +37,7 @@ bool DriverSettings::reload()
         return true;
 
     juce::StringArray lines;
-    lines.addLines (Utf8Text::loadFile (file));
+    lines.addLines (Utf8Text::loadFile (file, BoundedFile::Limit::settings));
 
     Key* current = nullptr;
     for (auto line : lines)

@@ -61,7 +61,7 @@ RestoreDevicesFile::ReadResult RestoreDevicesFile::read (const juce::File& file,
     if (! file.existsAsFile())
         return noFile;
 
-    const auto root = SafeXml::parse (Utf8Text::loadFile (file));
+    const auto root = SafeXml::parse (Utf8Text::loadFile (file, BoundedFile::Limit::listFile));
     if (root == nullptr)
         return notParsed;
 

@@ -118,7 +118,7 @@ namespace
     int readEffect (const juce::File& file)
     {
         juce::MemoryBlock data;
-        if (! file.loadFileAsData (data))
+        if (EffectFileFormat::readFile (file, data) != BoundedFile::Status::ok)
             return -1;
         const auto root = EffectFileFormat::decode (data);
         if (root == nullptr)

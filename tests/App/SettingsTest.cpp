@@ -1,6 +1,7 @@
 #include "App/AppSettings.h"
 #include "App/AppTexts.h"
 #include "App/ProfileFile.h"
+#include "App/ProfileText.h"
 #include "App/ProgramFolder.h"
 #include "support/TempProgramFolder.h"
 
@@ -147,4 +148,169 @@ TEST (AppTexts, KnownAndUnknownKeys)
     EXPECT_EQ (AppTexts::get (43), "");
     EXPECT_EQ (AppTexts::get (0), "");
     EXPECT_EQ (AppTexts::get (66), "");
+}
+
+namespace
+{
+    /** The settings as Windows tools and damage leave them. Each holds MusicVol=33,
+        MicVol=44, RecVol=55 and a Chinese device name. */
+    std::string utf16 (const std::u16string& text, bool bigEndian)
+    {
+        std::string bytes = bigEndian ? "\xfe\xff" : "\xff\xfe";
+        for (auto unit : text)
+        {
+            const char high = (char) (unit >> 8), low = (char) (unit & 0xff);
+            bytes += bigEndian ? high : low;
+            bytes += bigEndian ? low : high;
+        }
+        return bytes;
+    }
+
+    const std::u16string plainText = u"[set]\r\nMusicVol=33\r\nDefaultInternalPlayDevice=耳机(USB)\r\nMicVol=44\r\nRecVol=55\r\n";
+
+    // "耳机" in GBK is B6 FA BB FA.
+    const std::string gbkDevice = "DefaultInternalPlayDevice=\xb6\xfa\xbb\xfa(USB)";
+
+    struct DamagedSettings
+    {
+        const char* what;
+        std::string bytes;
+        int damage;
+    };
+
+    std::vector<DamagedSettings> damagedSettingsFiles()
+    {
+        return {
+            { "UTF-16 LE with its mark", utf16 (plainText, false), ProfileText::utf16 },
+            { "UTF-16 BE with its mark", utf16 (plainText, true), ProfileText::utf16 },
+            { "GBK values", "[set]\r\nMusicVol=33\r\n" + gbkDevice + "\r\nMicVol=44\r\nRecVol=55\r\n", ProfileText::gbk },
+            { "NUL bytes ending lines",
+              std::string ("[set]\r\nMusicVol=33\0MicVol=44\r\n", 30) + std::string (12, '\0')
+                  + "RecVol=55\r\nDefaultInternalPlayDevice=\xe8\x80\xb3\xe6\x9c\xba(USB)\r\n",
+              ProfileText::nulBytes },
+            { "GBK and a NUL run",
+              std::string ("[set]\r\nMusicVol=33\r\n", 20) + std::string (3, '\0') + gbkDevice + "\nMicVol=44\nRecVol=55\n",
+              ProfileText::gbk | ProfileText::nulBytes },
+        };
+    }
+
+    void expectAllSettings (const char* what)
+    {
+        EXPECT_EQ (AppSettings::getMusicVol(), 33) << what;
+        EXPECT_EQ (AppSettings::getMicVol(), 44) << what;
+        EXPECT_EQ (AppSettings::getRecVol(), 55) << what;
+        EXPECT_EQ (AppSettings::getDefaultInternalPlayDevice(), juce::String::fromUTF8 ("耳机(USB)")) << what;
+    }
+
+    juce::MemoryBlock bytesOf (const juce::File& file)
+    {
+        juce::MemoryBlock data;
+        file.loadFileAsData (data);
+        return data;
+    }
+}
+
+TEST (Settings, DamagedOrForeignFilesAreReadWholeRepairedOnceAndKept)
+{
+    for (const auto& damaged : damagedSettingsFiles())
+    {
+        TempProgramFolder home;
+        const auto file = home.file ("setting/set.ini");
+        ASSERT_TRUE (file.replaceWithData (damaged.bytes.data(), damaged.bytes.size()));
+        const juce::MemoryBlock original (damaged.bytes.data(), damaged.bytes.size());
+
+        EXPECT_EQ (ProfileText::decode (damaged.bytes.data(), damaged.bytes.size()).damage, damaged.damage) << damaged.what;
+        expectAllSettings (damaged.what);
+
+        // Repaired: the copy holds the file as it was, the file is our UTF-8 with everything it held.
+        const auto notice = ProfileFile::repair (getSettingsPath());
+        EXPECT_TRUE (notice.contains ("set.ini.bad")) << damaged.what << ": " << notice;
+        EXPECT_EQ (bytesOf (ProfileFile::damagedCopyOf (file)), original) << damaged.what;
+        const auto repaired = bytesOf (file);
+        EXPECT_EQ (ProfileText::decode (repaired.getData(), repaired.getSize()).damage, 0) << damaged.what;
+        expectAllSettings (damaged.what);
+
+        // Said once: the repaired file needs nothing more.
+        EXPECT_EQ (ProfileFile::repair (getSettingsPath()), "") << damaged.what;
+
+        AppSettings::setMonitorVol (66);
+        expectAllSettings (damaged.what);
+        EXPECT_EQ (AppSettings::getMonitorVol(), 66) << damaged.what;
+    }
+}
+
+TEST (Settings, AWriteToADamagedFileKeepsEverythingItHeldAndACopy)
+{
+    for (const auto& damaged : damagedSettingsFiles())
+    {
+        TempProgramFolder home;
+        const auto file = home.file ("setting/set.ini");
+        ASSERT_TRUE (file.replaceWithData (damaged.bytes.data(), damaged.bytes.size()));
+
+        AppSettings::setMonitorVol (66);
+        expectAllSettings (damaged.what);
+        EXPECT_EQ (AppSettings::getMonitorVol(), 66) << damaged.what;
+        EXPECT_EQ (bytesOf (ProfileFile::damagedCopyOf (file)), juce::MemoryBlock (damaged.bytes.data(), damaged.bytes.size()))
+            << damaged.what;
+    }
+}
+
+TEST (Settings, APlainFileNeedsNoRepairAndLeavesNoCopy)
+{
+    for (const char* text : { "[set]\r\nMusicVol=33\r\n", "\xef\xbb\xbf[set]\nMusicVol=33\n", "" })
+    {
+        TempProgramFolder home;
+        const auto file = home.file ("setting/set.ini");
+        ASSERT_TRUE (file.replaceWithData (text, strlen (text)));
+        EXPECT_EQ (ProfileFile::repair (getSettingsPath()), "");
+        AppSettings::setMonitorVol (66);
+        EXPECT_FALSE (ProfileFile::damagedCopyOf (file).exists()) << text;
+    }
+}
+
+TEST (Settings, BytesOfNoEncodingBecomeReplacementsButTheCopyKeepsThem)
+{
+    TempProgramFolder home;
+    const auto file = home.file ("setting/set.ini");
+    const std::string text = "[set]\r\nMusicVol=33\r\nAssistSoundDevice=\xff\xfe\xfd\x80\r\nMicVol=44\r\n";
+    ASSERT_TRUE (file.replaceWithData (text.data(), text.size()));
+
+    EXPECT_EQ (ProfileText::decode (text.data(), text.size()).damage, ProfileText::invalidBytes);
+    EXPECT_TRUE (ProfileFile::repair (getSettingsPath()).isNotEmpty());
+    EXPECT_EQ (AppSettings::getMusicVol(), 33);
+    EXPECT_EQ (AppSettings::getMicVol(), 44);
+    EXPECT_EQ (bytesOf (ProfileFile::damagedCopyOf (file)), juce::MemoryBlock (text.data(), text.size()));
+}
+
+TEST (Settings, ASettingsFileThatIsNoRegularFileIsNeitherReadNorReplaced)
+{
+    TempProgramFolder home;
+    const auto file = home.file ("setting/set.ini");
+    ASSERT_TRUE (juce::File ("/dev/zero").createSymbolicLink (file, true));
+
+    EXPECT_EQ (AppSettings::getMusicVol(), 70);
+    EXPECT_TRUE (ProfileFile::repair (getSettingsPath()).isNotEmpty());
+    AppSettings::setMusicVol (10);
+    EXPECT_TRUE (file.isSymbolicLink());
+    EXPECT_EQ (file.getLinkedTarget(), juce::File ("/dev/zero"));
+}
+
+TEST (Settings, ASettingsFileTooLargeToBeOneIsMovedAside)
+{
+    TempProgramFolder home;
+    const auto file = home.file ("setting/set.ini");
+    {
+        juce::FileOutputStream out (file);
+        out << "[set]\r\nMusicVol=33\r\n";
+        juce::String padding = juce::String::repeatedString (";", 1023) + "\r\n";
+        for (int i = 0; i < 1100; ++i)
+            out << padding;
+    }
+    const auto size = file.getSize();
+
+    EXPECT_EQ (AppSettings::getMusicVol(), 70);
+    EXPECT_TRUE (ProfileFile::repair (getSettingsPath()).contains ("set.ini.bad"));
+    EXPECT_EQ (ProfileFile::damagedCopyOf (file).getSize(), size);
+    AppSettings::setMusicVol (10);
+    EXPECT_EQ (AppSettings::getMusicVol(), 10);
 }
