@@ -80,11 +80,20 @@ void AssistantApplication::initialise (const juce::String&)
     instanceSocket = std::make_unique<InstanceSocket> (getApplicationName(), getProgramFolder());
     if (! instanceSocket->claim ([this] (const juce::String& line) { anotherInstanceStarted (line); }))
     {
-        instanceSocket->handOver (handOverText());
-        instanceSocket = nullptr;
-        setApplicationReturnValue (0);
-        quit();
-        return;
+        // A name held by another user's process is no instance of ours: start
+        // without the single-instance socket rather than not at all.
+        if (instanceSocket->isHeldByAnotherUser())
+        {
+            instanceSocket = nullptr;
+        }
+        else
+        {
+            instanceSocket->handOver (handOverText());
+            instanceSocket = nullptr;
+            setApplicationReturnValue (0);
+            quit();
+            return;
+        }
     }
 
     quitSignals = std::make_unique<QuitSignals> ([this] { systemRequestedQuit(); });

@@ -18,6 +18,30 @@ namespace
         std::memcpy (address.sun_path + 1, name.data(), length);
         return (socklen_t) (offsetof (sockaddr_un, sun_path) + 1 + length);
     }
+
+    /** Whether the process at the other end of a connected socket runs as our user. */
+    bool isPeerOurUser (int fd)
+    {
+        ucred peer {};
+        socklen_t size = sizeof (peer);
+        return ::getsockopt (fd, SOL_SOCKET, SO_PEERCRED, &peer, &size) == 0 && size == sizeof (peer)
+            && peer.uid == ::geteuid();
+    }
+
+    /** A socket connected to the name, or -1. */
+    int connectTo (const std::string& name)
+    {
+        sockaddr_un address;
+        const auto length = makeAddress (name, address);
+
+        const int fd = ::socket (AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        if (fd >= 0 && ::connect (fd, reinterpret_cast<sockaddr*> (&address), length) != 0)
+        {
+            ::close (fd);
+            return -1;
+        }
+        return fd;
+    }
 }
 
 InstanceSocket::InstanceSocket (const juce::String& appName, const juce::String& programFolder)
@@ -59,16 +83,24 @@ bool InstanceSocket::claim (std::function<void (const juce::String&)> onAnotherI
     return true;
 }
 
+bool InstanceSocket::isHeldByAnotherUser() const
+{
+    const int fd = connectTo (name);
+    if (fd < 0)
+        return false;
+    const auto foreign = ! isPeerOurUser (fd);
+    ::close (fd);
+    return foreign;
+}
+
 bool InstanceSocket::handOver (const juce::String& commandLine) const
 {
-    sockaddr_un address;
-    const auto length = makeAddress (name, address);
-
-    const int fd = ::socket (AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const int fd = connectTo (name);
     if (fd < 0)
         return false;
 
-    bool ok = ::connect (fd, reinterpret_cast<sockaddr*> (&address), length) == 0;
+    // The paths we hand over are nobody else's business.
+    bool ok = isPeerOurUser (fd);
     if (ok)
     {
         const auto* text = commandLine.toRawUTF8();
@@ -98,6 +130,14 @@ void InstanceSocket::run()
             return;   // the socket was shut down
         }
 
+        // Another user's process, or a start while the last hand-over is still
+        // being shown: closed unread (the second start then ends as handed over).
+        if (! isPeerOurUser (client) || handOverPending->load())
+        {
+            ::close (client);
+            continue;
+        }
+
         std::string received;
         char buffer[1024];
         pollfd readable { client, POLLIN, 0 };
@@ -111,6 +151,11 @@ void InstanceSocket::run()
         ::close (client);
 
         auto commandLine = juce::String::fromUTF8 (received.data(), (int) received.size());
-        juce::MessageManager::callAsync ([cb = callback, commandLine] { if (cb) cb (commandLine); });
+        handOverPending->store (true);
+        juce::MessageManager::callAsync ([cb = callback, commandLine, pending = handOverPending] {
+            if (cb)
+                cb (commandLine);
+            pending->store (false);
+        });
     }
 }

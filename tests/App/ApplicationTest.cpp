@@ -12,8 +12,16 @@
 #include "support/ProgramProcess.h"
 #include "support/TempProgramFolder.h"
 
+#include "Platform/InstanceSocket.h"
+#include "Rack/EffectFileFormat.h"
+
 #include <gtest/gtest.h>
 #include <csignal>
+#include <grp.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace
 {
@@ -88,6 +96,94 @@ TEST (Application, SecondStartBringsTheFirstWindowBackAndExits)
     first.sendSignal (SIGTERM);
     EXPECT_EQ (first.waitForExit (10000), 0);
     EXPECT_FALSE (errors.loadFileAsString().containsIgnoreCase ("server")) << errors.loadFileAsString();
+}
+
+namespace
+{
+    /** A hand-over as a second start makes it, with plain system calls (also used after fork). */
+    struct RawHandOver
+    {
+        explicit RawHandOver (const std::string& socketName)
+        {
+            address.sun_family = AF_UNIX;
+            std::memcpy (address.sun_path + 1, socketName.data(), socketName.size());
+            length = (socklen_t) (offsetof (sockaddr_un, sun_path) + 1 + socketName.size());
+        }
+
+        /** Sends the text and waits until the instance closes its side; false when nobody listened. */
+        bool send (const char* text) const
+        {
+            const int fd = ::socket (AF_UNIX, SOCK_STREAM, 0);
+            if (fd < 0 || ::connect (fd, reinterpret_cast<const sockaddr*> (&address), length) != 0)
+                return false;
+            (void) ::send (fd, text, std::strlen (text), MSG_NOSIGNAL);
+            ::shutdown (fd, SHUT_WR);
+            char c;
+            while (::recv (fd, &c, 1, 0) > 0) {}
+            ::close (fd);
+            return true;
+        }
+
+        sockaddr_un address {};
+        socklen_t length = 0;
+    };
+
+    /** Runs the hand-over as the user "nobody"; its exit code says whether it connected. */
+    int sendAsNobody (const RawHandOver& handOver, const char* text)
+    {
+        const auto child = ::fork();
+        if (child == 0)
+        {
+            if (::setgroups (0, nullptr) != 0 || ::setresgid (65534, 65534, 65534) != 0 || ::setresuid (65534, 65534, 65534) != 0)
+                ::_exit (3);
+            ::_exit (handOver.send (text) ? 0 : 1);
+        }
+        int status = 0;
+        ::waitpid (child, &status, 0);
+        return WIFEXITED (status) ? WEXITSTATUS (status) : -1;
+    }
+}
+
+TEST (Application, HandOversComeOnlyFromTheSameUserOneAtATimeAndAQuitStillEndsIt)
+{
+    TempProgramFolder home;
+    writeServiceConfig();
+    ProgramProcess program ({ ZUV_PROGRAM }, programEnvironment (home));
+    ASSERT_TRUE (waitFor ([] { return findWindows (title, true).size() == 1; })) << "main window did not appear";
+
+    const RawHandOver handOver (InstanceSocket ("zuv", home.folder().getFullPathName()).getName());
+
+    // Another user's process offers an effect anyone may read: it is not imported.
+    if (::getuid() == 0)
+    {
+        const auto shared = juce::File ("/tmp").getNonexistentChildFile ("zuv-shared-", "");
+        ASSERT_TRUE (shared.createDirectory());
+        shared.setExecutePermission (true);
+        const auto effect = shared.getChildFile ("foreign.efx");
+        const auto xml = juce::parseXML (juce::File (ZUV_SOURCE_DIR "/data/effects/default-effect.xml"));
+        ASSERT_TRUE (effect.replaceWithData (EffectFileFormat::encode (*xml).getData(), EffectFileFormat::encode (*xml).getSize()));
+        ::chmod (shared.getFullPathName().toRawUTF8(), 0755);
+        ::chmod (effect.getFullPathName().toRawUTF8(), 0644);
+
+        EXPECT_EQ (sendAsNobody (handOver, effect.getFullPathName().toRawUTF8()), 0) << "nobody could not connect";
+        // The same user's effect after it: once that is imported, the other had its turn.
+        const auto mine = home.file ("mine.efx");
+        ASSERT_TRUE (effect.copyFileTo (mine));
+        ASSERT_TRUE (handOver.send (mine.getFullPathName().toRawUTF8()));
+        EXPECT_TRUE (waitFor ([&] { return home.file (juce::String::fromUTF8 ("effect/导入/mine.efx")).existsAsFile(); }));
+        EXPECT_FALSE (home.file (juce::String::fromUTF8 ("effect/导入/foreign.efx")).exists());
+        shared.deleteRecursively();
+    }
+
+    // A flood of hand-overs of a file that is no effect: one message, not a stack of them.
+    for (int i = 0; i < 30; ++i)
+        ASSERT_TRUE (handOver.send ("/etc/passwd"));
+    const auto alertTitle = juce::String::fromUTF8 ("提示");
+    ASSERT_TRUE (waitFor ([&] { return ! findWindows (alertTitle, true).isEmpty(); })) << "no message shown";
+    EXPECT_EQ (findWindows (alertTitle, true).size(), 1);
+
+    program.sendSignal (SIGTERM);
+    EXPECT_EQ (program.waitForExit (15000), 0) << "the program did not end on SIGTERM";
 }
 
 TEST (MainWindow, CloseButtonHidesAndTheTrayMenuBringsItBack)

@@ -31,20 +31,35 @@ juce::Array<juce::File> EffectFileOpener::effectFilesIn (const juce::StringArray
 
 void EffectFileOpener::open (const juce::Array<juce::File>& files)
 {
+    // The effects are checked first and every refused file is named in one
+    // message: a hand-over of many files must not become a stack of alerts.
+    juce::Array<juce::File> effects;
+    juce::StringArray refused;
     for (const auto& file : files)
+    {
+        juce::MemoryBlock encoded;
+        if (EffectImport::readEffect (file, encoded).failed())
+            refused.add (utf8 ("“") + file.getFileName() + utf8 ("”"));
+        else
+            effects.add (file);
+    }
+
+    if (! refused.isEmpty())
+    {
+        constexpr int namesShown = 5;
+        auto names = refused.joinIntoString (utf8 ("、"), 0, namesShown);
+        if (refused.size() > namesShown)
+            names << utf8 (" 等 ") << refused.size() << utf8 (" 个文件");
+        juce::AlertWindow::showMessageBox (juce::MessageBoxIconType::WarningIcon, utf8 ("提示"),
+                                           names + utf8 ("不是有效的音效文件，没有导入。"), utf8 ("确定"), &main);
+    }
+
+    for (const auto& file : effects)
         openOne (file);
 }
 
 void EffectFileOpener::openOne (const juce::File& file)
 {
-    juce::MemoryBlock encoded;
-    if (EffectImport::readEffect (file, encoded).failed())
-    {
-        juce::AlertWindow::showMessageBox (juce::MessageBoxIconType::WarningIcon, utf8 ("提示"),
-                                           utf8 ("“") + file.getFileName() + utf8 ("”不是有效的音效文件，没有导入。"),
-                                           utf8 ("确定"), &main);
-        return;
-    }
 
     const auto name = EffectImport::effectNameFor (file);
     if (EffectImport::targetFor (file).existsAsFile()
