@@ -1,4 +1,5 @@
 target_sources(zuv_core PRIVATE
+    Platform/EngineLock.cpp
     Platform/InstanceSocket.cpp
     Platform/UiTypeface.cpp
     Platform/TrayHost.cpp

@@ -1,4 +1,5 @@
 #include "SystemDevices/DeviceSwitcher.h"
+#include "Platform/EngineLock.h"
 #include "SystemDevices/HardwareListing.h"
 #include "SystemDevices/RestoreDevicesFile.h"
 #include "SystemDevices/VirtualCard.h"
@@ -115,6 +116,7 @@ struct DeviceSwitcher::Impl
     juce::String chosenPlayPath, chosenRecordPath, asioDriverName;
     int cardRate = initialCardRate;
     std::atomic<bool> switched { false };
+    EngineLock engineLock;   // held from a switch-on until its switch-off
 
     /** The connection to the server, made again when it was lost; null when there is no server. */
     PulseContext* connection()
@@ -221,6 +223,9 @@ juce::String DeviceSwitcher::messageText (Box box, const juce::String& engineErr
         case Box::engineOpenFailed:
             return utf8 ("音效引擎启动失败,系统的默认音频设备已经恢复原样。\n错误信息:") + engineError
                  + utf8 ("\n请关闭正在独占声卡的其他程序,或在设置页更换缓冲区大小,然后再打开音效引擎开关。");
+        case Box::engineRunsElsewhere:
+            return utf8 ("另一个音效引擎正在运行(另一个Zuvtone窗口,或命令 zuvtool engine),这里的音效引擎没有启动。\n"
+                         "同一时间只能运行一个音效引擎:请先关闭正在运行的那个,然后再打开音效引擎开关。");
     }
     return {};
 }
@@ -482,20 +487,29 @@ int DeviceSwitcher::switchOn (EngineDeviceManager& engine, bool windowsInterface
     if (impl->switched.load())
         return 0;
 
+    // The card and the defaults are the other engine's while it runs.
+    if (! impl->engineLock.acquire())
+    {
+        show (Box::engineRunsElsewhere);
+        return -4;
+    }
+    // Every way out below but the running engine's gives the lock back.
+    auto failed = [this] (int result) { impl->engineLock.release(); return result; };
+
     if (windowsInterface || ! impl->listed)
         impl->refreshListing();
 
     if (! isVirtualCardPresent())
     {
         show (Box::noCard);
-        return -1;
+        return failed (-1);
     }
 
     switch (checkHardware())
     {
-        case -1: show (Box::noPlayback); return -2;
-        case -2: show (Box::noCapture);  return -2;
-        case -3: show (Box::noHardware); return -2;
+        case -1: show (Box::noPlayback); return failed (-2);
+        case -2: show (Box::noCapture);  return failed (-2);
+        case -3: show (Box::noHardware); return failed (-2);
         default: break;
     }
 
@@ -513,7 +527,7 @@ int DeviceSwitcher::switchOn (EngineDeviceManager& engine, bool windowsInterface
         // The server would not host the card: there is nothing to switch to.
         hideVirtualEndpoints();
         show (Box::noCard);
-        return -1;
+        return failed (-1);
     }
     impl->hidden.clear();
     takeOverDefaults();
@@ -531,7 +545,7 @@ int DeviceSwitcher::switchOn (EngineDeviceManager& engine, bool windowsInterface
         reenableHidden();
         restoreDefaultDevices();
         hideVirtualEndpoints();
-        return -3;
+        return failed (-3);
     }
 
     engine.sendChangeMessage();
@@ -549,6 +563,7 @@ int DeviceSwitcher::switchOff (EngineDeviceManager& engine)
         restoreDefaultDevices();
         hideVirtualEndpoints();
         impl->switched.store (false);
+        impl->engineLock.release();
     }
     return 0;
 }
@@ -581,8 +596,8 @@ void DeviceSwitcher::reopenASIO (MyASIOManager& engine)
 void DeviceSwitcher::runStartupSafetyNet()
 {
     const juce::ScopedLock sl (impl->lock);
-    if (impl->switched.load())
-        return;   // never while this switcher's own engine runs
+    if (impl->switched.load() || impl->engineLock.isHeldByAnother())
+        return;   // never while an engine runs, this switcher's own or another
 
     auto* pulse = impl->connection();
     const auto leftOver = pulse != nullptr && impl->isCardLeftOver (*pulse);

@@ -40,7 +40,7 @@ public:
     DeviceSwitcher();
     ~DeviceSwitcher();
 
-    enum class Box { noCard, noCapture, noPlayback, noHardware, engineOpenFailed };
+    enum class Box { noCard, noCapture, noPlayback, noHardware, engineOpenFailed, engineRunsElsewhere };
 
     /** How the switcher shows message boxes A to E; by default an asynchronous
         "提示" alert on the message thread. Tests replace it. Any thread calls it. */
@@ -74,7 +74,9 @@ public:
     int checkHardware();
     void configureVirtualDriver();
 
-    /** Engine start: 0 running (or already switched), -1 no card, -2 no hardware, -3 open failed. */
+    /** Engine start: 0 running (or already switched), -1 no card, -2 no hardware, -3 open failed,
+        -4 another engine of this user runs (another window's, or "zuvtool engine"): nothing is touched.
+        A running engine holds the user's EngineLock until switchOff. */
     int switchOnWindows (MyAudioManager&);
     int switchOnASIO (MyASIOManager&);
     int switchOff (EngineDeviceManager&);
@@ -83,7 +85,8 @@ public:
 
     /** Start-up safety net: removes a card left by a crash, takes the snapshot
         on the first run and applies it; after a crash while switched the
-        defaults saved by that switch-on are restored last (they are newer). */
+        defaults saved by that switch-on are restored last (they are newer).
+        Does nothing while another engine runs: the card is then that engine's. */
     void runStartupSafetyNet();
     /** The emergency restore: restoreFromFile() and the text to show for its result. */
     static juce::String restoreResultText (int result);

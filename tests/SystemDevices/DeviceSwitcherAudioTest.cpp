@@ -597,6 +597,45 @@ TEST_F (SwitcherAudioTest, ToolEngineSwitchesOffOnSigterm)
     EXPECT_TRUE (waitFor ([&] { return server.sinkOf ("zuv-follower") == speakers; }));
 }
 
+TEST_F (SwitcherAudioTest, OneEnginePerUserWhicheverStartsFirst)
+{
+    // The tool's engine first: a window's start-up safety net and its switch-on leave that card alone.
+    ProgramProcess tool ({ ZUV_TOOL, "engine" }, {});
+    ASSERT_TRUE (waitFor ([&] { return server.defaultSink() == music && server.defaultSource() == cardMic; }, 20000));
+
+    switcher.runStartupSafetyNet();
+    MyAudioManager engine;
+    EXPECT_EQ (switcher.switchOnWindows (engine), -4);
+    ASSERT_EQ (shown.size(), 1u);
+    EXPECT_EQ (shown[0].box, Box::engineRunsElsewhere);
+    EXPECT_FALSE (switcher.isSwitched());
+    EXPECT_TRUE (server.hasCard());
+    EXPECT_EQ (server.defaultSink(), music);
+    switcher.switchOff (engine);
+    EXPECT_TRUE (server.hasCard());
+
+    tool.sendSignal (SIGTERM);
+    EXPECT_EQ (tool.waitForExit (10000), 0);
+    expectNothingSwitched();
+
+    // The window's engine first: the tool is refused with the message and changes nothing.
+    ASSERT_EQ (switcher.switchOnWindows (engine), 0);
+    juce::ChildProcess second;
+    ASSERT_TRUE (second.start (juce::StringArray { ZUV_TOOL, "engine", "--seconds", "5" },
+                               juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr));
+    const auto output = second.readAllProcessOutput();
+    ASSERT_TRUE (second.waitForProcessToFinish (20000));
+    EXPECT_EQ (second.getExitCode(), 1u);
+    EXPECT_TRUE (output.contains (DeviceSwitcher::messageText (Box::engineRunsElsewhere))) << output;
+    EXPECT_TRUE (switcher.isSwitched());
+    EXPECT_TRUE (server.hasCard());
+    EXPECT_EQ (server.defaultSink(), music);
+    EXPECT_EQ (server.defaultSource(), cardMic);
+
+    switcher.switchOff (engine);
+    expectNothingSwitched();
+}
+
 TEST_F (SwitcherAudioTest, ToolEngineReportsAFailedStart)
 {
     const ScopedPulseServer nowhere ("unix:" + folder.file ("no-such-socket").getFullPathName());
