@@ -83,7 +83,7 @@ namespace
 
     /** Short-time spectral suppression: 5 ms hops, windows of two hops
         (square-root Hann for analysis and synthesis, so an untouched
-        spectrum gives the input back exactly), a Wiener gain from a
+        spectrum gives the input back exactly), a softened Wiener gain from a
         decision-directed estimate of each bin's speech-to-noise ratio, never
         below the depth's floor. The noise spectrum is learnt only from the
         frames the caller calls noise: the suppressor never decides on its
@@ -146,7 +146,11 @@ namespace
                     const auto posterior = power / n;
                     const auto prior = directedWeight * previousClean[(size_t) k] / n
                                      + (1.0f - directedWeight) * std::max (posterior - 1.0f, 0.0f);
-                    gain = std::max (floorGain, prior / (1.0f + prior));
+                    // The Wiener gain to the power 0.75: a little gentler on
+                    // the voice's weak parts, the pauses still go to the floor.
+                    const auto wiener = prior / (1.0f + prior);
+                    const auto root = std::sqrt (wiener);
+                    gain = std::max (floorGain, root * std::sqrt (root));
                 }
                 previousClean[(size_t) k] = gain * gain * power;
 

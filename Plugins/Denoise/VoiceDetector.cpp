@@ -139,9 +139,15 @@ double VoiceDetector::periodicity (double& foundPitch) const
     for (int k = 0; k < lags; ++k)
     {
         const auto lag = minLag + k;
-        double sum = 0.0;
-        for (int i = 0; i < n; ++i)
-            sum += (double) x[i] * x[i + lag];
+        // Four partial sums: independent chains the processor overlaps.
+        float sums[4] = {};
+        int i = 0;
+        for (; i + 4 <= n; i += 4)
+            for (int j = 0; j < 4; ++j)
+                sums[j] += x[i + j] * x[i + j + lag];
+        for (; i < n; ++i)
+            sums[0] += x[i] * x[i + lag];
+        const auto sum = (double) sums[0] + sums[1] + sums[2] + sums[3];
         correlation[k] = sum / std::sqrt (head * tail + 1.0e-30);
         best = std::max (best, correlation[k]);
         tail += (double) x[lag + n] * x[lag + n] - (double) x[lag] * x[lag];
