@@ -182,7 +182,7 @@ namespace
     private:
         static constexpr float maxAttenuationDb = 40.0f;
         static constexpr double noiseSeconds = 0.2;      // memory of the noise spectrum
-        static constexpr float directedWeight = 0.98f;
+        static constexpr float directedWeight = 0.96f;
         static constexpr int averagedFrames = 40;        // the first ones are averaged plainly
 
         void learn()
