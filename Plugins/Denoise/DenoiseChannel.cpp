@@ -7,11 +7,10 @@
 
 namespace
 {
+    constexpr double voiceHighPassHz = 65.0;
     constexpr float gateRangeDb = 12.0f;       // how far above the floor still counts as noise
     constexpr float gateDepthDb = 18.0f;       // extra attenuation at threshold 1
     constexpr float floorRiseDbPerSecond = 6.0f;
-    constexpr float silenceDb = -90.0f;
-    constexpr double warmUpSeconds = 0.1;
     constexpr double gateReleaseSeconds = 0.06;
 }
 
@@ -19,11 +18,27 @@ DenoiseChannel::DenoiseChannel (std::unique_ptr<NoiseSuppressor> s, double rate)
     : suppressor (std::move (s)),
       sampleRate (rate),
       frameSize (suppressor->getFrameSize()),
+      detector (rate, frameSize),
       input ((size_t) frameSize, 0.0f),
       output ((size_t) frameSize, 0.0f),
-      releasePerSample ((float) (1.0 / (gateReleaseSeconds * rate))),
-      warmUpFramesAfterReset ((int) (warmUpSeconds * rate / frameSize) + 1)
+      releasePerSample ((float) (1.0 / (gateReleaseSeconds * rate)))
 {
+    // Butterworth, as two second-order sections (RBJ high-pass with the
+    // poles' Q of a 4th-order Butterworth).
+    const double qs[] = { 0.54119610, 1.30656296 };
+    const auto w = 2.0 * 3.14159265358979323846 * voiceHighPassHz / rate;
+    for (size_t i = 0; i < voiceHighPass.size(); ++i)
+    {
+        const auto alpha = std::sin (w) / (2.0 * qs[i]);
+        const auto cosw = std::cos (w);
+        const auto a0 = 1.0 + alpha;
+        auto& f = voiceHighPass[i];
+        f.b0 = (float) ((1.0 + cosw) / 2.0 / a0);
+        f.b1 = (float) (-(1.0 + cosw) / a0);
+        f.b2 = f.b0;
+        f.a1 = (float) (-2.0 * cosw / a0);
+        f.a2 = (float) ((1.0 - alpha) / a0);
+    }
     reset();
 }
 
@@ -36,10 +51,12 @@ void DenoiseChannel::reset()
 {
     std::fill (input.begin(), input.end(), 0.0f);
     std::fill (output.begin(), output.end(), 0.0f);
+    for (auto& f : voiceHighPass)
+        f.z1 = f.z2 = 0.0f;
+    detector.reset();
     position = 0;
+    floorHeard = false;
     floorDb = 0.0f;
-    smoothDb = -100.0f;
-    warmUpFrames = warmUpFramesAfterReset;
     gain = 1.0f;
 }
 
@@ -47,7 +64,13 @@ void DenoiseChannel::process (float* samples, int n, float strength, float thres
 {
     for (int i = 0; i < n; ++i)
     {
-        const auto in = samples[i];
+        // The low cut deepens with the strength: at 0 the chain is transparent.
+        const auto dry = samples[i];
+        auto low = dry;
+        for (auto& f : voiceHighPass)
+            low = f.process (low);
+        const auto in = dry + strength * (low - dry);
+
         samples[i] = output[(size_t) position];
         input[(size_t) position] = in;
 
@@ -61,32 +84,29 @@ void DenoiseChannel::process (float* samples, int n, float strength, float thres
 
 void DenoiseChannel::finishFrame (float strength, float threshold)
 {
+    detector.analyse (input.data());
+
     std::copy (input.begin(), input.end(), output.begin());
     suppressor->setDepth (strength);
-    suppressor->processFrame (output.data());
+    suppressor->processFrame (output.data(), detector.isNoise());
 
-    // The floor follows quiet frames down at once and creeps up slowly, so it
-    // settles on what is left in the pauses, not on the voice. Digital
-    // silence (a muted input, the start) says nothing about the noise.
     double energy = 0.0;
     for (auto s : output)
         energy += (double) s * s;
-
     const auto levelDb = (float) (10.0 * std::log10 (energy / frameSize + 1.0e-12));
-    const auto frameSeconds = (float) (frameSize / sampleRate);
-    // It tracks the level smoothed over a few frames: what the suppressor
-    // leaves flickers by 15 dB from frame to frame. The suppressor's first
-    // frames (it starts from silence) are no measure of the noise either.
-    if (warmUpFrames > 0)
-        --warmUpFrames;
-    else if (levelDb > silenceDb)
+
+    // The gate's floor is what the suppressor leaves of the noise: learnt in
+    // noise frames only, following them down at once and up slowly.
+    if (detector.isNoise())
     {
-        smoothDb = smoothDb <= silenceDb ? levelDb : smoothDb + 0.3f * (levelDb - smoothDb);
-        floorDb = smoothDb < floorDb ? smoothDb : std::min (smoothDb, floorDb + floorRiseDbPerSecond * frameSeconds);
+        const auto frameSeconds = (float) (frameSize / sampleRate);
+        floorDb = ! floorHeard || levelDb < floorDb ? levelDb : std::min (levelDb, floorDb + floorRiseDbPerSecond * frameSeconds);
+        floorHeard = true;
     }
 
     threshold = std::clamp (threshold, 0.0f, 1.0f);
-    const auto isNoise = threshold > 0.0f && levelDb < floorDb + threshold * gateRangeDb;
+    const auto isNoise = threshold > 0.0f && floorHeard && ! detector.isVoice()
+                      && levelDb < floorDb + threshold * gateRangeDb;
     const auto target = isNoise ? std::pow (10.0f, -threshold * gateDepthDb / 20.0f) : 1.0f;
 
     // Opens within the frame (a short fade, no click), closes slowly.

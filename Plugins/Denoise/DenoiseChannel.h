@@ -3,19 +3,26 @@
 #pragma once
 
 #include "NoiseSuppressor.h"
+#include "VoiceDetector.h"
 
+#include <array>
 #include <memory>
 #include <vector>
 
-/** One audio channel through the noise suppressor at any host block size:
-    samples are collected into the suppressor's frames (one frame of delay),
-    each finished frame is suppressed and then passes a residual gate.
+/** One audio channel through the de-noise chain at any host block size:
+    - a voice high-pass (4th order at 65 Hz, below the lowest sung or spoken
+      fundamental) takes away rumble, desk thumps and the bulk of brown noise;
+      mixed in by the strength (at strength 0 the chain passes all);
+    - samples are collected into the suppressor's frames (one frame of delay);
+    - the VoiceDetector decides for each frame whether it is only noise;
+    - the suppressor cleans the frame (learning the noise from noise frames);
+    - a residual gate pulls what is left in the pauses further down.
 
-    The gate is the threshold: it follows the floor of what the suppressor
-    leaves in the pauses and pulls frames that stay within `threshold x 12 dB`
-    of that floor down by up to `threshold x 18 dB`, opening at once for a
-    louder frame and closing over about 60 ms, so word tails are not cut.
-    Threshold 0 switches it off.
+    The gate is the threshold: it learns the level the suppressor leaves in
+    noise frames and pulls frames that are not a voice and stay within
+    `threshold x 12 dB` of that level down by up to `threshold x 18 dB`,
+    opening at once for a louder frame or a voice and closing over about
+    60 ms, so word tails are not cut. Threshold 0 switches it off.
 
     Made off the audio thread; process() runs on the audio thread and neither
     allocates nor locks. */
@@ -34,20 +41,35 @@ public:
         threshold (0..1, read once per frame). */
     void process (float* samples, int n, float strength, float threshold);
 
+    /** The last frame's decision (for tests). */
+    const VoiceDetector& getVoiceDetector() const noexcept { return detector; }
+
 private:
+    struct Biquad
+    {
+        float b0 = 1, b1 = 0, b2 = 0, a1 = 0, a2 = 0, z1 = 0, z2 = 0;
+        float process (float x) noexcept
+        {
+            const auto y = b0 * x + z1;
+            z1 = b1 * x - a1 * y + z2;
+            z2 = b2 * x - a2 * y;
+            return y;
+        }
+    };
+
     void finishFrame (float strength, float threshold);
 
     std::unique_ptr<NoiseSuppressor> suppressor;
     const double sampleRate;
     const int frameSize;
+    std::array<Biquad, 2> voiceHighPass;
+    VoiceDetector detector;
     std::vector<float> input, output;
     int position = 0;
 
     // Residual gate.
-    float floorDb = 0.0f;   // none heard yet
-    float smoothDb = -100.0f;
+    bool floorHeard = false;
+    float floorDb = 0.0f;
     float gain = 1.0f;
     float releasePerSample;
-    const int warmUpFramesAfterReset;
-    int warmUpFrames = 0;
 };

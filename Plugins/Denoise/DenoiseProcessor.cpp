@@ -8,10 +8,13 @@
 //   3-5       spare, kept in the state
 //   6 "阈值"  residual gate: how far above the noise floor still counts as noise
 //   7 "强度"  suppression depth, 0 dB .. 40 dB of noise attenuation
-// Two channels in and out; each is cleaned on its own, so a mono voice copied
-// to both channels comes out identical on both. The noise suppression is
-// speexdsp's preprocessor in 5 ms frames at the host's rate (no resampling);
-// the latency is two frames (10 ms), reported to the host.
+// Two channels in and out, or one (a host that needs only one sets a mono
+// layout and pays for one); each is cleaned on its own, so a mono voice
+// copied to both channels comes out identical on both. The chain (see
+// DenoiseChannel.h): a voice high-pass, our spectral suppressor in 5 ms hops
+// at the host's rate (no resampling) with the noise learnt only where the
+// voice detector hears no voice, and the residual gate; the latency is two
+// hops (10 ms), reported to the host.
 
 #include "DenoiseChannel.h"
 #include "../Common/PluginParameters.h"
@@ -88,7 +91,7 @@ public:
     {
         rate = sampleRate;
         for (auto& channel : channels)
-            channel = std::make_unique<DenoiseChannel> (makeSpeexSuppressor ((int) std::lround (sampleRate)), sampleRate);
+            channel = std::make_unique<DenoiseChannel> (makeSpectralSuppressor ((int) std::lround (sampleRate)), sampleRate);
 
         latency = channels[0]->getLatencySamples();
         for (auto& line : dryDelay)

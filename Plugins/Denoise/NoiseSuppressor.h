@@ -6,7 +6,8 @@
 
 /** One channel of speech noise suppression from a voice-processing library,
     in frames of a fixed length at the host's sample rate. No JUCE here, so the
-    benchmark measures the libraries side by side through the same interface.
+    benchmark measures ours and the libraries side by side through the same
+    interface.
 
     Made and destroyed off the audio thread; setDepth and processFrame run on
     the audio thread and neither allocates nor locks. */
@@ -27,11 +28,20 @@ public:
         next frame. */
     virtual void setDepth (float depth) = 0;
 
-    /** Suppresses the noise of one frame in place. */
-    virtual void processFrame (float* frame) = 0;
+    /** Suppresses the noise of one frame in place. isNoise says that the
+        frame holds nothing but the background (VoiceDetector): a suppressor
+        of ours learns the noise from those frames only; the libraries keep
+        their own estimate and ignore it. */
+    virtual void processFrame (float* frame, bool isNoise) = 0;
 };
 
-/** speexdsp's preprocessor (noise suppression only), 5 ms frames at any rate. */
+/** Our own: 5 ms hops in 10 ms windows at any rate, the noise learnt where
+    the caller says there is only noise. What the plug-in ships. */
+std::unique_ptr<NoiseSuppressor> makeSpectralSuppressor (int sampleRate);
+
+/** speexdsp's preprocessor (noise suppression only), 5 ms frames at any rate;
+    it learns the noise by itself, from the quietest stretch of the last
+    second or so, and so takes a note held longer for noise. */
 std::unique_ptr<NoiseSuppressor> makeSpeexSuppressor (int sampleRate);
 
 /** WebRTC's audio processing module (noise suppression and high-pass), 10 ms

@@ -49,7 +49,7 @@ namespace
             }
         }
 
-        void processFrame (float* frame) override
+        void processFrame (float* frame, bool) override
         {
             for (int i = 0; i < frameSize; ++i)
                 samples[(size_t) i] = (spx_int16_t) std::lrint (std::clamp (frame[i], -1.0f, 1.0f) * 32767.0f);

@@ -38,7 +38,7 @@ namespace
                 processor->noise_suppression()->set_level ((webrtc::NoiseSuppression::Level) level);
         }
 
-        void processFrame (float* frame) override
+        void processFrame (float* frame, bool) override
         {
             float* channels[] = { frame };
             processor->ProcessStream (channels, config, config, channels);

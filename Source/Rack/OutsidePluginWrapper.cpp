@@ -18,7 +18,12 @@ void OutsidePluginWrapper::prepareToPlay (double sampleRate, int samplesPerBlock
         return;
 
     if (instance->getSampleRate() != sampleRate || instance->getBlockSize() != samplesPerBlock)
+    {
+        // A VST 2 plug-in that is switched on only takes note of a new rate;
+        // it sets itself up for it when it is switched off and on again.
+        instance->releaseResources();
         instance->prepareToPlay (sampleRate, samplesPerBlock);
+    }
 }
 
 void OutsidePluginWrapper::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)

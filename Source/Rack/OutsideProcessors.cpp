@@ -129,9 +129,18 @@ void loadOutsideProcessors (juce::AudioPluginFormatManager& formatManager)
     all.denoiserA = create (formatManager, denoiser);
     all.denoiserB = create (formatManager, denoiser);
 
+    // Each de-noise node is mono: the module then cleans one channel, not a
+    // silent second one as well.
+    const auto mono = juce::AudioChannelSet::mono();
     for (auto* instance : { all.denoiserA.get(), all.denoiserB.get() })
+    {
         if (instance != nullptr)
+        {
+            instance->setChannelLayoutOfBus (true, 0, mono);
+            instance->setChannelLayoutOfBus (false, 0, mono);
             instance->prepareToPlay (loadSampleRate, loadBlockSize);
+        }
+    }
 
     for (auto* instance : { all.denoiserA.get(), all.denoiserB.get() })
     {

@@ -62,6 +62,7 @@ namespace OutsideProcessors
 
 /** Makes the three outside instances with the format manager (which must know
     the format "VST"): deletes old ones, creates A and B at 44100 Hz / 512
-    samples and prepares them, sets their parameters 6 and 7 to 1.0, then
-    creates and prepares the voice changer. Message thread. */
+    samples with mono buses (each serves one mono node) and prepares them,
+    sets their parameters 6 and 7 to 1.0, then creates and prepares the voice
+    changer. Message thread. */
 void loadOutsideProcessors (juce::AudioPluginFormatManager& formatManager);

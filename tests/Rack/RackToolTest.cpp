@@ -175,38 +175,92 @@ TEST (RackTool, RenderWithADebianReverb)
     EXPECT_GT (output.getMagnitude (9600, 19200), 0.001f);
 }
 
-TEST (RackTool, TheDefaultEffectCleansAVoiceOverAFanOutOfTheBox)
+namespace
 {
-    // Nothing in the data folder's "comps": the tool finds the de-noise
-    // module the build put next to it.
-    TempProgramFolder folder;
+    /** The input rendered by zuvtool efx-render through the built-in default
+        effect, with nothing in the data folder's "comps": the tool finds the
+        de-noise module the build put next to it. Empty on failure. */
+    juce::AudioBuffer<float> renderDefaultEffect (const juce::AudioBuffer<float>& input, double rate)
+    {
+        TempProgramFolder folder;
+        writeWav (folder.file ("in.wav"), input, rate);
+
+        const auto document = juce::parseXML (juce::File (ZUV_DEFAULT_EFFECT_XML));
+        EXPECT_NE (document, nullptr);
+        if (document == nullptr)
+            return {};
+        const auto bytes = EffectFileFormat::encode (*document);
+        const auto efx = folder.file ("effect/default.efx");
+        efx.replaceWithData (bytes.getData(), bytes.getSize());
+
+        const auto result = runTool ({ "efx-render", efx.getFullPathName(), folder.file ("in.wav").getFullPathName(),
+                                       folder.file ("out.wav").getFullPathName() });
+        EXPECT_EQ (result.exitCode, 0) << result.output;
+
+        double outRate = 0.0;
+        auto output = readWav (folder.file ("out.wav"), outRate);
+        EXPECT_EQ (outRate, rate);
+        return output;
+    }
+
+    /** The de-noise module hosted directly at the rate: the latency it reports. */
+    int directlyHostedLatency (double rate)
+    {
+        juce::AudioPluginFormatManager formats;
+        formats.addDefaultFormats();
+        juce::String error;
+        auto plugin = formats.createPluginInstance (vstDescription (ZUV_DENOISE_PLUGIN), rate, 512, error);
+        if (plugin == nullptr)
+            return -1;
+        plugin->prepareToPlay (rate, 512);
+        return plugin->getLatencySamples();
+    }
+}
+
+TEST (RackTool, TheDefaultEffectCleansAVoiceOverAFanOutOfTheBoxAtEachRate)
+{
+    for (double rate : { 44100.0, 48000.0 })
+    {
+        SCOPED_TRACE ("rate " + std::to_string ((int) rate));
+        const auto clean = SpeechSignals::speech (rate);
+        ASSERT_GT (clean.getNumSamples(), 0) << "espeak-ng is needed (scripts/deps.sh)";
+        const auto noisy = SpeechSignals::mix (clean, SpeechSignals::noise (SpeechSignals::Noise::fan, clean.getNumSamples(), rate));
+
+        const auto output = renderDefaultEffect (noisy, rate);
+        ASSERT_EQ (output.getNumSamples(), noisy.getNumSamples());
+        ASSERT_EQ (output.getNumChannels(), 2);
+
+        // Every node was set up at the render's rate: the voice is as late as
+        // behind the de-noise module hosted directly at that rate (its voice
+        // high-pass moves the best match by a sample or two; a node left at
+        // 44.1 kHz is 38 samples short at 48 kHz).
+        const auto delay = SpeechSignals::findDelay (noisy, output, 2000);
+        EXPECT_NEAR (delay, directlyHostedLatency (rate), 2);
+
+        // The mono voice went through "Zuvtone降噪A" on the left and "Zuvtone降噪B"
+        // on the right: both cleaned, alike.
+        const auto figures = SpeechSignals::measure (clean, noisy, output, delay, rate);
+        EXPECT_GE (figures.pauseReductionDb, 12.0);
+        EXPECT_LE (std::abs (figures.speechChangeDb), 2.0);
+        EXPECT_EQ (0, std::memcmp (output.getReadPointer (0), output.getReadPointer (1),
+                                   sizeof (float) * (size_t) output.getNumSamples()));
+    }
+}
+
+TEST (RackTool, TheDefaultEffectKeepsAHeldSungNoteAtItsLevel)
+{
+    // C4 with its harmonics and a 5.5 Hz vibrato, 6 s at -20 dBFS, from the
+    // first sample of the file on.
     constexpr double rate = 48000.0;
-    const auto clean = SpeechSignals::speech (rate);
-    ASSERT_GT (clean.getNumSamples(), 0) << "espeak-ng is needed (scripts/deps.sh)";
-    const auto noisy = SpeechSignals::mix (clean, SpeechSignals::noise (SpeechSignals::Noise::fan, clean.getNumSamples(), rate));
-    writeWav (folder.file ("in.wav"), noisy, rate);
+    const auto note = SpeechSignals::sungNote (rate, 261.63, 6.0, -20.0, 0.0, 0.5);
+    const auto output = renderDefaultEffect (note, rate);
+    ASSERT_EQ (output.getNumSamples(), note.getNumSamples());
 
-    const auto document = juce::parseXML (juce::File (ZUV_DEFAULT_EFFECT_XML));
-    ASSERT_NE (document, nullptr);
-    const auto bytes = EffectFileFormat::encode (*document);
-    const auto efx = folder.file ("effect/default.efx");
-    efx.replaceWithData (bytes.getData(), bytes.getSize());
-
-    const auto result = runTool ({ "efx-render", efx.getFullPathName(), folder.file ("in.wav").getFullPathName(),
-                                   folder.file ("out.wav").getFullPathName() });
-    ASSERT_EQ (result.exitCode, 0) << result.output;
-
-    double outRate = 0.0;
-    const auto output = readWav (folder.file ("out.wav"), outRate);
-    ASSERT_EQ (output.getNumSamples(), noisy.getNumSamples());
-    ASSERT_EQ (output.getNumChannels(), 2);
-
-    // The mono voice went through "Zuvtone降噪A" on the left and "Zuvtone降噪B"
-    // on the right: both cleaned, alike.
-    const auto delay = SpeechSignals::findDelay (noisy, output, 2000);
-    const auto figures = SpeechSignals::measure (clean, noisy, output, delay, rate);
-    EXPECT_GE (figures.pauseReductionDb, 12.0);
-    EXPECT_LE (std::abs (figures.speechChangeDb), 2.0);
-    EXPECT_EQ (0, std::memcmp (output.getReadPointer (0), output.getReadPointer (1),
-                               sizeof (float) * (size_t) output.getNumSamples()));
+    const auto delay = directlyHostedLatency (rate);
+    const auto step = (int) (rate / 10);
+    for (int start = (int) (0.05 * rate); start + step <= (int) (5.95 * rate); start += step)
+    {
+        SCOPED_TRACE ("at " + std::to_string (start / rate) + " s");
+        EXPECT_NEAR (SpeechSignals::levelDb (output, start + delay, step), SpeechSignals::levelDb (note, start, step), 3.0);
+    }
 }

@@ -8,11 +8,18 @@ namespace SpeechSignals
 {
     juce::AudioBuffer<float> speech (double rate)
     {
+        return speech (rate, Language::english);
+    }
+
+    juce::AudioBuffer<float> speech (double rate, Language language)
+    {
         const auto wav = juce::File::createTempFile (".wav");
         juce::ChildProcess espeak;
-        const juce::StringArray command { "espeak-ng", "-v", "en", "-s", "150", "-w", wav.getFullPathName(),
-                                          "The quick brown fox jumps over the lazy dog. Hello, this is a test of the "
-                                          "noise suppression. One, two, three." };
+        const auto english = language == Language::english;
+        const juce::StringArray command { "espeak-ng", "-v", english ? "en" : "cmn", "-s", "150", "-w", wav.getFullPathName(),
+                                          english ? juce::String ("The quick brown fox jumps over the lazy dog. Hello, this is a test of the "
+                                                                  "noise suppression. One, two, three.")
+                                                  : juce::String::fromUTF8 ("今天天气很好,我们一起去公园散步吧。一,二,三。") };
         if (! espeak.start (command, 0) || ! espeak.waitForProcessToFinish (30000) || espeak.getExitCode() != 0)
             return {};
 
@@ -50,6 +57,36 @@ namespace SpeechSignals
         float rumble = 0.0f;
         const auto rumbleCoefficient = (float) (1.0 - std::exp (-juce::MathConstants<double>::twoPi * 300.0 / rate));
 
+        if (kind == Noise::pink || kind == Noise::brown)
+        {
+            // Pink: Paul Kellet's filter on white noise. Brown: white noise
+            // integrated, with a leak below 5 Hz so it never wanders off.
+            double b[7] = {};
+            const auto leak = 1.0 - std::exp (-juce::MathConstants<double>::twoPi * 5.0 / rate);
+            double walk = 0.0;
+            for (int i = 0; i < numSamples; ++i)
+            {
+                const double w = gauss (random);
+                if (kind == Noise::pink)
+                {
+                    b[0] = 0.99886 * b[0] + w * 0.0555179;
+                    b[1] = 0.99332 * b[1] + w * 0.0750759;
+                    b[2] = 0.96900 * b[2] + w * 0.1538520;
+                    b[3] = 0.86650 * b[3] + w * 0.3104856;
+                    b[4] = 0.55000 * b[4] + w * 0.5329522;
+                    b[5] = -0.7616 * b[5] - w * 0.0168980;
+                    out[i] = (float) (b[0] + b[1] + b[2] + b[3] + b[4] + b[5] + b[6] + w * 0.5362);
+                    b[6] = w * 0.115926;
+                }
+                else
+                {
+                    walk += w * 0.01 - leak * walk;
+                    out[i] = (float) walk;
+                }
+            }
+            return atLevel (result, kind == Noise::pink ? -40.0 : -25.0);
+        }
+
         for (int i = 0; i < numSamples; ++i)
         {
             if (kind == Noise::white)
@@ -66,6 +103,65 @@ namespace SpeechSignals
             out[i] = (float) hum + 0.03f * rumble + 0.003f * gauss (random);
         }
         return result;
+    }
+
+    const char* nameOf (Noise kind)
+    {
+        switch (kind)
+        {
+            case Noise::white: return "white noise";
+            case Noise::fan:   return "fan";
+            case Noise::pink:  return "pink noise";
+            case Noise::brown: return "brown noise";
+        }
+        return "";
+    }
+
+    juce::AudioBuffer<float> atLevel (juce::AudioBuffer<float> buffer, double dbfs)
+    {
+        const auto rms = buffer.getRMSLevel (0, 0, buffer.getNumSamples());
+        if (rms > 0.0f)
+            buffer.applyGain ((float) (std::pow (10.0, dbfs / 20.0) / rms));
+        return buffer;
+    }
+
+    juce::AudioBuffer<float> sungNote (double rate, double frequency, double seconds, double dbfs,
+                                       double before, double after, double vibratoDepth)
+    {
+        const auto start = (int) (before * rate), length = (int) (seconds * rate);
+        juce::AudioBuffer<float> note (1, length);
+        constexpr auto twoPi = juce::MathConstants<double>::twoPi;
+        const auto harmonics = juce::jmax (1, (int) (5000.0 / frequency));
+        std::mt19937 random (3u);
+        std::normal_distribution<double> gauss (0.0, 1.0);
+        double phase = 0.0, drift = 0.0;
+        const auto fade = (int) (0.05 * rate);
+        for (int i = 0; i < length; ++i)
+        {
+            const auto t = i / rate;
+            // A straight tone still wanders a little: a slow random drift
+            // (0.3 s memory) of 0.4 % on average.
+            drift += -drift / (0.3 * rate) + std::sqrt (2.0 / (0.3 * rate)) * gauss (random);
+            const auto f = frequency * (1.0 + vibratoDepth * std::sin (twoPi * 5.5 * t)
+                                            + (vibratoDepth == 0.0 ? 0.004 * drift : 0.0));
+            phase += twoPi * f / rate;
+            double v = 0.0;
+            for (int h = 1; h <= harmonics; ++h)
+                v += std::sin (h * phase) / h;
+            const auto envelope = juce::jmin (1.0, juce::jmin (i, length - 1 - i) / (double) fade);
+            note.setSample (0, i, (float) (v * envelope));
+        }
+        note = atLevel (note, dbfs);
+
+        juce::AudioBuffer<float> result (1, start + length + (int) (after * rate));
+        result.clear();
+        result.copyFrom (0, start, note, 0, 0, length);
+        return result;
+    }
+
+    double levelDb (const juce::AudioBuffer<float>& buffer, int start, int length)
+    {
+        return juce::Decibels::gainToDecibels ((double) buffer.getRMSLevel (0, start, length), -200.0);
     }
 
     juce::AudioBuffer<float> mix (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)

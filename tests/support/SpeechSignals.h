@@ -11,12 +11,36 @@ namespace SpeechSignals
         cannot be run. */
     juce::AudioBuffer<float> speech (double rate);
 
-    enum class Noise { white, fan };
+    enum class Language { english, chinese };
 
-    /** Steady noise of the same length: white (RMS 0.01, about -40 dBFS), or
-        a fan (mains hum at 100 Hz and its harmonics over a low rumble and a
-        little hiss). Seeded: the same every run. */
+    /** The same in a language of espeak-ng's: English as above, or Mandarin
+        Chinese (a sentence of about 6 s). */
+    juce::AudioBuffer<float> speech (double rate, Language language);
+
+    enum class Noise { white, fan, pink, brown };
+
+    /** Steady noise of the same length: white (RMS 0.01, about -40 dBFS), a
+        fan (mains hum at 100 Hz and its harmonics over a low rumble and a
+        little hiss, about -40 dBFS), pink (-3 dB per octave, -40 dBFS) or
+        brown (-6 dB per octave from a few Hz up: rumble, air conditioning;
+        -25 dBFS). Seeded: the same every run. */
     juce::AudioBuffer<float> noise (Noise kind, int numSamples, double rate);
+
+    const char* nameOf (Noise kind);
+
+    /** The buffer scaled to an RMS of the given dBFS. */
+    juce::AudioBuffer<float> atLevel (juce::AudioBuffer<float> buffer, double dbfs);
+
+    /** A sung note: the fundamental with its harmonics falling 6 dB per
+        octave, a natural vibrato (5.5 Hz, +-1.5 % of the pitch; 0 for a
+        straight tone, which then drifts as a voice does, by 0.4 % on
+        average), 50 ms fades in and out, RMS at the given dBFS, with `before`
+        and `after` seconds of silence around it. */
+    juce::AudioBuffer<float> sungNote (double rate, double frequency, double seconds, double dbfs,
+                                       double before, double after, double vibratoDepth = 0.015);
+
+    /** RMS level in dBFS of channel 0 over [start, start + length). */
+    double levelDb (const juce::AudioBuffer<float>& buffer, int start, int length);
 
     /** a + b (same length). */
     juce::AudioBuffer<float> mix (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b);
