@@ -2,6 +2,7 @@
 #include "Rack/EffectFileFormat.h"
 #include "Rack/InternalPluginFormat.h"
 #include "Rack/PluginFolders.h"
+#include "Rack/SkippedNodeBridge.h"
 #include "Rack/DefaultEffect.h"
 #include "Rack/UI/PluginWindow.h"
 #include "Rack/RackUserSettings.h"
@@ -305,17 +306,14 @@ void FilterGraph::createFilterFromXml (const juce::XmlElement& xml)
 
     // Plug-ins are found again by a name that does not depend on the machine
     // that wrote the effect (PluginFolders.h); a path the file made up is never loaded.
-    if (! PluginFolders::resolveStoredPlugin (description))
-    {
-        missingPlugins.addIfNotAlreadyThere (description.name);
-        return;
-    }
-
     juce::String error;
-    auto instance = formatManager.createPluginInstance (description, graph.getSampleRate(), graph.getBlockSize(), error);
+    auto instance = PluginFolders::resolveStoredPlugin (description)
+                      ? formatManager.createPluginInstance (description, graph.getSampleRate(), graph.getBlockSize(), error)
+                      : nullptr;
     if (instance == nullptr)
     {
         missingPlugins.addIfNotAlreadyThere (description.name);
+        skippedNodes.insert ((juce::uint32) xml.getIntAttribute ("uid"));
         return;
     }
 
@@ -360,6 +358,7 @@ void FilterGraph::createFilterFromXml (const juce::XmlElement& xml)
 void FilterGraph::restoreGraphFromXml (const juce::XmlElement& root)
 {
     missingPlugins.clear();
+    skippedNodes.clear();
     closePluginWindows();
     graph.clear();
     changed();
@@ -370,11 +369,14 @@ void FilterGraph::restoreGraphFromXml (const juce::XmlElement& root)
         changed();
     }
 
+    std::vector<SkippedNodeBridge::Wire> stored;
     for (auto* e : root.getChildWithTagNameIterator ("CONNECTION"))
-    {
-        graph.addConnection ({ { NodeID ((juce::uint32) e->getIntAttribute ("srcFilter")), e->getIntAttribute ("srcChannel") },
-                               { NodeID ((juce::uint32) e->getIntAttribute ("dstFilter")), e->getIntAttribute ("dstChannel") } });
-    }
+        stored.push_back ({ (juce::uint32) e->getIntAttribute ("srcFilter"), e->getIntAttribute ("srcChannel"),
+                            (juce::uint32) e->getIntAttribute ("dstFilter"), e->getIntAttribute ("dstChannel") });
+
+    // A plug-in this machine lacks becomes a plain wire, so the voice still gets through.
+    for (auto& w : SkippedNodeBridge::bridge (stored, skippedNodes))
+        graph.addConnection ({ { NodeID (w.srcNode), w.srcChannel }, { NodeID (w.dstNode), w.dstChannel } });
 
     graph.removeIllegalConnections();
 }

@@ -3,6 +3,7 @@
 #include "Rack/PluginWindowType.h"
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_extra/juce_gui_extra.h>
+#include <set>
 
 class PluginWindow;
 
@@ -70,7 +71,8 @@ public:
     std::unique_ptr<juce::XmlElement> buildGraphXml() const;
 
     /** Replaces the graph by the one the document describes. Nodes that cannot
-        be created are skipped silently and their connections dropped. */
+        be created are skipped and wired through (SkippedNodeBridge.h): what
+        fed them reaches what they fed. */
     void restoreGraphFromXml (const juce::XmlElement& root);
 
     /** The names of the plug-ins the last restore left out because they are
@@ -118,6 +120,7 @@ private:
     juce::OwnedArray<PluginWindow> activePluginWindows;
 
     juce::StringArray missingPlugins;
+    std::set<juce::uint32> skippedNodes;
     juce::PropertiesFile* userSettings = nullptr;
     bool useAppSettings = true;
     ListeningResumer resumer { *this };

@@ -20,6 +20,7 @@ target_sources(zuv_core PRIVATE
     Rack/PurifyFilter2.cpp
     Rack/ManipulatorFilter.cpp
     Rack/PluginFolders.cpp
+    Rack/SkippedNodeBridge.cpp
     Rack/PluginListFile.cpp
     Rack/PluginDragDescription.cpp
     Rack/PluginScanner.cpp

@@ -24,6 +24,9 @@ TEST (PluginReferences, StoredPluginsAreFoundByNameOnThisMachine)
         { "VST",      "/opt/elsewhere/ZamComp-vst.so",         true,  "/usr/lib/vst/ZamComp-vst.so" },
         { "VST",      "C:\\x\\DragonflyRoomReverb-vst.so",     true,  "/usr/lib/lxvst/DragonflyRoomReverb-vst.so" },
         { "VST3",     "/somewhere/ZamComp.vst3",               true,  "/usr/lib/vst3/ZamComp.vst3" },
+        // Vendors that install into a folder of their own below a system folder.
+        { "VST",      "C:\\VstPlugins\\mb-compressor-stereo.so", true, "/usr/lib/vst/lsp-plugins/mb-compressor-stereo.so" },
+        { "VST",      "/usr/lib/vst/lsp-plugins/compressor-mono.so", true, "/usr/lib/vst/lsp-plugins/compressor-mono.so" },
         // Missing: left out, and never a path the file made up.
         { "VST",      "/usr/lib/vst/NotInstalled.so",          false, vst ("NotInstalled.so") },
         { "VST",      "..",                                    false, ".." },
@@ -48,6 +51,39 @@ TEST (PluginReferences, StoredPluginsAreFoundByNameOnThisMachine)
         EXPECT_EQ (PluginFolders::resolveStoredPlugin (d), c.found) << c.format << " " << c.stored;
         EXPECT_EQ (d.fileOrIdentifier, c.resolved) << c.format << " " << c.stored;
     }
+}
+
+TEST (PluginReferences, EveryPluginASystemScanFindsIsFoundAgainFromItsStoredName)
+{
+    TempProgramFolder folder;
+    juce::VSTPluginFormat vst;
+    juce::VST3PluginFormat vst3;
+    int checked = 0;
+
+    for (juce::AudioPluginFormat* format : { (juce::AudioPluginFormat*) &vst, (juce::AudioPluginFormat*) &vst3 })
+    {
+        juce::FileSearchPath path;
+        for (auto& f : PluginFolders::systemFolders (format->getName()))
+            if (f.isDirectory())
+                path.add (f);
+
+        for (auto& file : format->searchPathsForPlugins (path, true, false))
+        {
+            // Stored as this machine wrote it, and as a Windows machine would.
+            for (auto stored : { file, "C:\\Plugins\\" + juce::File (file).getFileName() })
+            {
+                juce::PluginDescription d;
+                d.pluginFormatName = format->getName();
+                d.fileOrIdentifier = stored;
+                EXPECT_TRUE (PluginFolders::resolveStoredPlugin (d)) << stored;
+                EXPECT_EQ (d.fileOrIdentifier, file) << stored;
+            }
+            ++checked;
+        }
+    }
+
+    if (checked == 0)
+        GTEST_SKIP() << "no system VST 2 or VST3 plug-ins installed";
 }
 
 TEST (PluginReferences, SystemFoldersAreOfferedUnlessSwitchedOff)
