@@ -223,6 +223,14 @@ PluginWindow* FilterGraph::openPluginWindow (juce::AudioProcessorGraph::Node* no
     return activePluginWindows.add (new PluginWindow (node, type, activePluginWindows, &graph));
 }
 
+void FilterGraph::showPluginWindow (juce::AudioProcessorGraph::Node* node, PluginWindowType type)
+{
+    const auto wasOpen = std::any_of (activePluginWindows.begin(), activePluginWindows.end(),
+                                      [&] (PluginWindow* w) { return w->node.get() == node && w->type == type; });
+    if (auto* w = openPluginWindow (node, type); w != nullptr && wasOpen)
+        w->toFront (true);
+}
+
 bool FilterGraph::closePluginWindows()
 {
     const bool wasEmpty = activePluginWindows.isEmpty();
@@ -350,8 +358,7 @@ void FilterGraph::createFilterFromXml (const juce::XmlElement& xml)
         node->properties.set (getOpenProp (type), xml.getIntAttribute (getOpenProp (type)));
 
         if (xml.getIntAttribute (getOpenProp (type)) != 0)
-            if (auto* w = openPluginWindow (node.get(), type))
-                w->toFront (true);
+            showPluginWindow (node.get(), type);
     }
 }
 

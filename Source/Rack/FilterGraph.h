@@ -61,6 +61,11 @@ public:
         own input and output nodes. */
     PluginWindow* openPluginWindow (juce::AudioProcessorGraph::Node* node, PluginWindowType type);
 
+    /** Shows the node's window of this type: an open one is brought to the
+        front; a new one opens on top by itself and is not raised again, so
+        the windows its plug-in opened while its editor was made stay above it. */
+    void showPluginWindow (juce::AudioProcessorGraph::Node* node, PluginWindowType type);
+
     /** Deletes every open plug-in window; whether there were any. */
     bool closePluginWindows();
 

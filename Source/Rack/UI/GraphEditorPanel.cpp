@@ -225,8 +225,7 @@ void GraphEditorPanel::FilterComponent::buttonClicked (juce::Button* button)
     if (button == &settingsButton)
     {
         if (auto node = graph.getGraph().getNodeForId (nodeID))
-            if (auto* w = graph.openPluginWindow (node, PluginWindowType::normal))
-                w->toFront (true);
+            graph.showPluginWindow (node, PluginWindowType::normal);
     }
     else if (button == &bypassButton)
     {
