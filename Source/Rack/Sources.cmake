@@ -23,6 +23,7 @@ target_sources(zuv_core PRIVATE
     Rack/SkippedNodeBridge.cpp
     Rack/PluginListFile.cpp
     Rack/PluginDragDescription.cpp
+    Rack/PluginListView.cpp
     Rack/PluginScanner.cpp
     Rack/EffectLibrary.cpp
     Rack/RackUserSettings.cpp
