@@ -27,6 +27,8 @@ packages=(
     dpkg-dev lintian desktop-file-utils appstream
     # real Linux VST 2 plug-ins for the effect rack's hosting tests
     dragonfly-reverb-vst zam-plugins
+    # LSP's VST 2 build lies in a subfolder of the system VST folder (/usr/lib/vst/lsp-plugins); LV2 editors
+    lsp-plugins-vst lsp-plugins-lv2
     # PipeWire's Pulse server for the audio tests (beside PulseAudio), its fake microphone,
     # pw-record and pw-link for the latency benchmark
     pipewire pipewire-pulse wireplumber sox pipewire-bin

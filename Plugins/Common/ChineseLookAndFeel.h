@@ -48,7 +48,13 @@ namespace ZuvPlugin
         {
             if (typeface == nullptr)
                 return font;
-            return juce::Font (typeface).withHeight (font.getHeight()).withStyle (font.getStyleFlags());
+            // Any change of style makes a Font look its typeface up by name,
+            // which a face loaded from memory has not got: a bold title would
+            // be drawn in the stock font, as boxes. The face has one weight,
+            // so bold and italic text is drawn in it as it is.
+            auto result = juce::Font (typeface).withHeight (font.getHeight());
+            result.setUnderline (font.isUnderlined());
+            return result;
         }
 
         juce::Typeface::Ptr typeface;

@@ -2,6 +2,7 @@
 #include "Rack/EffectFileFormat.h"
 #include "Rack/InternalPluginFormat.h"
 #include "Rack/PluginFolders.h"
+#include "Rack/SkippedNodeBridge.h"
 #include "Rack/DefaultEffect.h"
 #include "Rack/UI/PluginWindow.h"
 #include "Rack/RackUserSettings.h"
@@ -222,6 +223,14 @@ PluginWindow* FilterGraph::openPluginWindow (juce::AudioProcessorGraph::Node* no
     return activePluginWindows.add (new PluginWindow (node, type, activePluginWindows, &graph));
 }
 
+void FilterGraph::showPluginWindow (juce::AudioProcessorGraph::Node* node, PluginWindowType type)
+{
+    const auto wasOpen = std::any_of (activePluginWindows.begin(), activePluginWindows.end(),
+                                      [&] (PluginWindow* w) { return w->node.get() == node && w->type == type; });
+    if (auto* w = openPluginWindow (node, type); w != nullptr && wasOpen)
+        w->toFront (true);
+}
+
 bool FilterGraph::closePluginWindows()
 {
     const bool wasEmpty = activePluginWindows.isEmpty();
@@ -305,17 +314,14 @@ void FilterGraph::createFilterFromXml (const juce::XmlElement& xml)
 
     // Plug-ins are found again by a name that does not depend on the machine
     // that wrote the effect (PluginFolders.h); a path the file made up is never loaded.
-    if (! PluginFolders::resolveStoredPlugin (description))
-    {
-        missingPlugins.addIfNotAlreadyThere (description.name);
-        return;
-    }
-
     juce::String error;
-    auto instance = formatManager.createPluginInstance (description, graph.getSampleRate(), graph.getBlockSize(), error);
+    auto instance = PluginFolders::resolveStoredPlugin (description)
+                      ? formatManager.createPluginInstance (description, graph.getSampleRate(), graph.getBlockSize(), error)
+                      : nullptr;
     if (instance == nullptr)
     {
         missingPlugins.addIfNotAlreadyThere (description.name);
+        skippedNodes.insert ((juce::uint32) xml.getIntAttribute ("uid"));
         return;
     }
 
@@ -352,14 +358,14 @@ void FilterGraph::createFilterFromXml (const juce::XmlElement& xml)
         node->properties.set (getOpenProp (type), xml.getIntAttribute (getOpenProp (type)));
 
         if (xml.getIntAttribute (getOpenProp (type)) != 0)
-            if (auto* w = openPluginWindow (node.get(), type))
-                w->toFront (true);
+            showPluginWindow (node.get(), type);
     }
 }
 
 void FilterGraph::restoreGraphFromXml (const juce::XmlElement& root)
 {
     missingPlugins.clear();
+    skippedNodes.clear();
     closePluginWindows();
     graph.clear();
     changed();
@@ -370,11 +376,14 @@ void FilterGraph::restoreGraphFromXml (const juce::XmlElement& root)
         changed();
     }
 
+    std::vector<SkippedNodeBridge::Wire> stored;
     for (auto* e : root.getChildWithTagNameIterator ("CONNECTION"))
-    {
-        graph.addConnection ({ { NodeID ((juce::uint32) e->getIntAttribute ("srcFilter")), e->getIntAttribute ("srcChannel") },
-                               { NodeID ((juce::uint32) e->getIntAttribute ("dstFilter")), e->getIntAttribute ("dstChannel") } });
-    }
+        stored.push_back ({ (juce::uint32) e->getIntAttribute ("srcFilter"), e->getIntAttribute ("srcChannel"),
+                            (juce::uint32) e->getIntAttribute ("dstFilter"), e->getIntAttribute ("dstChannel") });
+
+    // A plug-in this machine lacks becomes a plain wire, so the voice still gets through.
+    for (auto& w : SkippedNodeBridge::bridge (stored, skippedNodes))
+        graph.addConnection ({ { NodeID (w.srcNode), w.srcChannel }, { NodeID (w.dstNode), w.dstChannel } });
 
     graph.removeIllegalConnections();
 }

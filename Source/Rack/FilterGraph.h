@@ -3,6 +3,7 @@
 #include "Rack/PluginWindowType.h"
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_extra/juce_gui_extra.h>
+#include <set>
 
 class PluginWindow;
 
@@ -60,6 +61,11 @@ public:
         own input and output nodes. */
     PluginWindow* openPluginWindow (juce::AudioProcessorGraph::Node* node, PluginWindowType type);
 
+    /** Shows the node's window of this type: an open one is brought to the
+        front; a new one opens on top by itself and is not raised again, so
+        the windows its plug-in opened while its editor was made stay above it. */
+    void showPluginWindow (juce::AudioProcessorGraph::Node* node, PluginWindowType type);
+
     /** Deletes every open plug-in window; whether there were any. */
     bool closePluginWindows();
 
@@ -70,7 +76,8 @@ public:
     std::unique_ptr<juce::XmlElement> buildGraphXml() const;
 
     /** Replaces the graph by the one the document describes. Nodes that cannot
-        be created are skipped silently and their connections dropped. */
+        be created are skipped and wired through (SkippedNodeBridge.h): what
+        fed them reaches what they fed. */
     void restoreGraphFromXml (const juce::XmlElement& root);
 
     /** The names of the plug-ins the last restore left out because they are
@@ -118,6 +125,7 @@ private:
     juce::OwnedArray<PluginWindow> activePluginWindows;
 
     juce::StringArray missingPlugins;
+    std::set<juce::uint32> skippedNodes;
     juce::PropertiesFile* userSettings = nullptr;
     bool useAppSettings = true;
     ListeningResumer resumer { *this };

@@ -15,18 +15,68 @@ namespace
         return name.isNotEmpty() && name != "." && name != ".." && ! name.containsAnyOf ("/\\");
     }
 
-    /** The first existing candidate named so in the folders; a Windows effect
-        naming X.dll finds X.so when there is no X.dll. */
-    std::optional<juce::File> findIn (const juce::Array<juce::File>& folders, const juce::String& name)
+    /** The candidate named so directly in the folder; a Windows effect naming
+        X.dll finds X.so when there is no X.dll. */
+    std::optional<juce::File> findDirectlyIn (const juce::File& folder, const juce::String& name)
     {
-        for (auto& folder : folders)
+        const auto file = folder.getChildFile (name);
+        if (file.exists())
+            return file;
+        if (file.hasFileExtension ("dll") && file.withFileExtension ("so").existsAsFile())
+            return file.withFileExtension ("so");
+        return std::nullopt;
+    }
+
+    bool isBundle (const juce::File& folder)
+    {
+        return folder.hasFileExtension ("vst3;lv2;vst");
+    }
+
+    /** The candidate in a subfolder of the folder, as a recursive scan finds
+        it (vendors install into a folder of their own: /usr/lib/vst/lsp-plugins);
+        bundles are not searched inside, and only a few levels deep. */
+    std::optional<juce::File> findBelow (const juce::File& folder, const juce::String& name, int levels)
+    {
+        if (levels <= 0)
+            return std::nullopt;
+
+        for (const auto& entry : juce::RangedDirectoryIterator (folder, false, "*", juce::File::findDirectories))
         {
-            const auto file = folder.getChildFile (name);
-            if (file.exists())
-                return file;
-            if (file.hasFileExtension ("dll") && file.withFileExtension ("so").existsAsFile())
-                return file.withFileExtension ("so");
+            const auto sub = entry.getFile();
+            if (isBundle (sub) || sub.isSymbolicLink())
+                continue;
+            if (auto found = findDirectlyIn (sub, name))
+                return found;
+            if (auto found = findBelow (sub, name, levels - 1))
+                return found;
         }
+        return std::nullopt;
+    }
+
+    /** Where a plug-in of this file or bundle name is on this machine: the
+        program's "vst" folder, then each system folder, first by the
+        subfolder the writer had it in (vendor/name), then directly, then in
+        any subfolder. */
+    std::optional<juce::File> findPlugin (const juce::String& formatName, const juce::String& name,
+                                          const juce::String& storedSubfolder)
+    {
+        if (auto found = findDirectlyIn (PluginFolders::programVstFolder(), name))
+            return found;
+
+        const auto system = PluginFolders::systemFolders (formatName);
+        if (isPlainFileName (storedSubfolder))
+            for (auto& folder : system)
+                if (auto found = findDirectlyIn (folder.getChildFile (storedSubfolder), name))
+                    return found;
+
+        for (auto& folder : system)
+            if (auto found = findDirectlyIn (folder, name))
+                return found;
+
+        for (auto& folder : system)
+            if (auto found = findBelow (folder, name, 3))
+                return found;
+
         return std::nullopt;
     }
 }
@@ -90,10 +140,9 @@ namespace PluginFolders
         if (! isPlainFileName (name))
             return false;
 
-        juce::Array<juce::File> folders { programVstFolder() };
-        folders.addArray (systemFolders (format));
+        const auto subfolder = lastPathPart (description.fileOrIdentifier.dropLastCharacters (name.length() + 1));
 
-        if (const auto found = findIn (folders, name))
+        if (const auto found = findPlugin (format, name, subfolder))
         {
             description.fileOrIdentifier = found->getFullPathName();
             return true;

@@ -43,7 +43,8 @@ namespace PluginFolders
 
     /** Turns a stored description into one for this machine: a VST 2 or VST3
         plug-in is looked up by its file or bundle name ("vst" first, then the
-        system folders); an LV2 URI and an internal processor stay as they are.
+        system folders and their subfolders, where the scan finds them too);
+        an LV2 URI and an internal processor stay as they are.
         Returns false when the plug-in is not on this machine (the description
         then names where it was looked for first) or the name is no plain file
         name. Formats other than these four are refused. */

@@ -20,8 +20,10 @@ target_sources(zuv_core PRIVATE
     Rack/PurifyFilter2.cpp
     Rack/ManipulatorFilter.cpp
     Rack/PluginFolders.cpp
+    Rack/SkippedNodeBridge.cpp
     Rack/PluginListFile.cpp
     Rack/PluginDragDescription.cpp
+    Rack/PluginListView.cpp
     Rack/PluginScanner.cpp
     Rack/EffectLibrary.cpp
     Rack/RackUserSettings.cpp

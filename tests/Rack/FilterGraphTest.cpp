@@ -7,6 +7,7 @@
 #include "Rack/InternalPluginFormat.h"
 #include "Rack/PurifyFilter1.h"
 #include "Rack/ReverbFilter.h"
+#include "Rack/SkippedNodeBridge.h"
 #include "App/AtomicWrite.h"
 #include "support/MessageLoop.h"
 
@@ -98,8 +99,8 @@ TEST (FilterGraph, RestoreKeepsUidsDropsCollisionsSkippedNodesAndIllegalConnecti
     root.addChildElement (connectionXml (1, 0, 5, 0));
     root.addChildElement (connectionXml (1, 1, 5, 1));
     root.addChildElement (connectionXml (5, 0, 3, 0));
-    root.addChildElement (connectionXml (1, 0, 9, 0));    // to the skipped node
-    root.addChildElement (connectionXml (9, 0, 3, 1));    // from the skipped node
+    root.addChildElement (connectionXml (1, 0, 9, 0));    // to the skipped node ...
+    root.addChildElement (connectionXml (9, 0, 3, 1));    // ... and on: wired through as 1:0 -> 3:1
     root.addChildElement (connectionXml (5, 7, 3, 1));    // no such channel
     root.addChildElement (connectionXml (5, 1, 3, 1));
 
@@ -112,16 +113,63 @@ TEST (FilterGraph, RestoreKeepsUidsDropsCollisionsSkippedNodesAndIllegalConnecti
     EXPECT_EQ (g.getNodeForId (NodeID (5))->getProcessor()->getName(), "Reverb");
     EXPECT_EQ (graph->getFilterPosition (NodeID (5)), juce::Point<double> (0.25, 0.5));
 
-    const std::vector<Connection> expected { { 1, 0, 5, 0 }, { 1, 1, 5, 1 }, { 5, 0, 3, 0 }, { 5, 1, 3, 1 } };
+    const std::vector<Connection> expected { { 1, 0, 3, 1 }, { 1, 0, 5, 0 }, { 1, 1, 5, 1 }, { 5, 0, 3, 0 }, { 5, 1, 3, 1 } };
     EXPECT_EQ (connectionsOf (g), expected);
 
     // And what was restored is what is written back.
     const auto written = graph->buildGraphXml();
-    EXPECT_EQ (written->getNumChildElements(), 3 + 4);
+    EXPECT_EQ (written->getNumChildElements(), 3 + 5);
     auto again = env.makeGraph();
     again->restoreGraphFromXml (*written);
     EXPECT_EQ (nodeIds (again->getGraph()), nodeIds (g));
     EXPECT_EQ (connectionsOf (again->getGraph()), expected);
+}
+
+TEST (FilterGraph, PluginsThisMachineLacksAreWiredThrough)
+{
+    using SkippedNodeBridge::Wire;
+    struct Case
+    {
+        const char* what;
+        std::vector<Wire> stored;
+        std::set<juce::uint32> skipped;
+        std::vector<Wire> expected;
+    };
+    // Nodes 1 (input) and 3 (output) exist; 7, 8 and 9 are skipped.
+    const Case cases[] = {
+        { "nothing skipped", { { 1, 0, 3, 0 } }, {}, { { 1, 0, 3, 0 } } },
+        { "stereo through one", { { 1, 0, 9, 0 }, { 1, 1, 9, 1 }, { 9, 0, 3, 0 }, { 9, 1, 3, 1 } }, { 9 },
+          { { 1, 0, 3, 0 }, { 1, 1, 3, 1 } } },
+        { "two in a row", { { 1, 0, 8, 0 }, { 8, 0, 9, 0 }, { 9, 0, 3, 0 } }, { 8, 9 }, { { 1, 0, 3, 0 } } },
+        { "mono in, stereo out", { { 1, 0, 9, 0 }, { 9, 0, 3, 0 }, { 9, 1, 3, 1 } }, { 9 },
+          { { 1, 0, 3, 0 }, { 1, 0, 3, 1 } } },
+        { "a dead end", { { 1, 0, 9, 0 } }, { 9 }, {} },
+        { "fed by nothing", { { 9, 0, 3, 0 } }, { 9 }, {} },
+        { "two sources meet", { { 1, 0, 9, 0 }, { 1, 1, 9, 0 }, { 9, 0, 3, 0 } }, { 9 }, { { 1, 0, 3, 0 }, { 1, 1, 3, 0 } } },
+        { "MIDI passes as MIDI", { { 1, 4096, 9, 4096 }, { 9, 4096, 3, 4096 } }, { 9 }, { { 1, 4096, 3, 4096 } } },
+        { "a loop of skipped nodes ends", { { 7, 0, 8, 0 }, { 8, 0, 7, 0 }, { 8, 0, 3, 0 } }, { 7, 8 }, {} },
+    };
+    for (auto& c : cases)
+        EXPECT_EQ (SkippedNodeBridge::bridge (c.stored, c.skipped), c.expected) << c.what;
+
+    // And the voice comes out of an effect whose only plug-in is missing.
+    RackEnvironment env;
+    InternalPluginFormat internal;
+    juce::XmlElement root ("FILTERGRAPH");
+    root.addChildElement (filterXml (internal.audioInDesc, 1));
+    root.addChildElement (filterXml (vstDescription ("/usr/lib/vst/some-vendor/NotHere.so", "NotHere"), 2));
+    root.addChildElement (filterXml (internal.audioOutDesc, 3));
+    for (int ch = 0; ch < 2; ++ch)
+    {
+        root.addChildElement (connectionXml (1, ch, 2, ch));
+        root.addChildElement (connectionXml (2, ch, 3, ch));
+    }
+
+    auto graph = env.makeGraph();
+    graph->restoreGraphFromXml (root);
+    EXPECT_EQ (graph->getMissingPlugins(), juce::StringArray { "NotHere" });
+    const auto input = testSignal (4096);
+    EXPECT_LT (maxDifference (processThrough (graph->getGraph(), input), input), 1.0e-6f);
 }
 
 TEST (FilterGraph, LayoutAndWindowPropertiesAreStored)

@@ -4,6 +4,7 @@
 #include "RackTestHelpers.h"
 #include "Rack/OutsideProcessors.h"
 #include "support/SpeechSignals.h"
+#include "../../Plugins/Common/ChineseLookAndFeel.h"
 
 #include <gtest/gtest.h>
 
@@ -239,4 +240,32 @@ TEST (OwnVoiceChanger, ProgramsSetTheParametersAndTheStateTravels)
     for (int i = 0; i < 5; ++i)
         EXPECT_NEAR (restored->getParameters()[i]->getValue(), plugin->getParameters()[i]->getValue(), 1.0e-6f) << i;
     EXPECT_EQ (restored->getCurrentProgram(), plugin->getCurrentProgram());
+}
+
+TEST (OwnPluginLook, EveryTextOfTheEditorsIsDrawnInTheChineseFace)
+{
+    ZuvPlugin::ChineseLookAndFeel look;
+    juce::Label plain;
+    const auto face = look.getLabelFont (plain).getTypefacePtr();
+    ASSERT_NE (face, nullptr);
+    if (! face->getName().containsIgnoreCase ("WenQuanYi") && ! face->getName().containsIgnoreCase ("Noto"))
+        GTEST_SKIP() << "no CJK font installed (fonts-wqy-microhei)";
+
+    juce::TextButton button;
+    juce::ComboBox box;
+    struct Case { const char* what; juce::Font font; };
+    const auto labelFont = [&] (juce::Font f) { juce::Label l; l.setFont (f); return look.getLabelFont (l); };
+    const Case cases[] = {
+        { "bold title",  labelFont (juce::Font (20.0f, juce::Font::bold)) },
+        { "italic",      labelFont (juce::Font (14.0f, juce::Font::italic)) },
+        { "underlined",  labelFont (juce::Font (14.0f, juce::Font::underlined)) },
+        { "button",      look.getTextButtonFont (button, 24) },
+        { "combo box",   look.getComboBoxFont (box) },
+        { "popup menu",  look.getPopupMenuFont() },
+    };
+    for (auto& c : cases)
+        EXPECT_EQ (c.font.getTypefacePtr(), face) << c.what;
+
+    EXPECT_EQ (labelFont (juce::Font (20.0f, juce::Font::bold)).getHeight(), 20.0f);
+    EXPECT_TRUE (labelFont (juce::Font (14.0f, juce::Font::underlined)).isUnderlined());
 }

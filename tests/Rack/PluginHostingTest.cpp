@@ -134,6 +134,43 @@ TEST (PluginHosting, DebianPluginEffectSavesLoadsAndSoundsTheSame)
     EXPECT_TRUE (withoutUpdateTimes (loaded->buildGraphXml())->isEquivalentTo (withoutUpdateTimes (graph->buildGraphXml()).get(), false));
 }
 
+TEST (PluginHosting, SystemPluginsInAVendorsSubfolderReloadFromASavedEffect)
+{
+    const juce::File lsp ("/usr/lib/vst/lsp-plugins/mb-compressor-stereo.so");
+    if (! lsp.existsAsFile())
+        GTEST_SKIP() << "lsp-plugins-vst is not installed (scripts/deps.sh)";
+
+    RackEnvironment env;
+    juce::OwnedArray<juce::PluginDescription> found;
+    juce::VSTPluginFormat().findAllTypesForFile (found, lsp.getFullPathName());
+    ASSERT_EQ (found.size(), 1);
+
+    InternalPluginFormat internal;
+    juce::XmlElement root ("FILTERGRAPH");
+    root.addChildElement (filterXml (internal.audioInDesc, 1));
+    root.addChildElement (filterXml (*found[0], 2));
+    root.addChildElement (filterXml (internal.audioOutDesc, 3));
+    for (int ch = 0; ch < 2; ++ch)
+    {
+        root.addChildElement (connectionXml (1, ch, 2, ch));
+        root.addChildElement (connectionXml (2, ch, 3, ch));
+    }
+
+    auto graph = env.makeGraph();
+    graph->restoreGraphFromXml (root);
+    ASSERT_TRUE (graph->getMissingPlugins().isEmpty()) << graph->getMissingPlugins().joinIntoString (", ");
+    ASSERT_EQ (nodeIds (graph->getGraph()), (std::vector<juce::uint32> { 1, 2, 3 }));
+
+    const auto file = env.folder.file ("effect/lsp.efx");
+    ASSERT_TRUE (graph->saveDocument (file).wasOk());
+    auto loaded = env.makeGraph();
+    ASSERT_TRUE (loaded->loadFrom (file, false, false).wasOk());
+    EXPECT_TRUE (loaded->getMissingPlugins().isEmpty()) << loaded->getMissingPlugins().joinIntoString (", ");
+    ASSERT_EQ (nodeIds (loaded->getGraph()), (std::vector<juce::uint32> { 1, 2, 3 }));
+    EXPECT_EQ (describe (*loaded->getGraph().getNodeForId (NodeID (2))).fileOrIdentifier, lsp.getFullPathName());
+    EXPECT_EQ (loaded->getGraph().getConnections().size(), 4u);
+}
+
 TEST (PluginHosting, WrappersDriveTheOutsidePlugins)
 {
     RackEnvironment env;

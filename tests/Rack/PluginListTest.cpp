@@ -6,6 +6,11 @@
 #include "Rack/PluginListFile.h"
 #include "Rack/PluginScanner.h"
 #include "Rack/UI/plugin_list.h"
+#include "Rack/UI/GraphEditorPanel.h"
+#include "Rack/InternalPluginFormat.h"
+#include "Rack/PluginDragDescription.h"
+#include "Rack/RackTexts.h"
+#include "RackUiSupport.h"
 #include "support/MessageLoop.h"
 
 #include <gtest/gtest.h>
@@ -198,4 +203,93 @@ TEST (PluginList, ImportCopiesIntoVstAndRescans)
     EXPECT_TRUE (env.vst ("MyPlugin.so").existsAsFile());
     ASSERT_TRUE (ScanEnvironment::waitForScanEnd (panel));
     EXPECT_EQ (namesIn (list), juce::StringArray { "MyPlugin.so" });
+}
+
+TEST (PluginList, SearchFormatAndMakerEffectsFirstAndTheBuiltInsAsEntries)
+{
+    RackUi::LookAndFeelScope look;
+    RackEnvironment env;
+
+    // What a scan of Debian's plug-in packages finds, VST 2 and VST3 builds of one plug-in among it.
+    juce::KnownPluginList list;
+    juce::VSTPluginFormat vst;
+    juce::VST3PluginFormat vst3;
+    const std::pair<juce::AudioPluginFormat*, const char*> files[] = {
+        { &vst, "/usr/lib/vst/ZamComp-vst.so" }, { &vst3, "/usr/lib/vst3/ZamComp.vst3" },
+        { &vst, "/usr/lib/vst/lsp-plugins/compressor-mono.so" }, { &vst, "/usr/lib/vst/lsp-plugins/multisampler-x24-do.so" },
+    };
+    for (auto& [format, file] : files)
+    {
+        juce::OwnedArray<juce::PluginDescription> found;
+        format->findAllTypesForFile (found, file);
+        for (auto* d : found)
+            list.addType (*d);
+    }
+    if (list.getNumTypes() < 4)
+        GTEST_SKIP() << "zam-plugins and lsp-plugins-vst are not all installed (scripts/deps.sh)";
+    ASSERT_TRUE (PluginListFile::write (list, PluginListFile::listFile()));   // no scan of its own
+
+    InternalPluginFormat internal;
+    juce::OwnedArray<juce::PluginDescription> offered;
+    internal.listOfferedTypes (offered);
+    juce::Array<juce::PluginDescription> builtIns;
+    for (auto* d : offered)
+        builtIns.add (*d);
+
+    plugin_list panel (list, builtIns);
+    RackUi::Window window (panel, 150, 560);
+    juce::TooltipWindow tips;
+    auto& model = panel.getModel();
+    const auto& rows = model.getRows();
+    const auto detailOf = [&] (int row) { return PluginListView::detailLine (rows[(size_t) row].description); };
+    // The field tells of a change by a posted message: wait for the rows it should give.
+    const auto search = [&] (const juce::String& text, int expectedRows)
+    {
+        panel.getSearchField().setText (text, true);
+        return runMessageLoopUntil ([&] { return model.getNumRows() == expectedRows; }, 2000);
+    };
+
+    // The built-ins first, as the rack offers them; the sampler (an instrument) left out.
+    ASSERT_EQ (model.getNumRows(), builtIns.size() + 3);
+    for (int i = 0; i < builtIns.size(); ++i)
+        EXPECT_EQ (rows[(size_t) i].description.name, builtIns[i].name);
+    for (int i = builtIns.size(); i < model.getNumRows(); ++i)
+        EXPECT_EQ (rows[(size_t) i].group, PluginListView::Group::effect) << rows[(size_t) i].description.name;
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return window.isShowing(); }));
+    pumpMessages (300);
+    RackUi::screenshot ("rack-plugin-list.png");
+
+    panel.getInstrumentsToggle().setToggleState (true, juce::sendNotificationSync);
+    EXPECT_EQ (model.getNumRows(), builtIns.size() + 4);
+    EXPECT_EQ (rows.back().group, PluginListView::Group::instrument);
+
+    // Two builds of ZamComp: one name, told apart by their formats.
+    ASSERT_TRUE (search ("zamcomp", 2));
+    EXPECT_EQ (PluginListView::shortName (rows[0].description), PluginListView::shortName (rows[1].description));
+    EXPECT_TRUE (detailOf (0).startsWith ("VST2 ")) << detailOf (0);
+    EXPECT_TRUE (detailOf (1).startsWith ("VST3 ")) << detailOf (1);
+    EXPECT_TRUE (model.getTooltipForRow (1).contains ("/usr/lib/vst3/ZamComp.vst3")) << model.getTooltipForRow (1);
+    pumpMessages (300);
+    RackUi::screenshot ("rack-plugin-list-search.png");
+
+    // A row dragged names its entry of the scanned list, whatever the filter shows.
+    juce::SparseSet<int> second;
+    second.addRange ({ 1, 2 });
+    const auto description = model.getDragSourceDescription (second).toString();
+    EXPECT_EQ (PluginDragDescription::firstRow (description, list.getNumTypes()), rows[1].index);
+
+    // A built-in dragged onto the editor is added once.
+    ASSERT_TRUE (search (builtIns[2].name, 1));
+    juce::SparseSet<int> first;
+    first.addRange ({ 0, 1 });
+    const auto builtInDrag = model.getDragSourceDescription (first).toString();
+    auto graph = env.makeGraph();
+    GraphEditorPanel editor (*graph, list, builtIns);
+    editor.setSize (400, 300);
+    EXPECT_TRUE (editor.dropPlugin (builtInDrag, { 100, 100 }));
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return graph->getGraph().getNumNodes() == 1; }));
+    EXPECT_EQ (graph->getGraph().getNode (0)->getProcessor()->getName(), builtIns[2].name);
+    EXPECT_FALSE (editor.dropPlugin (builtInDrag, { 200, 100 }));
+
+    EXPECT_TRUE (search ("no such plug-in", 0));
 }

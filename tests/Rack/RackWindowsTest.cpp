@@ -16,6 +16,7 @@
 #include "support/ProgramProcess.h"
 
 #include <gtest/gtest.h>
+#include <set>
 
 namespace
 {
@@ -151,6 +152,107 @@ TEST (RackWindows, WindowsReopenFromTheEffectFile)
     graph->createBlankEffect();
     EXPECT_EQ (graph->getNumOpenPluginWindows(), 0);
     ASSERT_TRUE (runMessageLoopUntil ([&] { return graph->getGraph().getNumNodes() == 2; }));
+}
+
+TEST (RackWindows, WideEditorsOpenWhollyOnTheScreenNearTheProgramsWindow)
+{
+    LookAndFeelScope lf;
+    RackEnvironment env;
+    // A user's first start of LSP's plug-ins: they open a notice with their editor.
+    const auto config = env.folder.file ("config");
+    const auto configBefore = juce::SystemStats::getEnvironmentVariable ("HOME", {});
+    ::setenv ("HOME", config.getFullPathName().toRawUTF8(), 1);
+
+    // The program's window towards the right of the screen, where a wide
+    // editor centred over it would run off the edge.
+    juce::Component content;
+    juce::DocumentWindow program ("Zuvtone", juce::Colours::grey, 0);
+    program.setContentNonOwned (&content, false);
+    program.setBounds (760, 300, 480, 360);
+    program.setVisible (true);
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return program.isShowing(); }));
+
+    struct Case { const char* format; const char* id; };
+    const Case cases[] = {
+        { "VST", "/usr/lib/lxvst/DragonflyRoomReverb-vst.so" },
+        { "LV2", "http://lsp-plug.in/plugins/lv2/compressor_stereo" },
+        { "VST", "/usr/lib/vst/lsp-plugins/mb-compressor-stereo.so" },
+    };
+    int opened = 0;
+    for (auto& c : cases)
+    {
+        juce::PluginDescription d;
+        d.pluginFormatName = c.format;
+        d.fileOrIdentifier = c.id;
+        juce::String error;
+        auto instance = env.formats.createPluginInstance (d, 48000.0, 512, error);
+        if (instance == nullptr)
+            continue;   // that Debian package is not installed here
+
+        const auto name = juce::File (c.id).getFileNameWithoutExtension();
+        auto graph = env.makeGraph();
+        auto node = graph->getGraph().addNode (std::move (instance));
+        graph->showPluginWindow (node.get(), PluginWindowType::normal);
+        ASSERT_EQ (graph->getNumOpenPluginWindows(), 1) << c.id;
+        auto* window = graph->openPluginWindow (node.get(), PluginWindowType::normal);
+        // Some editors take their size only once they are shown.
+        runMessageLoopUntil ([&] { return window->getWidth() > 600; }, 3000);
+        pumpMessages (300);
+
+        const auto area = juce::Desktop::getInstance().getDisplays().getDisplayForRect (program.getBounds())->userArea;
+        const auto bounds = window->getScreenBounds();
+        EXPECT_TRUE (area.contains (bounds)) << c.id << ": " << bounds.toString() << " in " << area.toString();
+        EXPECT_TRUE (bounds.intersects (program.getBounds())) << c.id << ": " << bounds.toString();
+        EXPECT_GT (bounds.getWidth(), 600) << c.id;
+        screenshot ("rack-editor-" + name + ".png");
+
+        // A window the plug-in opened while its editor was made (LSP's notice
+        // after an update) is above the editor, not hidden behind it.
+        const auto stacking = runCommand ({ "xprop", "-root", "_NET_CLIENT_LIST_STACKING" }) + ",";
+        const auto position = [&] (juce::int64 id) { return stacking.indexOf ("0x" + juce::String::toHexString (id) + ","); };
+        for (auto& other : findWindows ("Update notification", true))
+            EXPECT_GT (position (other.getLargeIntValue()), position ((juce::int64) (juce::pointer_sized_int) window->getWindowHandle()))
+                << c.id;
+
+        // Moved, the editor is painted where it went (not left blank).
+        window->setTopLeftPosition (window->getX() - 150, window->getY() + 40);
+        pumpMessages (700);
+        const auto shot = juce::File (ZUV_BINARY_DIR).getChildFile ("screenshots/rack-editor-moved-" + name + ".png");
+        screenshot (shot.getFileName());
+        const auto image = juce::ImageFileFormat::loadFrom (shot);
+        ASSERT_TRUE (image.isValid());
+        const auto editorArea = window->getContentComponent()->getScreenBounds().reduced (20);
+        std::set<juce::uint32> colours;
+        for (int y = editorArea.getY(); y < editorArea.getBottom(); y += 7)
+            for (int x = editorArea.getX(); x < editorArea.getRight(); x += 7)
+                colours.insert (image.getPixelAt (x, y).getARGB());
+        EXPECT_GT (colours.size(), 20u) << c.id << ": the moved editor is blank";
+
+        window->closeButtonPressed();
+        ++opened;
+    }
+    program.clearContentComponent();
+    if (configBefore.isEmpty())
+        ::unsetenv ("HOME");
+    else
+        ::setenv ("HOME", configBefore.toRawUTF8(), 1);
+    if (opened == 0)
+        GTEST_SKIP() << "no wide Debian plug-in editor installed (scripts/deps.sh)";
+}
+
+TEST (RackWindows, EditorPlacementKeepsTheWindowOnTheScreen)
+{
+    const juce::Rectangle<int> screen (0, 0, 1280, 1024);
+    struct Case { const char* what; juce::Rectangle<int> window, program, expected; };
+    const Case cases[] = {
+        { "centred over the program", { 0, 0, 400, 300 }, { 100, 100, 600, 500 }, { 200, 200, 400, 300 } },
+        { "past the right edge",      { 0, 0, 922, 500 }, { 800, 300, 400, 300 }, { 358, 200, 922, 500 } },
+        { "past the top left",        { 0, 0, 600, 400 }, { -100, -50, 200, 100 }, { 0, 0, 600, 400 } },
+        { "larger than the screen",   { 0, 0, 1500, 1100 }, { 100, 100, 600, 500 }, { 0, 0, 1280, 1024 } },
+        { "no program window",        { 0, 0, 400, 300 }, {}, { 440, 362, 400, 300 } },
+    };
+    for (auto& c : cases)
+        EXPECT_EQ (PluginWindow::placeNear (c.window, c.program, screen), c.expected) << c.what;
 }
 
 TEST (RackWindows, FailedAddShowsAWarning)

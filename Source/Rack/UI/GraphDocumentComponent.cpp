@@ -22,7 +22,7 @@ GraphDocumentComponent::GraphDocumentComponent (juce::AudioPluginFormatManager& 
 {
     // The scanned list as the last scan left it; a missing file makes the panel scan.
     PluginListFile::read (scannedList, PluginListFile::listFile());
-    pluginList = std::make_unique<plugin_list> (scannedList);
+    pluginList = std::make_unique<plugin_list> (scannedList, internalTypes);
     addAndMakeVisible (*pluginList);
 
     newButton = std::make_unique<juce::TextButton> (utf8 ("新建效果"));
@@ -37,6 +37,11 @@ GraphDocumentComponent::GraphDocumentComponent (juce::AudioPluginFormatManager& 
     graphPlayer = std::make_unique<FilterGraphPlayer> (*graph, FilterGraphPlayer::readDoublePrecisionSetting (rackUserSettings()));
     graphPanel = std::make_unique<GraphEditorPanel> (*graph, scannedList, internalTypes);
     addAndMakeVisible (*graphPanel);
+    pluginList->getModel().setBuiltInsInUse ([this] (const juce::PluginDescription& d)
+    {
+        return graph != nullptr && graph->findFilterByName (d.name) != nullptr;
+    });
+    graph->addChangeListener (this);
 
     // The player is the managers' first callback: it turns the mic bus into the voice.
     forBothManagers (audioManager, asioManager, [this] (EngineDeviceManager& m)
@@ -61,9 +66,16 @@ void GraphDocumentComponent::releaseGraph()
             m.removeChangeListener (graphPanel.get());
         });
 
+    if (graph != nullptr)
+        graph->removeChangeListener (this);
     graphPanel = nullptr;
     graphPlayer = nullptr;   // sets its processor to none
     graph = nullptr;
+}
+
+void GraphDocumentComponent::changeListenerCallback (juce::ChangeBroadcaster*)
+{
+    pluginList->getListBox().repaint();
 }
 
 void GraphDocumentComponent::setDoublePrecision (bool on)

@@ -15,7 +15,8 @@ class MyASIOManager;
 class GraphDocumentComponent : public juce::Component,
                                public juce::DragAndDropContainer,
                                public juce::Button::Listener,
-                               public juce::MessageListener
+                               public juce::MessageListener,
+                               private juce::ChangeListener
 {
 public:
     GraphDocumentComponent (juce::AudioPluginFormatManager& formatManager,
@@ -49,6 +50,9 @@ public:
     juce::TextButton& getSaveForOthersButton() noexcept { return *saveForOthersButton; }
 
 private:
+    /** The effect changed: the list greys the built-ins it holds. */
+    void changeListenerCallback (juce::ChangeBroadcaster*) override;
+
     std::unique_ptr<FilterGraph> graph;
     std::unique_ptr<GraphEditorPanel> graphPanel;
     juce::KnownPluginList scannedList;

@@ -225,8 +225,7 @@ void GraphEditorPanel::FilterComponent::buttonClicked (juce::Button* button)
     if (button == &settingsButton)
     {
         if (auto node = graph.getGraph().getNodeForId (nodeID))
-            if (auto* w = graph.openPluginWindow (node, PluginWindowType::normal))
-                w->toFront (true);
+            graph.showPluginWindow (node, PluginWindowType::normal);
     }
     else if (button == &bypassButton)
     {
@@ -727,6 +726,15 @@ void GraphEditorPanel::endDraggingConnector (const juce::MouseEvent& e)
 //==============================================================================
 bool GraphEditorPanel::dropPlugin (const juce::String& dragDescription, juce::Point<int> position)
 {
+    // A built-in is added as from the right-click menu, and not twice.
+    if (const auto builtIn = PluginDragDescription::firstBuiltIn (dragDescription, internalTypes.size()))
+    {
+        if (graph.findFilterByName (internalTypes.getReference (*builtIn).name) != nullptr)
+            return false;
+        addInternalType (*builtIn, position);
+        return true;
+    }
+
     const auto types = scannedList.getTypes();
     const auto row = PluginDragDescription::firstRow (dragDescription, types.size());
     if (! row.has_value())

@@ -23,6 +23,33 @@ namespace
     {
         return juce::LookAndFeel::getDefaultLookAndFeel().findColour (juce::ResizableWindow::backgroundColourId);
     }
+
+    /** The program's own window: the active one unless that is an editor,
+        else the first shown window that is no editor. */
+    juce::Component* programWindow()
+    {
+        const auto isProgramWindow = [] (juce::TopLevelWindow* w)
+        {
+            return w != nullptr && dynamic_cast<PluginWindow*> (w) == nullptr && w->isOnDesktop() && w->isShowing();
+        };
+
+        if (auto* active = juce::TopLevelWindow::getActiveTopLevelWindow(); isProgramWindow (active))
+            return active;
+
+        for (int i = 0; i < juce::TopLevelWindow::getNumTopLevelWindows(); ++i)
+            if (auto* w = juce::TopLevelWindow::getTopLevelWindow (i); isProgramWindow (w))
+                return w;
+
+        return nullptr;
+    }
+}
+
+juce::Rectangle<int> PluginWindow::placeNear (juce::Rectangle<int> window, juce::Rectangle<int> program,
+                                              juce::Rectangle<int> area)
+{
+    auto placed = program.isEmpty() ? window.withCentre (area.getCentre()) : window.withCentre (program.getCentre());
+    placed = placed.withSize (juce::jmin (placed.getWidth(), area.getWidth()), juce::jmin (placed.getHeight(), area.getHeight()));
+    return placed.constrainedWithin (area);
 }
 
 PluginWindow::PluginWindow (juce::AudioProcessorGraph::Node* n, Type t, juce::OwnedArray<PluginWindow>& activeWindows,
@@ -32,18 +59,43 @@ PluginWindow::PluginWindow (juce::AudioProcessorGraph::Node* n, Type t, juce::Ow
       node (n), type (t), activeWindowList (activeWindows)
 {
     setSize (400, 300);
-    if (auto* first = juce::TopLevelWindow::getTopLevelWindow (0); first != nullptr && first != this)
-        centreAroundComponent (first, getWidth(), getHeight());
-    else
-        centreWithSize (getWidth(), getHeight());
+    setUsingNativeTitleBar (false);
+    // Shown before the editor is made: windows a plug-in opens while it makes
+    // its editor (LSP's notices) then open above this one, not behind it.
+    keepOnScreen (true);
+    setVisible (true);
 
     editor = createEditorFor (*node->getProcessor(), type, graph);
     if (editor != nullptr)
         setContentOwned (editor, true);
 
-    setUsingNativeTitleBar (false);
-    setVisible (true);
+    // Placed again with its content's size: wide editors (900 px and more)
+    // would otherwise run off the screen with their close button.
+    keepOnScreen (true);
     node->properties.set (getOpenProp (type), true);
+}
+
+void PluginWindow::keepOnScreen (bool centreOverProgram)
+{
+    const auto* program = programWindow();
+    const auto programBounds = program != nullptr ? program->getScreenBounds() : juce::Rectangle<int>();
+    const auto& displays = juce::Desktop::getInstance().getDisplays();
+    const auto* display = displays.getDisplayForRect (program != nullptr ? programBounds : getBounds());
+    if (display == nullptr)
+        return;
+
+    // Later, only a size change moves it, and only as far as needed.
+    const auto wanted = centreOverProgram ? placeNear (getBounds(), programBounds, display->userArea)
+                                          : getBounds().constrainedWithin (display->userArea);
+    if (wanted != getBounds())
+        setBounds (wanted);
+}
+
+void PluginWindow::resized()
+{
+    DocumentWindow::resized();
+    if (editor != nullptr)
+        keepOnScreen (false);
 }
 
 PluginWindow::~PluginWindow()

@@ -18,7 +18,15 @@ public:
     ~PluginWindow() override;
 
     void moved() override;
+    void resized() override;
     void closeButtonPressed() override;
+
+    /** Where an editor window of a size goes: centred over the program's
+        window, then moved (and, when it is larger, cut to its top left) so
+        that it lies wholly in the screen area, title bar and close button
+        included. */
+    static juce::Rectangle<int> placeNear (juce::Rectangle<int> window, juce::Rectangle<int> programWindow,
+                                           juce::Rectangle<int> screenArea);
 
     static juce::String getTypeName (Type type)    { return getPluginWindowTypeName (type); }
 
@@ -26,6 +34,10 @@ public:
     const Type type;
 
 private:
+    /** Keeps the window on the screen of the program's window; centred over
+        that window, or moved only as far as needed. */
+    void keepOnScreen (bool centreOverProgram);
+
     juce::OwnedArray<PluginWindow>& activeWindowList;
     juce::AudioProcessorEditor* editor = nullptr;
 

@@ -5,6 +5,7 @@
 #include "Rack/PluginListFile.h"
 #include "Rack/PluginScanner.h"
 #include "Rack/RackFormats.h"
+#include "Rack/RackTexts.h"
 
 namespace
 {
@@ -18,9 +19,9 @@ juce::String plugin_list::captionText()
     return utf8 ("VST插件列表:");
 }
 
-plugin_list::plugin_list (juce::KnownPluginList& list)
+plugin_list::plugin_list (juce::KnownPluginList& list, const juce::Array<juce::PluginDescription>& builtIns)
     : juce::Thread ("scan plin thread"),
-      model (&list),
+      model (&list, builtIns),
       rescanButton (std::make_unique<juce::TextButton> (rescanText())),
       importButton (std::make_unique<juce::TextButton> (utf8 ("导入VST插件..."))),
       caption (std::make_unique<juce::Label> (juce::String(), captionText())),
@@ -30,7 +31,17 @@ plugin_list::plugin_list (juce::KnownPluginList& list)
     knownList.setCustomScanner (std::make_unique<OutOfProcessScanner>());
 
     listBox.setModel (&model);
+    listBox.setRowHeight (rowHeight);
     listBox.setMultipleSelectionEnabled (true);
+
+    searchField.setTextToShowWhenEmpty (RackTexts::searchHint(), juce::Colours::grey);
+    searchField.onTextChange = [this] { applyFilter(); };
+    searchField.onEscapeKey = [this] { searchField.clear(); applyFilter(); };
+    instrumentsToggle.setButtonText (RackTexts::showInstruments());
+    instrumentsToggle.setTooltip (RackTexts::showInstrumentsTip());
+    instrumentsToggle.onClick = [this] { applyFilter(); };
+    addAndMakeVisible (searchField);
+    addAndMakeVisible (instrumentsToggle);
     listBox.setColour (juce::ListBox::backgroundColourId, juce::Colours::transparentBlack);
     rescanButton->addListener (this);
     importButton->addListener (this);
@@ -63,7 +74,17 @@ void plugin_list::resized()
     rescanButton->setBounds (0, 0, 150, 20);
     importButton->setBounds (0, 20, 150, 20);
     caption->setBounds (0, 40, 150, 20);
-    listBox.setBounds (0, 60, 150, getHeight() - 60);
+    searchField.setBounds (0, 60, 150, 22);
+    instrumentsToggle.setBounds (0, 82, 150, 20);
+    listBox.setBounds (0, 102, 150, getHeight() - 102);
+}
+
+void plugin_list::applyFilter()
+{
+    model.setFilter (searchField.getText(), instrumentsToggle.getToggleState());
+    listBox.deselectAllRows();
+    listBox.updateContent();
+    listBox.repaint();
 }
 
 void plugin_list::startScan()

@@ -18,9 +18,9 @@ class plugin_list : public juce::Component,
                     private juce::Timer
 {
 public:
-    /** Builds the panel on the scanned list; without "plugin-list.xml" a scan
-        starts at once. */
-    explicit plugin_list (juce::KnownPluginList& knownList);
+    /** Builds the panel on the scanned list and the built-in processors it
+        offers first; without "plugin-list.xml" a scan starts at once. */
+    explicit plugin_list (juce::KnownPluginList& knownList, const juce::Array<juce::PluginDescription>& builtIns = {});
     ~plugin_list() override;
 
     void paint (juce::Graphics&) override;
@@ -40,6 +40,12 @@ public:
     juce::TextButton& getRescanButton() noexcept      { return *rescanButton; }
     juce::TextButton& getImportButton() noexcept      { return *importButton; }
     juce::Label& getCaption() noexcept                { return *caption; }
+    juce::TextEditor& getSearchField() noexcept       { return searchField; }
+    juce::ToggleButton& getInstrumentsToggle() noexcept { return instrumentsToggle; }
+    SourceItemListboxContents_plugin_list& getModel() noexcept { return model; }
+
+    /** Rows and row height of the list. */
+    static constexpr int rowHeight = 32;
 
     /** The caption's text. */
     static juce::String captionText();
@@ -47,12 +53,15 @@ public:
 private:
     void run() override;
     void timerCallback() override;
+    void applyFilter();
 
     juce::ListBox listBox;
     SourceItemListboxContents_plugin_list model;
     std::unique_ptr<juce::TextButton> rescanButton;
     std::unique_ptr<juce::TextButton> importButton;
     std::unique_ptr<juce::Label> caption;
+    juce::TextEditor searchField;
+    juce::ToggleButton instrumentsToggle;
     juce::KnownPluginList& knownList;
     juce::AudioPluginFormatManager formatManager;
     std::atomic<bool> scanning { false };
