@@ -194,30 +194,54 @@ bool MyASIOAudioIODevice::isOpen()
 
 void MyASIOAudioIODevice::start (juce::AudioIODeviceCallback* newCallback)
 {
-    if (! opened || newCallback == nullptr || newCallback == callback)
+    if (! opened || newCallback == nullptr || newCallback == callback.load())
         return;
 
     newCallback->audioDeviceAboutToStart (this);
-
-    const juce::ScopedLock sl (callbackLock);
-    callback = newCallback;
+    callback.store (newCallback);
 }
 
 void MyASIOAudioIODevice::stop()
 {
-    juce::AudioIODeviceCallback* old = nullptr;
-    {
-        const juce::ScopedLock sl (callbackLock);
-        std::swap (old, callback);
-    }
+    auto* old = callback.exchange (nullptr);
+    if (old == nullptr)
+        return;
 
-    if (old != nullptr)
-        old->audioDeviceStopped();
+    // A block that took the callback before the exchange ends soon; one that
+    // does not within the deadline is hung (a plug-in): the device stops
+    // anyway rather than hang the program with it.
+    const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) callbackStopDeadlineMs;
+    while (inCallback.load() && juce::Time::getMillisecondCounter() < deadline)
+        std::this_thread::sleep_for (std::chrono::microseconds (200));
+
+    if (inCallback.load())
+        juce::Logger::writeToLog ("SAODEV: the audio callback did not return within "
+                                  + juce::String (callbackStopDeadlineMs) + " ms; the device stops without it");
+
+    old->audioDeviceStopped();
+}
+
+bool MyASIOAudioIODevice::runCallback (const float* const* inputs, int numInputs, float* const* outputs, int numOutputs)
+{
+    // inCallback is set before the callback is read, and stop() clears the
+    // callback before it reads inCallback (both sequentially consistent): a
+    // stop either sees this block running or this block sees no callback.
+    inCallback.store (true);
+    auto* started = callback.load();
+    if (started != nullptr)
+    {
+        auto* direct = directCallback.load();
+        const juce::AudioIODeviceCallbackContext context {};
+        (direct != nullptr ? direct : started)->audioDeviceIOCallbackWithContext (inputs, numInputs, outputs, numOutputs,
+                                                                                   blockFrames, context);
+    }
+    inCallback.store (false);
+    return started != nullptr;
 }
 
 bool MyASIOAudioIODevice::isPlaying()
 {
-    return callback != nullptr;
+    return callback.load() != nullptr;
 }
 
 juce::String MyASIOAudioIODevice::getLastError()
@@ -285,8 +309,6 @@ void MyASIOAudioIODevice::run()
         if (activeOutputs[c]) outputs[numOutputs++] = outputBuffer.getWritePointer (c);
     }
 
-    const juce::AudioIODeviceCallbackContext context {};
-
     while (! threadShouldExit())
     {
         if (! streams->waitForInput (blockBytes, *this) || streams->hasFailed())
@@ -294,9 +316,10 @@ void MyASIOAudioIODevice::run()
             if (threadShouldExit())
                 break;
 
-            const juce::ScopedLock sl (callbackLock);
-            if (callback != nullptr)
-                callback->audioDeviceError (juce::String::fromUTF8 (lostServerText));
+            inCallback.store (true);
+            if (auto* started = callback.load())
+                started->audioDeviceError (juce::String::fromUTF8 (lostServerText));
+            inCallback.store (false);
             break;
         }
 
@@ -331,10 +354,7 @@ void MyASIOAudioIODevice::run()
 
         {
             const auto started = juce::Time::getHighResolutionTicks();
-            const juce::ScopedLock sl (callbackLock);
-            if (callback != nullptr)
-                callback->audioDeviceIOCallbackWithContext (inputs, numInputs, outputs, numOutputs, blockFrames, context);
-            else
+            if (! runCallback (inputs, numInputs, outputs, numOutputs))
                 outputBuffer.clear();
 
             if (juce::Time::getHighResolutionTicks() - started > blockTicks)

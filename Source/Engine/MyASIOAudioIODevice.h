@@ -60,6 +60,9 @@ public:
     // Sinks that were idle stall now and then while they start: what the
     // output ran dry then is no reason for a larger cushion afterwards.
     static constexpr int startMs = 3000;
+    // stop() waits this long at most for a block that runs the callback: a
+    // hung plug-in must not hang the program that stops its device.
+    static constexpr int callbackStopDeadlineMs = 2000;
 
     explicit MyASIOAudioIODevice (const juce::String& deviceName);
     ~MyASIOAudioIODevice() override;
@@ -74,8 +77,16 @@ public:
                        double sampleRate, int bufferSizeSamples) override;
     void close() override;
     bool isOpen() override;
+    /** Hands the callback to the device's thread; the next block runs it. */
     void start (juce::AudioIODeviceCallback*) override;
+    /** Takes the callback away, waits (callbackStopDeadlineMs at most) for a
+        block that still runs it, then tells it it stopped. */
     void stop() override;
+    /** A callback the device's thread runs instead of the one start() was
+        given, while started: the engine's mix itself, without JUCE's
+        manager in between (which takes its audio callback lock every block).
+        Set it before start(), clear it after stop(). */
+    void setDirectCallback (juce::AudioIODeviceCallback* c) noexcept { directCallback.store (c); }
     bool isPlaying() override;
     juce::String getLastError() override;
 
@@ -125,8 +136,12 @@ private:
     int outputCushionFrames = 441;   // the output's smallest cushion
     juce::BigInteger activeInputs, activeOutputs;
 
-    juce::CriticalSection callbackLock;
-    juce::AudioIODeviceCallback* callback = nullptr;
+    // The hand-over of the callback to the device's thread, without a lock:
+    // stop() clears callback and then waits, up to callbackStopDeadlineMs,
+    // while inCallback says a block still runs one it took before.
+    std::atomic<juce::AudioIODeviceCallback*> callback { nullptr }, directCallback { nullptr };
+    std::atomic<bool> inCallback { false };
+    bool runCallback (const float* const* inputs, int numInputs, float* const* outputs, int numOutputs);
     std::atomic<int> xruns { 0 }, callbackOverruns { 0 }, lateInputs { 0 };
     std::atomic<RealtimeScheduling::Method> scheduling { RealtimeScheduling::Method::none };
     // The device thread's, set at open:

@@ -78,7 +78,7 @@ public:
     int discardMusic (int numBytes) override;
     int getMusicLump() const override;
     bool takesMixOnAudioThread() const override { return true; }   // a lock-free ring
-    void setArrivalEvent (juce::WaitableEvent* event) override { arrivalEvent = event; }
+    void setArrivalEvent (WakeSignal* event) override { arrivalEvent = event; }
     Stats getStats() const override;
 
     /** Why the last open failed. */
@@ -101,7 +101,7 @@ private:
     std::unique_ptr<PipeWireStreams> connection;   // music, not-mix, broadcast mix
     std::atomic<bool> opened { false };
     juce::String lastError;
-    juce::WaitableEvent* arrivalEvent = nullptr;
+    WakeSignal* arrivalEvent = nullptr;
     int rate = 0;
 
     // The streamer thread's, after open (the mix's: the sending thread's):

@@ -95,7 +95,7 @@ public:
     int discardMusic (int numBytes) override;
     int getMusicLump() const override { return isOpen() ? (int) metrics.recordFragment : 0; }
     bool hasOwnCardClock() const override { return isOpen() && ! onPipeWire; }
-    void setArrivalEvent (juce::WaitableEvent* event) override { arrivalEvent = event; }
+    void setArrivalEvent (WakeSignal* event) override { arrivalEvent = event; }
 
     /** Why the last open failed. */
     juce::String getLastError() const { return lastError; }
@@ -121,7 +121,7 @@ private:
     Metrics metrics;
     juce::uint32 cushionFragment = 0;
     bool onPipeWire = false;           // PipeWire's Pulse server
-    juce::WaitableEvent* arrivalEvent = nullptr;
+    WakeSignal* arrivalEvent = nullptr;
     // The streamer thread's, after open:
     BacklogControl musicBacklog, notMixBacklog, mixBacklog;
     PlaybackCushion mixCushion;

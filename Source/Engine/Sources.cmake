@@ -17,6 +17,7 @@ target_sources(zuv_core PRIVATE
     Engine/SaodevPipeWireStreams.cpp
     Engine/MyASIOAudioIODevice.cpp
     Engine/MyASIOAudioIODeviceType.cpp
+    Engine/VoiceCallbackList.cpp
     Engine/EngineDeviceManager.cpp
     Engine/MixKernels.cpp
     Engine/MyAudioManager.cpp
