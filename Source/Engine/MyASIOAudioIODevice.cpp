@@ -142,13 +142,20 @@ juce::String MyASIOAudioIODevice::open (const juce::BigInteger& inputChannels, c
         // The output's figure may move in the server's lumps (PulseAudio
         // asks for a minimum request at a time), so it may read that much high.
         const auto largest = cushion + (maxCushionBlocks - 1) * block;
-        outputBacklog.setLimits ({ cushion, block + lump, juce::jmax (bytesOf (stallMs), 2 * largest), bytesOf (windowMs) });
-        outputCushion.setLimits ({ cushion, largest, block, bytesOf (quietMs), bytesOf (startMs) }, streams->getOutputUnderruns());
+        PlaybackGovernor::Settings governed;
+        governed.cushion = { cushion, largest, block, bytesOf (quietMs), bytesOf (startMs) };
+        governed.slack = block + lump;
+        governed.stall = juce::jmax (bytesOf (stallMs), 2 * largest);
+        governed.window = bytesOf (windowMs);
+        // PipeWire's graph takes a quantum at a time, on the clock of the
+        // input's graph: no drift to learn there.
+        governed.readerLump = pipeWireStreams ? lump : 0;
+        governed.learnsDrift = ! pipeWireStreams;
+        governed.sampleRate = (int) currentRate;
+        governed.channels = channels;
+        governed.maxBlockFrames = blockFrames;
+        outputGovernor.prepare (governed, streams->getOutputUnderruns());
         silence.allocate (largest / sizeof (float), true);
-        dropDebt = 0;
-        outputDrift.prepare ((int) currentRate, channels, blockFrames);
-        outputDrift.setLearnsDrift (! pipeWireStreams);
-        resampledOutput.allocate ((size_t) (outputDrift.getMaxOutputFrames (blockFrames) * channels), true);
     }
 
     inputBuffer.setSize (channels, blockFrames);
@@ -370,45 +377,20 @@ void MyASIOAudioIODevice::run()
         }
 
         {
-            // The output's backlog by the stream's own figure (no latency
-            // reports: PipeWire's Pulse server reads 0). A stalled sink, or a
-            // backlog that stood, costs blocks; an output that ran dry (the
-            // start, or a late block) starts again with its cushion of silence first.
-            const auto queued = streams->getOutputBytes();
-            const auto afterRunDry = outputCushion.update (streams->getOutputUnderruns(), blockBytes);
-            outputBacklog.setCushion (outputCushion.get());
-
-            // One that ran dry has no backlog left to drop.
-            const auto ranDry = queued == 0 || afterRunDry > 0;
-            if (ranDry)
-            {
-                dropDebt = 0;
-                outputBacklog.reset();
-            }
-            else if (dropDebt == 0)
-            {
-                dropDebt = outputBacklog.check (queued);
-            }
-
-            if (dropDebt > 0)
-            {
-                dropDebt -= juce::jmin (dropDebt, blockBytes);
+            // The output's latency by the stream's own figure (no latency
+            // reports: PipeWire's Pulse server reads 0). The governor is the
+            // one place on the output where a stall of the sink is absorbed.
+            const auto droppedBefore = outputGovernor.getDroppedBlocks();
+            const auto plan = outputGovernor.govern (interleaved.get(), blockBytes, streams->getOutputBytes(),
+                                                     streams->getOutputUnderruns());
+            if (outputGovernor.getDroppedBlocks() != droppedBefore)
                 xruns.fetch_add (1);
-            }
-            else
+            if (plan.silence > 0)
+                streams->writeOutput (silence.get(), plan.silence);
+            if (plan.bytes > 0)
             {
-                const auto ahead = ranDry ? outputCushion.get() : 0;
-                if (ahead > 0)
-                    streams->writeOutput (silence.get(), ahead);
-
-                // PipeWire's graph takes a quantum at a time: the level before
-                // a block stands half a quantum above the cushion on average.
-                const auto target = outputCushion.get() + (pipeWireStreams ? outputLump / 2 : 0);
-                outputDrift.observe ((double) ((queued + ahead) / (size_t) bytesPerFrame),
-                                     (double) (target / (size_t) bytesPerFrame), blockFrames);
-                const auto frames = outputDrift.process (interleaved.get(), blockFrames, resampledOutput.get());
-                streams->writeOutput (resampledOutput.get(), (size_t) (frames * bytesPerFrame));
-                outputBacklog.passed ((size_t) (frames * bytesPerFrame));
+                streams->writeOutput (plan.data, plan.bytes);
+                outputGovernor.wrote (plan.bytes);
             }
         }
     }

@@ -1,8 +1,7 @@
 #pragma once
 
 #include "Engine/BacklogControl.h"
-#include "Engine/PlaybackCushion.h"
-#include "Engine/DriftCompensator.h"
+#include "Engine/PlaybackGovernor.h"
 #include "Engine/SaodevHardware.h"
 #include "Engine/SaodevStreams.h"
 #include "Platform/PulseContext.h"
@@ -24,21 +23,21 @@
     Its own thread waits for each block of input, runs the callback and plays
     the result; the capture clock drives the device, and blocks of input that
     arrive in a lump run at least a quarter block apart. Latency stays bounded
-    without cutting lumps (BacklogControl, from what each stream holds by its
-    own figures, no latency report from the server): input keeps the block
-    being read, output a cushion ahead (a stream that ran dry starts again with
-    that cushion of silence first): a block, or the server's minimum request
-    or smallestCushionMs if larger, grown a block at a time up to
-    maxCushionBlocks where the output runs dry (PlaybackCushion), back again
-    after quietMs; a stall (more than stallMs) is cut at once, a backlog that
-    stood above the cushion, a block and the server's minimum request (its
-    requests come in those steps) for windowMs goes down to the cushion. The
-    output is resampled a little to hold that cushion (DriftCompensator): on
-    Pulse streams the capture clock is the microphone's and the output is
-    read at the speakers' (a null sink's: the system clock); PipeWire's
-    streams follow one graph, but where the graph skipped a cycle of the
-    microphone and not of the speakers (a busy machine), the output would
-    keep a quantum less from then on, until it ran dry.
+    without cutting lumps, from what each stream holds by its own figures
+    (no latency report from the server): input keeps the block being read,
+    and a stall (more than stallMs) or a backlog that stood for windowMs is
+    cut (BacklogControl); the output is a playback edge like the card's
+    broadcast stream (PlaybackGovernor): a cushion ahead of a block, or the
+    server's minimum request or smallestCushionMs if larger, grown a block at
+    a time up to maxCushionBlocks where it runs dry, back after quietMs; a
+    stall cut at once, a backlog that stood above the cushion, a block and
+    the server's minimum request (its requests come in those steps) cut to
+    the cushion; resampled a little to hold the cushion. On Pulse streams
+    the capture clock is the microphone's and the output is read at the
+    speakers' (a null sink's: the system clock); PipeWire's streams follow
+    one graph, but where the graph skipped a cycle of the microphone and not
+    of the speakers (a busy machine), the output would keep a quantum less
+    from then on, until it ran dry.
 
     Created on the engine's worker thread; when the server or the hardware is
     missing, getLastError() says so from the start and open() fails with it. */
@@ -145,11 +144,8 @@ private:
     std::atomic<int> xruns { 0 }, callbackOverruns { 0 }, lateInputs { 0 };
     std::atomic<RealtimeScheduling::Method> scheduling { RealtimeScheduling::Method::none };
     // The device thread's, set at open:
-    BacklogControl inputBacklog, outputBacklog;
-    PlaybackCushion outputCushion;
-    DriftCompensator outputDrift;    // the output's level back to its cushion
-    juce::HeapBlock<float> resampledOutput;
-    size_t dropDebt = 0;             // bytes of output blocks still to drop
+    BacklogControl inputBacklog;
+    PlaybackGovernor outputGovernor;
     juce::HeapBlock<float> silence;  // the output's cushion, at its largest
 
     juce::AudioBuffer<float> inputBuffer, outputBuffer;

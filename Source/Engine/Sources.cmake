@@ -6,6 +6,7 @@ target_sources(zuv_core PRIVATE
     Engine/VAD.cpp
     Engine/BacklogControl.cpp
     Engine/PlaybackCushion.cpp
+    Engine/PlaybackGovernor.cpp
     Engine/DriftCompensator.cpp
     Engine/PulseCardLink.cpp
     Engine/AudioRing.cpp
