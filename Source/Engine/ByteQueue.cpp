@@ -15,13 +15,18 @@ bool ByteQueue::write (const void* data, size_t numBytes)
     });
 }
 
-void ByteQueue::copyOut (void* destination, size_t numBytes) const
+size_t ByteQueue::dropOldest (size_t numBytes) noexcept
 {
-    auto* out = static_cast<juce::uint8*> (destination);
-    const auto first = juce::jmin (numBytes, buffer.size() - head);
+    const auto w = written.load (std::memory_order_relaxed);
+    const auto front = std::max (taken.load (std::memory_order_acquire), dropTo.load (std::memory_order_relaxed));
+    const auto count = std::min ((Position) numBytes, w - front);
+    dropTo.store (front + count, std::memory_order_release);
+    return (size_t) count;
+}
 
-    std::memcpy (out, buffer.data() + head, first);
-    std::memcpy (out + first, buffer.data(), numBytes - first);
+void ByteQueue::dropAll() noexcept
+{
+    dropTo.store (written.load (std::memory_order_relaxed), std::memory_order_release);
 }
 
 bool ByteQueue::read (void* destination, size_t numBytes)
@@ -34,39 +39,44 @@ bool ByteQueue::read (void* destination, size_t numBytes)
     });
 }
 
-size_t ByteQueue::discard (size_t numBytes)
+size_t ByteQueue::discard (size_t numBytes) noexcept
 {
-    const std::lock_guard<std::mutex> guard (lock);
+    const auto t = readerFront();
+    const auto count = std::min ((Position) numBytes, written.load (std::memory_order_acquire) - t);
+    taken.store (t + count, std::memory_order_release);
+    return (size_t) count;
+}
 
-    const auto count = juce::jmin (fill, numBytes);
-    head = fill > count ? (head + count) % buffer.size() : 0;
-    fill -= count;
-    return count;
+void ByteQueue::clear() noexcept
+{
+    readerFront();
+    taken.store (written.load (std::memory_order_acquire), std::memory_order_release);
 }
 
 size_t ByteQueue::takeAndClear (void* destination, size_t maxBytes, size_t minimum)
 {
-    const std::lock_guard<std::mutex> guard (lock);
+    const auto t = readerFront();
+    const auto w = written.load (std::memory_order_acquire);
+    const auto fill = (size_t) (w - t);
 
     if (fill < minimum || fill == 0)
         return 0;
 
-    const auto count = juce::jmin (fill, maxBytes);
-    copyOut (destination, count);
-    head = 0;
-    fill = 0;
+    const auto count = std::min (fill, maxBytes);
+    auto* out = static_cast<juce::uint8*> (destination);
+    const auto head = (size_t) (t % buffer.size());
+    const auto first = std::min (count, buffer.size() - head);
+    std::memcpy (out, buffer.data() + head, first);
+    std::memcpy (out + first, buffer.data(), count - first);
+    taken.store (w, std::memory_order_release);
     return count;
 }
 
-size_t ByteQueue::size() const
+size_t ByteQueue::size() const noexcept
 {
-    const std::lock_guard<std::mutex> guard (lock);
-    return fill;
-}
-
-void ByteQueue::clear()
-{
-    const std::lock_guard<std::mutex> guard (lock);
-    head = 0;
-    fill = 0;
+    // taken first: read after it, written can only be larger, never smaller.
+    const auto t = taken.load (std::memory_order_acquire);
+    const auto d = dropTo.load (std::memory_order_acquire);
+    const auto w = written.load (std::memory_order_acquire);
+    return (size_t) (w - std::min (w, std::max (t, d)));
 }

@@ -1,20 +1,32 @@
 #pragma once
 
 #include <juce_core/juce_core.h>
-#include <mutex>
+#include <atomic>
 #include <vector>
 
-/** A first-in first-out queue of bytes with a fixed capacity and its own
-    lock, held only while bytes are copied. The link between the audio
-    callback and the streamer thread is three of these.
+/** A first-in first-out queue of bytes with a fixed capacity between one
+    writer thread and one reader thread, neither of which ever waits for the
+    other: the hand-over between the audio callback and the streamer thread
+    (three of these). Wait-free: each side owns one position (a 64-bit count
+    of bytes that only grows) and reads the other's with acquire/release
+    ordering, so the bytes between them are always whole.
 
     Writes and reads are all or nothing: a block that does not fit is
     dropped whole, and a read of more bytes than the queue holds copies
-    nothing. No call allocates. Any thread. */
+    nothing. No call allocates.
+
+    Writer only: write, writeInPlace, dropOldest, dropAll. Reader only: read,
+    readInPlace, takeAndClear, discard, clear. Either: size, capacity. The
+    writer's drops are a request the reader carries out at its next call
+    (the bytes may be in the reader's hands now); size() counts them gone at
+    once. */
 class ByteQueue
 {
 public:
     explicit ByteQueue (size_t capacity);
+
+    //==============================================================================
+    // Writer
 
     /** Appends the bytes if they fit; otherwise drops them and returns false. */
     bool write (const void* data, size_t numBytes);
@@ -22,22 +34,31 @@ public:
     /** Like write, without the copy: where numBytes fit, hands the space for
         them to produce (juce::uint8* first, size_t firstBytes, juce::uint8* second,
         size_t secondBytes, as readInPlace), which must fill all of it, and
-        appends them. Under the queue's lock. Returns false, without calling
-        produce, where they do not fit. */
+        appends them. Returns false, without calling produce, where they do not fit. */
     template <typename Produce>
     bool writeInPlace (size_t numBytes, Produce&& produce)
     {
-        const std::lock_guard<std::mutex> guard (lock);
+        const auto w = written.load (std::memory_order_relaxed);
+        const auto t = taken.load (std::memory_order_acquire);
 
-        if (numBytes > buffer.size() - fill)
+        if (numBytes > buffer.size() - (size_t) (w - t))
             return false;
 
-        const auto tail = (head + fill) % buffer.size();
+        const auto tail = (size_t) (w % buffer.size());
         const auto first = juce::jmin (numBytes, buffer.size() - tail);
         produce (buffer.data() + tail, first, buffer.data(), numBytes - first);
-        fill += numBytes;
+        written.store (w + numBytes, std::memory_order_release);
         return true;
     }
+
+    /** Drops up to numBytes of the oldest bytes; returns how many go. */
+    size_t dropOldest (size_t numBytes) noexcept;
+
+    /** Drops everything written so far. */
+    void dropAll() noexcept;
+
+    //==============================================================================
+    // Reader
 
     /** Copies exactly numBytes from the front and removes them, or, when the
         queue holds fewer, copies nothing and returns false. */
@@ -46,41 +67,57 @@ public:
     /** Like read, without the copy: hands exactly numBytes from the front to
         consume (const juce::uint8* first, size_t firstBytes, const juce::uint8* second,
         size_t secondBytes; second is the buffer's start where the bytes wrap,
-        secondBytes 0 where they do not) and removes them. consume runs under
-        the queue's lock, so it should be as short as a copy. Returns false,
+        secondBytes 0 where they do not) and removes them. Returns false,
         without calling consume, where the queue holds fewer bytes. */
     template <typename Consume>
     bool readInPlace (size_t numBytes, Consume&& consume)
     {
-        const std::lock_guard<std::mutex> guard (lock);
+        const auto t = readerFront();
+        const auto w = written.load (std::memory_order_acquire);
 
-        if (numBytes > fill)
+        if (numBytes > (size_t) (w - t))
             return false;
 
+        const auto head = (size_t) (t % buffer.size());
         const auto first = juce::jmin (numBytes, buffer.size() - head);
         consume (buffer.data() + head, first, buffer.data(), numBytes - first);
-        head = (head + numBytes) % buffer.size();
-        fill -= numBytes;
+        taken.store (t + numBytes, std::memory_order_release);
         return true;
     }
 
-    /** When the queue holds at least minimum bytes: copies up to maxBytes from
-        the front, empties the whole queue and returns the count copied.
-        Otherwise leaves the queue as it is and returns 0. */
+    /** When the queue holds at least minimum bytes (and any): copies up to
+        maxBytes from the front, empties the whole queue and returns the count
+        copied. Otherwise leaves the queue as it is and returns 0. */
     size_t takeAndClear (void* destination, size_t maxBytes, size_t minimum);
 
     /** Removes up to numBytes from the front; returns how many went. */
-    size_t discard (size_t numBytes);
+    size_t discard (size_t numBytes) noexcept;
 
-    size_t size() const;
+    /** Removes everything the queue holds. */
+    void clear() noexcept;
+
+    //==============================================================================
+    /** Bytes held now (a moment's figure from the other side). */
+    size_t size() const noexcept;
     size_t capacity() const noexcept { return buffer.size(); }
-    void clear();
 
 private:
-    void copyOut (void* destination, size_t numBytes) const;
+    using Position = unsigned long long;
+    static_assert (std::atomic<Position>::is_always_lock_free);
 
-    mutable std::mutex lock;
+    /** Reader: carries out the writer's drops; returns the front. */
+    Position readerFront() noexcept
+    {
+        auto t = taken.load (std::memory_order_relaxed);
+        if (const auto d = dropTo.load (std::memory_order_acquire); d > t)
+        {
+            t = d;
+            taken.store (t, std::memory_order_release);
+        }
+        return t;
+    }
+
     std::vector<juce::uint8> buffer;
-    size_t head = 0;    // index of the oldest byte
-    size_t fill = 0;
+    std::atomic<Position> written { 0 }, taken { 0 };
+    std::atomic<Position> dropTo { 0 };   // the writer's: bytes before it are gone (never beyond written)
 };

@@ -11,7 +11,7 @@ bool CardLinkSelector::isPipeWireServer()
     return server.has_value() && server->serverName.containsIgnoreCase ("PipeWire");
 }
 
-void CardLinkSelector::setArrivalEvent (juce::WaitableEvent* event)
+void CardLinkSelector::setArrivalEvent (WakeSignal* event)
 {
     pipeWire.setArrivalEvent (event);
     pulse.setArrivalEvent (event);

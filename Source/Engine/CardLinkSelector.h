@@ -24,7 +24,7 @@ public:
     int getMusicLump() const override { return active != nullptr ? active->getMusicLump() : 0; }
     bool hasOwnCardClock() const override { return active != nullptr && active->hasOwnCardClock(); }
     bool takesMixOnAudioThread() const override { return active != nullptr && active->takesMixOnAudioThread(); }
-    void setArrivalEvent (juce::WaitableEvent*) override;
+    void setArrivalEvent (WakeSignal*) override;
     Stats getStats() const override { return active != nullptr ? active->getStats() : Stats(); }
 
     /** The link of the last open that succeeded (nullptr before, or after a failed one). */

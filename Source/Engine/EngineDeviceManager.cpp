@@ -1,6 +1,8 @@
 #include "Engine/EngineDeviceManager.h"
 #include "Engine/MixKernels.h"
 #include "Engine/CardLinkSelector.h"
+#include "Engine/MyASIOAudioIODevice.h"
+#include "Engine/RealtimeSpan.h"
 #include "App/ProgramFolder.h"
 #include "Rack/OutsideProcessors.h"
 
@@ -42,8 +44,7 @@ private:
 
 //==============================================================================
 EngineDeviceManager::EngineDeviceManager (std::unique_ptr<VirtualCardLink> link, juce::AudioPluginFormatManager* formats)
-    : streamEvent (false),
-      streamer (streamEvent, link != nullptr ? std::move (link) : std::make_unique<CardLinkSelector>()),
+    : streamer (streamEvent, link != nullptr ? std::move (link) : std::make_unique<CardLinkSelector>()),
       scratch ((size_t) scratchBytes / sizeof (juce::int32))
 {
     static_assert (std::atomic<double>::is_always_lock_free && std::atomic<float>::is_always_lock_free
@@ -171,29 +172,19 @@ juce::String EngineDeviceManager::setAudioDeviceSetup (const AudioDeviceSetup& s
 //==============================================================================
 void EngineDeviceManager::addAudioCallback (juce::AudioIODeviceCallback* callback)
 {
-    {
-        const juce::ScopedLock sl (getAudioCallbackLock());
-        if (callback == nullptr || voiceCallbacks.contains (callback))
-            return;
-    }
+    if (callback == nullptr || voiceCallbacks.snapshot().contains (callback))
+        return;
 
     if (auto* device = getCurrentAudioDevice())
         callback->audioDeviceAboutToStart (device);
 
-    const juce::ScopedLock sl (getAudioCallbackLock());
     voiceCallbacks.add (callback);
 }
 
 void EngineDeviceManager::removeAudioCallback (juce::AudioIODeviceCallback* callback)
 {
-    bool wasRunning = false;
-    {
-        const juce::ScopedLock sl (getAudioCallbackLock());
-        wasRunning = getCurrentAudioDevice() != nullptr && voiceCallbacks.contains (callback);
-        voiceCallbacks.removeFirstMatchingValue (callback);
-    }
-
-    if (wasRunning)
+    // After remove() no block runs the callback any more.
+    if (voiceCallbacks.remove (callback) && getCurrentAudioDevice() != nullptr)
         callback->audioDeviceStopped();
 }
 
@@ -218,22 +209,29 @@ void EngineDeviceManager::deviceAboutToStart (juce::AudioIODevice* device)
         denoiserReady.store (true);
     }
 
-    for (int i = voiceCallbacks.size(); --i >= 0;)
-        voiceCallbacks.getUnchecked (i)->audioDeviceAboutToStart (device);
+    const auto callbacks = voiceCallbacks.snapshot();
+    for (int i = callbacks.size; --i >= 0;)
+        callbacks[i]->audioDeviceAboutToStart (device);
+
+    // SAODEV runs the mix itself, not through JUCE's manager and its lock.
+    if (auto* saodev = dynamic_cast<MyASIOAudioIODevice*> (device))
+        saodev->setDirectCallback (mixCallback.get());
 }
 
 void EngineDeviceManager::deviceStopped()
 {
     denoiserReady.store (false);
 
-    for (int i = voiceCallbacks.size(); --i >= 0;)
-        voiceCallbacks.getUnchecked (i)->audioDeviceStopped();
+    const auto callbacks = voiceCallbacks.snapshot();
+    for (int i = callbacks.size; --i >= 0;)
+        callbacks[i]->audioDeviceStopped();
 }
 
 void EngineDeviceManager::deviceError (const juce::String& message)
 {
-    for (auto* callback : voiceCallbacks)
-        callback->audioDeviceError (message);
+    const auto callbacks = voiceCallbacks.snapshot();
+    for (int i = 0; i < callbacks.size; ++i)
+        callbacks[i]->audioDeviceError (message);
 }
 
 //==============================================================================
@@ -287,11 +285,11 @@ void EngineDeviceManager::setMicClearThreshold (float v)
 }
 
 //==============================================================================
-void EngineDeviceManager::renderWithoutMix (const float* const* inputs, int numInputs, float* const* outputs,
-                                            int numOutputs, int n)
+void EngineDeviceManager::renderWithoutMix (const VoiceCallbackList::List& callbacks, const float* const* inputs,
+                                            int numInputs, float* const* outputs, int numOutputs, int n)
 {
     // What JUCE's manager does with its callbacks.
-    if (voiceCallbacks.isEmpty())
+    if (callbacks.isEmpty())
     {
         for (int c = 0; c < numOutputs; ++c)
             if (outputs[c] != nullptr)
@@ -299,14 +297,15 @@ void EngineDeviceManager::renderWithoutMix (const float* const* inputs, int numI
         return;
     }
 
+    const RealtimeSpan::Scope hosted (RealtimeSpan::Kind::hosted);
     const juce::AudioIODeviceCallbackContext context {};
     tempBuffer.setSize (juce::jmax (1, numOutputs), juce::jmax (1, n), false, false, true);
-    voiceCallbacks.getUnchecked (0)->audioDeviceIOCallbackWithContext (inputs, numInputs, outputs, numOutputs, n, context);
+    callbacks[0]->audioDeviceIOCallbackWithContext (inputs, numInputs, outputs, numOutputs, n, context);
 
     auto* const* temp = tempBuffer.getArrayOfWritePointers();
-    for (int i = voiceCallbacks.size(); --i > 0;)
+    for (int i = callbacks.size; --i > 0;)
     {
-        voiceCallbacks.getUnchecked (i)->audioDeviceIOCallbackWithContext (inputs, numInputs, temp, numOutputs, n, context);
+        callbacks[i]->audioDeviceIOCallbackWithContext (inputs, numInputs, temp, numOutputs, n, context);
 
         for (int c = 0; c < numOutputs; ++c)
             if (outputs[c] != nullptr)
@@ -364,14 +363,16 @@ void EngineDeviceManager::mixBroadcast (juce::uint8* first, size_t firstBytes, j
 void EngineDeviceManager::audioDeviceIOCallback (const float* const* inputs, int numInputs,
                                                  float* const* outputs, int numOutputs, int n)
 {
-    // 1. The whole block runs under the audio callback lock (JUCE's device
-    //    callback holds it already; the lock is re-entrant).
-    const juce::ScopedLock sl (getAudioCallbackLock());
+    // 1. No lock: the voice callbacks of this block come from a wait-free
+    //    list, everything else the block shares is an atomic or a queue.
+    const RealtimeSpan::Scope span (RealtimeSpan::Kind::engine);
+    const VoiceCallbackList::Reading reading (voiceCallbacks);
+    const auto& callbacks = reading.get();
 
     // 2. Anything but two in and two out is handled as JUCE's manager would.
     if (numInputs != 2 || numOutputs != 2)
     {
-        renderWithoutMix (inputs, numInputs, outputs, numOutputs, n);
+        renderWithoutMix (callbacks, inputs, numInputs, outputs, numOutputs, n);
         return;
     }
 
@@ -417,6 +418,7 @@ void EngineDeviceManager::audioDeviceIOCallback (const float* const* inputs, int
 
     if (purify)
     {
+        const RealtimeSpan::Scope hosted (RealtimeSpan::Kind::hosted);
         denoiserA->processBlock (micLeft, denoiserMidi);
         denoiserMidi.clear();
         denoiserB->processBlock (micRight, denoiserMidi);
@@ -440,12 +442,12 @@ void EngineDeviceManager::audioDeviceIOCallback (const float* const* inputs, int
     // 8, 9. The effect graph renders the voice.
     voiceBuffer.setSize (2, size, false, false, true);
 
-    if (! voiceCallbacks.isEmpty())
+    if (! callbacks.isEmpty())
     {
+        const RealtimeSpan::Scope hosted (RealtimeSpan::Kind::hosted);
         const juce::AudioIODeviceCallbackContext context {};
-        voiceCallbacks.getUnchecked (0)->audioDeviceIOCallbackWithContext (micBuffer.getArrayOfReadPointers(), 2,
-                                                                           voiceBuffer.getArrayOfWritePointers(), 2,
-                                                                           n, context);
+        callbacks[0]->audioDeviceIOCallbackWithContext (micBuffer.getArrayOfReadPointers(), 2,
+                                                        voiceBuffer.getArrayOfWritePointers(), 2, n, context);
     }
     else
     {
@@ -508,5 +510,5 @@ void EngineDeviceManager::audioDeviceIOCallback (const float* const* inputs, int
     // 17. The streamer moves the queues to and from the card.
     streamer.wake();
 
-    // 18, 19. JUCE's manager adds the test sound and releases the lock.
+    // 18. Where JUCE's manager calls the mix, it adds its test sound.
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Engine/VAD.h"
+#include "Engine/VoiceCallbackList.h"
 
 #include <juce_audio_devices/juce_audio_devices.h>
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -14,13 +15,16 @@
     and in how they open.
 
     The mix. JUCE's manager gets one audio callback of ours, which runs
-    audioDeviceIOCallback() per device block under the manager's audio
-    callback lock: microphone -> level, boost, channel copy -> de-noise ->
+    audioDeviceIOCallback() per device block: microphone -> level, boost, channel copy -> de-noise ->
     mic bus -> the first registered callback (the effect graph's player) ->
     voice bus; music from the card -> music bus; monitor output = music
     (+ voice with ear return) + the music-only stream, at the monitor level;
     broadcast = voice (+ music with stereo mix) at the recording level -> the
-    streamer's record queue. Then the streamer is woken. The callbacks
+    streamer's record queue. Then the streamer is woken. The SAODEV device
+    runs the mix directly (setDirectCallback), without JUCE's manager and its
+    audio callback lock in between; JUCE's JACK device calls it through the
+    manager. The mix takes no lock: the queues, the wake and the list of
+    voice callbacks are wait-free, levels and switches atomics. The callbacks
     registered with addAudioCallback() are ours, not JUCE's: use this class's
     add/removeAudioCallback, never the base class's through a base pointer.
 
@@ -139,7 +143,8 @@ private:
     void deviceAboutToStart (juce::AudioIODevice*);
     void deviceStopped();
     void deviceError (const juce::String&);
-    void renderWithoutMix (const float* const* inputs, int numInputs, float* const* outputs, int numOutputs, int numSamples);
+    void renderWithoutMix (const VoiceCallbackList::List&, const float* const* inputs, int numInputs,
+                           float* const* outputs, int numOutputs, int numSamples);
     void createDenoisers (juce::AudioPluginFormatManager*);
     void applyDenoiserParameter (int index, float value);
     /** One block of card samples, handed over by a queue in one or two parts, to two channels at level. */
@@ -150,7 +155,7 @@ private:
                        float* voiceLeft, float* voiceRight, const float* musicLeft, const float* musicRight,
                        float level) noexcept;
 
-    juce::WaitableEvent streamEvent;   // auto-reset; signalled after every block
+    WakeSignal streamEvent;   // auto-reset; signalled after every block
     VAD streamer;
     std::vector<juce::int32> scratch;
 
@@ -172,8 +177,9 @@ private:
     juce::AudioBuffer<float> musicBuffer, micBuffer, voiceBuffer, tempBuffer;
     juce::AudioBuffer<float> notMixBuffer;   // the music-only stream of the block, at its level
 
-    // Registered voice callbacks; changed and read under the audio callback lock.
-    juce::Array<juce::AudioIODeviceCallback*> voiceCallbacks;
+    // Registered voice callbacks: changed on the message thread, read by the
+    // audio thread without a lock.
+    VoiceCallbackList voiceCallbacks;
     std::unique_ptr<MixCallback> mixCallback;
 
     JUCE_DECLARE_NON_COPYABLE (EngineDeviceManager)

@@ -142,13 +142,20 @@ juce::String MyASIOAudioIODevice::open (const juce::BigInteger& inputChannels, c
         // The output's figure may move in the server's lumps (PulseAudio
         // asks for a minimum request at a time), so it may read that much high.
         const auto largest = cushion + (maxCushionBlocks - 1) * block;
-        outputBacklog.setLimits ({ cushion, block + lump, juce::jmax (bytesOf (stallMs), 2 * largest), bytesOf (windowMs) });
-        outputCushion.setLimits ({ cushion, largest, block, bytesOf (quietMs), bytesOf (startMs) }, streams->getOutputUnderruns());
+        PlaybackGovernor::Settings governed;
+        governed.cushion = { cushion, largest, block, bytesOf (quietMs), bytesOf (startMs) };
+        governed.slack = block + lump;
+        governed.stall = juce::jmax (bytesOf (stallMs), 2 * largest);
+        governed.window = bytesOf (windowMs);
+        // PipeWire's graph takes a quantum at a time, on the clock of the
+        // input's graph: no drift to learn there.
+        governed.readerLump = pipeWireStreams ? lump : 0;
+        governed.learnsDrift = ! pipeWireStreams;
+        governed.sampleRate = (int) currentRate;
+        governed.channels = channels;
+        governed.maxBlockFrames = blockFrames;
+        outputGovernor.prepare (governed, streams->getOutputUnderruns());
         silence.allocate (largest / sizeof (float), true);
-        dropDebt = 0;
-        outputDrift.prepare ((int) currentRate, channels, blockFrames);
-        outputDrift.setLearnsDrift (! pipeWireStreams);
-        resampledOutput.allocate ((size_t) (outputDrift.getMaxOutputFrames (blockFrames) * channels), true);
     }
 
     inputBuffer.setSize (channels, blockFrames);
@@ -194,30 +201,54 @@ bool MyASIOAudioIODevice::isOpen()
 
 void MyASIOAudioIODevice::start (juce::AudioIODeviceCallback* newCallback)
 {
-    if (! opened || newCallback == nullptr || newCallback == callback)
+    if (! opened || newCallback == nullptr || newCallback == callback.load())
         return;
 
     newCallback->audioDeviceAboutToStart (this);
-
-    const juce::ScopedLock sl (callbackLock);
-    callback = newCallback;
+    callback.store (newCallback);
 }
 
 void MyASIOAudioIODevice::stop()
 {
-    juce::AudioIODeviceCallback* old = nullptr;
-    {
-        const juce::ScopedLock sl (callbackLock);
-        std::swap (old, callback);
-    }
+    auto* old = callback.exchange (nullptr);
+    if (old == nullptr)
+        return;
 
-    if (old != nullptr)
-        old->audioDeviceStopped();
+    // A block that took the callback before the exchange ends soon; one that
+    // does not within the deadline is hung (a plug-in): the device stops
+    // anyway rather than hang the program with it.
+    const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) callbackStopDeadlineMs;
+    while (inCallback.load() && juce::Time::getMillisecondCounter() < deadline)
+        std::this_thread::sleep_for (std::chrono::microseconds (200));
+
+    if (inCallback.load())
+        juce::Logger::writeToLog ("SAODEV: the audio callback did not return within "
+                                  + juce::String (callbackStopDeadlineMs) + " ms; the device stops without it");
+
+    old->audioDeviceStopped();
+}
+
+bool MyASIOAudioIODevice::runCallback (const float* const* inputs, int numInputs, float* const* outputs, int numOutputs)
+{
+    // inCallback is set before the callback is read, and stop() clears the
+    // callback before it reads inCallback (both sequentially consistent): a
+    // stop either sees this block running or this block sees no callback.
+    inCallback.store (true);
+    auto* started = callback.load();
+    if (started != nullptr)
+    {
+        auto* direct = directCallback.load();
+        const juce::AudioIODeviceCallbackContext context {};
+        (direct != nullptr ? direct : started)->audioDeviceIOCallbackWithContext (inputs, numInputs, outputs, numOutputs,
+                                                                                   blockFrames, context);
+    }
+    inCallback.store (false);
+    return started != nullptr;
 }
 
 bool MyASIOAudioIODevice::isPlaying()
 {
-    return callback != nullptr;
+    return callback.load() != nullptr;
 }
 
 juce::String MyASIOAudioIODevice::getLastError()
@@ -285,8 +316,6 @@ void MyASIOAudioIODevice::run()
         if (activeOutputs[c]) outputs[numOutputs++] = outputBuffer.getWritePointer (c);
     }
 
-    const juce::AudioIODeviceCallbackContext context {};
-
     while (! threadShouldExit())
     {
         if (! streams->waitForInput (blockBytes, *this) || streams->hasFailed())
@@ -294,9 +323,10 @@ void MyASIOAudioIODevice::run()
             if (threadShouldExit())
                 break;
 
-            const juce::ScopedLock sl (callbackLock);
-            if (callback != nullptr)
-                callback->audioDeviceError (juce::String::fromUTF8 (lostServerText));
+            inCallback.store (true);
+            if (auto* started = callback.load())
+                started->audioDeviceError (juce::String::fromUTF8 (lostServerText));
+            inCallback.store (false);
             break;
         }
 
@@ -331,10 +361,7 @@ void MyASIOAudioIODevice::run()
 
         {
             const auto started = juce::Time::getHighResolutionTicks();
-            const juce::ScopedLock sl (callbackLock);
-            if (callback != nullptr)
-                callback->audioDeviceIOCallbackWithContext (inputs, numInputs, outputs, numOutputs, blockFrames, context);
-            else
+            if (! runCallback (inputs, numInputs, outputs, numOutputs))
                 outputBuffer.clear();
 
             if (juce::Time::getHighResolutionTicks() - started > blockTicks)
@@ -350,45 +377,20 @@ void MyASIOAudioIODevice::run()
         }
 
         {
-            // The output's backlog by the stream's own figure (no latency
-            // reports: PipeWire's Pulse server reads 0). A stalled sink, or a
-            // backlog that stood, costs blocks; an output that ran dry (the
-            // start, or a late block) starts again with its cushion of silence first.
-            const auto queued = streams->getOutputBytes();
-            const auto afterRunDry = outputCushion.update (streams->getOutputUnderruns(), blockBytes);
-            outputBacklog.setCushion (outputCushion.get());
-
-            // One that ran dry has no backlog left to drop.
-            const auto ranDry = queued == 0 || afterRunDry > 0;
-            if (ranDry)
-            {
-                dropDebt = 0;
-                outputBacklog.reset();
-            }
-            else if (dropDebt == 0)
-            {
-                dropDebt = outputBacklog.check (queued);
-            }
-
-            if (dropDebt > 0)
-            {
-                dropDebt -= juce::jmin (dropDebt, blockBytes);
+            // The output's latency by the stream's own figure (no latency
+            // reports: PipeWire's Pulse server reads 0). The governor is the
+            // one place on the output where a stall of the sink is absorbed.
+            const auto droppedBefore = outputGovernor.getDroppedBlocks();
+            const auto plan = outputGovernor.govern (interleaved.get(), blockBytes, streams->getOutputBytes(),
+                                                     streams->getOutputUnderruns());
+            if (outputGovernor.getDroppedBlocks() != droppedBefore)
                 xruns.fetch_add (1);
-            }
-            else
+            if (plan.silence > 0)
+                streams->writeOutput (silence.get(), plan.silence);
+            if (plan.bytes > 0)
             {
-                const auto ahead = ranDry ? outputCushion.get() : 0;
-                if (ahead > 0)
-                    streams->writeOutput (silence.get(), ahead);
-
-                // PipeWire's graph takes a quantum at a time: the level before
-                // a block stands half a quantum above the cushion on average.
-                const auto target = outputCushion.get() + (pipeWireStreams ? outputLump / 2 : 0);
-                outputDrift.observe ((double) ((queued + ahead) / (size_t) bytesPerFrame),
-                                     (double) (target / (size_t) bytesPerFrame), blockFrames);
-                const auto frames = outputDrift.process (interleaved.get(), blockFrames, resampledOutput.get());
-                streams->writeOutput (resampledOutput.get(), (size_t) (frames * bytesPerFrame));
-                outputBacklog.passed ((size_t) (frames * bytesPerFrame));
+                streams->writeOutput (plan.data, plan.bytes);
+                outputGovernor.wrote (plan.bytes);
             }
         }
     }

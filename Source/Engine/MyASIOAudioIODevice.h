@@ -1,8 +1,7 @@
 #pragma once
 
 #include "Engine/BacklogControl.h"
-#include "Engine/PlaybackCushion.h"
-#include "Engine/DriftCompensator.h"
+#include "Engine/PlaybackGovernor.h"
 #include "Engine/SaodevHardware.h"
 #include "Engine/SaodevStreams.h"
 #include "Platform/PulseContext.h"
@@ -24,21 +23,21 @@
     Its own thread waits for each block of input, runs the callback and plays
     the result; the capture clock drives the device, and blocks of input that
     arrive in a lump run at least a quarter block apart. Latency stays bounded
-    without cutting lumps (BacklogControl, from what each stream holds by its
-    own figures, no latency report from the server): input keeps the block
-    being read, output a cushion ahead (a stream that ran dry starts again with
-    that cushion of silence first): a block, or the server's minimum request
-    or smallestCushionMs if larger, grown a block at a time up to
-    maxCushionBlocks where the output runs dry (PlaybackCushion), back again
-    after quietMs; a stall (more than stallMs) is cut at once, a backlog that
-    stood above the cushion, a block and the server's minimum request (its
-    requests come in those steps) for windowMs goes down to the cushion. The
-    output is resampled a little to hold that cushion (DriftCompensator): on
-    Pulse streams the capture clock is the microphone's and the output is
-    read at the speakers' (a null sink's: the system clock); PipeWire's
-    streams follow one graph, but where the graph skipped a cycle of the
-    microphone and not of the speakers (a busy machine), the output would
-    keep a quantum less from then on, until it ran dry.
+    without cutting lumps, from what each stream holds by its own figures
+    (no latency report from the server): input keeps the block being read,
+    and a stall (more than stallMs) or a backlog that stood for windowMs is
+    cut (BacklogControl); the output is a playback edge like the card's
+    broadcast stream (PlaybackGovernor): a cushion ahead of a block, or the
+    server's minimum request or smallestCushionMs if larger, grown a block at
+    a time up to maxCushionBlocks where it runs dry, back after quietMs; a
+    stall cut at once, a backlog that stood above the cushion, a block and
+    the server's minimum request (its requests come in those steps) cut to
+    the cushion; resampled a little to hold the cushion. On Pulse streams
+    the capture clock is the microphone's and the output is read at the
+    speakers' (a null sink's: the system clock); PipeWire's streams follow
+    one graph, but where the graph skipped a cycle of the microphone and not
+    of the speakers (a busy machine), the output would keep a quantum less
+    from then on, until it ran dry.
 
     Created on the engine's worker thread; when the server or the hardware is
     missing, getLastError() says so from the start and open() fails with it. */
@@ -60,6 +59,9 @@ public:
     // Sinks that were idle stall now and then while they start: what the
     // output ran dry then is no reason for a larger cushion afterwards.
     static constexpr int startMs = 3000;
+    // stop() waits this long at most for a block that runs the callback: a
+    // hung plug-in must not hang the program that stops its device.
+    static constexpr int callbackStopDeadlineMs = 2000;
 
     explicit MyASIOAudioIODevice (const juce::String& deviceName);
     ~MyASIOAudioIODevice() override;
@@ -74,8 +76,16 @@ public:
                        double sampleRate, int bufferSizeSamples) override;
     void close() override;
     bool isOpen() override;
+    /** Hands the callback to the device's thread; the next block runs it. */
     void start (juce::AudioIODeviceCallback*) override;
+    /** Takes the callback away, waits (callbackStopDeadlineMs at most) for a
+        block that still runs it, then tells it it stopped. */
     void stop() override;
+    /** A callback the device's thread runs instead of the one start() was
+        given, while started: the engine's mix itself, without JUCE's
+        manager in between (which takes its audio callback lock every block).
+        Set it before start(), clear it after stop(). */
+    void setDirectCallback (juce::AudioIODeviceCallback* c) noexcept { directCallback.store (c); }
     bool isPlaying() override;
     juce::String getLastError() override;
 
@@ -125,16 +135,17 @@ private:
     int outputCushionFrames = 441;   // the output's smallest cushion
     juce::BigInteger activeInputs, activeOutputs;
 
-    juce::CriticalSection callbackLock;
-    juce::AudioIODeviceCallback* callback = nullptr;
+    // The hand-over of the callback to the device's thread, without a lock:
+    // stop() clears callback and then waits, up to callbackStopDeadlineMs,
+    // while inCallback says a block still runs one it took before.
+    std::atomic<juce::AudioIODeviceCallback*> callback { nullptr }, directCallback { nullptr };
+    std::atomic<bool> inCallback { false };
+    bool runCallback (const float* const* inputs, int numInputs, float* const* outputs, int numOutputs);
     std::atomic<int> xruns { 0 }, callbackOverruns { 0 }, lateInputs { 0 };
     std::atomic<RealtimeScheduling::Method> scheduling { RealtimeScheduling::Method::none };
     // The device thread's, set at open:
-    BacklogControl inputBacklog, outputBacklog;
-    PlaybackCushion outputCushion;
-    DriftCompensator outputDrift;    // the output's level back to its cushion
-    juce::HeapBlock<float> resampledOutput;
-    size_t dropDebt = 0;             // bytes of output blocks still to drop
+    BacklogControl inputBacklog;
+    PlaybackGovernor outputGovernor;
     juce::HeapBlock<float> silence;  // the output's cushion, at its largest
 
     juce::AudioBuffer<float> inputBuffer, outputBuffer;

@@ -57,24 +57,23 @@ bool PipeWireCardLink::open (int sampleRate)
     for (auto* backlog : { &musicBacklog, &notMixBacklog })
         backlog->setLimits ({ 2 * quantum, quantum, bytesOf (stallMs), bytesOf (windowMs) });
 
-    // The broadcast ring: firstCushionQuanta ahead at first. Its level
-    // before a block dips to the cushion at least once in a window, give or
-    // take the quantum the graph takes at a time: what stands above that is
-    // backlog. Sinks that were idle stall while they start: what the graph
-    // ran dry then is forgotten after the first window.
-    mixCushion.setLimits ({ firstCushionQuanta * quantum, bytesOf (largestCushionMs), bytesOf (cushionStepMs), bytesOf (quietMs), bytesOf (startMs) },
-                          (*connection)[mixStream].xruns.load());
-    underrunsSeen = (*connection)[mixStream].xruns.load();
-    cushionDue = true;
-    mixBacklog.setLimits ({ quantum, quantum, juce::jmax (bytesOf (stallMs), 2 * bytesOf (largestCushionMs)),
-                            bytesOf (windowMs) });
-    playbackCushionNow.store (mixCushion.get());
-    dropDebt = 0;
-    // Sends are a block or two of the engine's; a larger one passes as it is.
-    const auto mostFrames = sampleRate / 10;
-    mixDrift.prepare (sampleRate, 2, mostFrames);
-    mixDrift.setLearnsDrift (false);
-    resampled.assign ((size_t) mixDrift.getMaxOutputFrames (mostFrames) * 2, 0);
+    // The broadcast ring's governor: firstCushionQuanta ahead at first. Its
+    // level before a block dips to the cushion at least once in a window,
+    // give or take the quantum the graph takes at a time: what stands above
+    // that is backlog. One graph clock: no drift to learn, only a level to
+    // bring back after a skipped cycle.
+    PlaybackGovernor::Settings governed;
+    governed.cushion = { firstCushionQuanta * quantum, bytesOf (largestCushionMs), bytesOf (cushionStepMs), bytesOf (quietMs),
+                         bytesOf (startMs) };
+    governed.slack = quantum;
+    governed.stall = juce::jmax (bytesOf (stallMs), 2 * bytesOf (largestCushionMs));
+    governed.window = bytesOf (windowMs);
+    governed.readerLump = quantum;
+    governed.learnsDrift = false;
+    governed.sampleRate = sampleRate;
+    governed.maxBlockFrames = sampleRate / 10;   // sends are a block or two of the engine's
+    mixGovernor.prepare (governed, (*connection)[mixStream].xruns.load());
+    playbackCushionNow.store (mixGovernor.getCushion());
     droppedIn.store (0);
     droppedOut.store (0);
     droppedFetches.store (0);
@@ -160,65 +159,29 @@ bool PipeWireCardLink::sendMix (const void* data, int numBytes)
     if (connection == nullptr || (*connection)[mixStream].failed.load())
         return false;
 
+    // The governor is the one place on the broadcast path where a stall of
+    // the graph is absorbed (the audio thread hands each block straight here).
     auto& side = (*connection)[mixStream];
-    const auto block = wholeFrames ((size_t) juce::jmax (0, numBytes));
-    const auto queued = side.ring.size();
-    const auto underruns = side.xruns.load();
-    mixCushion.update (underruns, block);
-    mixBacklog.setCushion (mixCushion.get());
-    if (underruns != underrunsSeen)
+    const auto droppedBefore = mixGovernor.getDroppedBytes();
+    const auto plan = mixGovernor.govern (static_cast<const std::int32_t*> (data), (size_t) juce::jmax (0, numBytes),
+                                          side.ring.size(), side.xruns.load());
+    playbackCushionNow.store (mixGovernor.getCushion());
+    if (const auto dropped = mixGovernor.getDroppedBytes() - droppedBefore; dropped > 0)
     {
-        underrunsSeen = underruns;
-        cushionDue = true;
-    }
-    playbackCushionNow.store (mixCushion.get());
-
-    if (dropDebt == 0)
-        dropDebt = wholeFrames (mixBacklog.check (queued));
-
-    // A stalled graph, or a backlog that stood: the oldest of the new audio
-    // goes, exactly the excess, so the virtual microphone never lags and what
-    // the ring holds stays at the cushion (a whole block could leave it dry).
-    const auto* bytes = static_cast<const char*> (data);
-    auto size = block;
-    if (dropDebt > 0)
-    {
-        const auto dropped = std::min (dropDebt, size);
-        dropDebt -= dropped;
-        bytes += dropped;
-        size -= dropped;
-        droppedOut.fetch_add ((juce::int64) dropped);
+        droppedOut.fetch_add (dropped);
         droppedSends.fetch_add (1);
-        if (size == 0)
-            return true;
     }
 
-    // Ran dry (the start, or a late block): the cushion first, so that the
-    // next late block finds something still playing. Only then: silence
-    // between blocks that came in time would be a gap.
-    auto level = queued;
-    if (cushionDue && queued < mixCushion.get())
-        level += side.ring.writeSilence (mixCushion.get() - queued);
-    cushionDue = false;
+    if (plan.silence > 0)
+        side.ring.writeSilence (plan.silence);
+    if (plan.bytes == 0)
+        return true;
 
-    // The graph takes a quantum at a time, so the level before a block lies
-    // anywhere from the cushion to a quantum above it: half a quantum above
-    // is where it stands on average.
-    const auto frames = (int) (size / bytesPerFrame);
-    const auto quantum = (size_t) quantumFrames * bytesPerFrame;
-    mixDrift.observe ((double) (level / bytesPerFrame), (double) ((mixCushion.get() + quantum / 2) / bytesPerFrame), frames);
-    if ((size_t) mixDrift.getMaxOutputFrames (frames) * 2 <= resampled.size())
+    const auto written = side.ring.write (plan.data, plan.bytes);
+    mixGovernor.wrote (written);
+    if (written < plan.bytes)
     {
-        const auto written = mixDrift.process (reinterpret_cast<const std::int32_t*> (bytes), frames, resampled.data());
-        bytes = reinterpret_cast<const char*> (resampled.data());
-        size = (size_t) written * bytesPerFrame;
-    }
-
-    const auto written = side.ring.write (bytes, size);
-    mixBacklog.passed (written);
-    if (written < size)
-    {
-        droppedOut.fetch_add ((juce::int64) (size - written));
+        droppedOut.fetch_add ((juce::int64) (plan.bytes - written));
         droppedSends.fetch_add (1);
     }
     return true;

@@ -4,7 +4,7 @@
 #include "Engine/BacklogControl.h"
 #include "Engine/DriftCompensator.h"
 #include "Engine/PipeWireStreams.h"
-#include "Engine/PlaybackCushion.h"
+#include "Engine/PlaybackGovernor.h"
 #include "Engine/VirtualCardLink.h"
 
 #include <atomic>
@@ -78,7 +78,7 @@ public:
     int discardMusic (int numBytes) override;
     int getMusicLump() const override;
     bool takesMixOnAudioThread() const override { return true; }   // a lock-free ring
-    void setArrivalEvent (juce::WaitableEvent* event) override { arrivalEvent = event; }
+    void setArrivalEvent (WakeSignal* event) override { arrivalEvent = event; }
     Stats getStats() const override;
 
     /** Why the last open failed. */
@@ -101,17 +101,12 @@ private:
     std::unique_ptr<PipeWireStreams> connection;   // music, not-mix, broadcast mix
     std::atomic<bool> opened { false };
     juce::String lastError;
-    juce::WaitableEvent* arrivalEvent = nullptr;
+    WakeSignal* arrivalEvent = nullptr;
     int rate = 0;
 
     // The streamer thread's, after open (the mix's: the sending thread's):
-    BacklogControl musicBacklog, notMixBacklog, mixBacklog;
-    PlaybackCushion mixCushion;
-    juce::uint32 underrunsSeen = 0;
-    bool cushionDue = false; // the graph found the ring dry (or it starts): silence goes ahead of the next block
-    size_t dropDebt = 0;
-    DriftCompensator mixDrift;
-    std::vector<std::int32_t> resampled;   // a block of the mix after mixDrift
+    BacklogControl musicBacklog, notMixBacklog;
+    PlaybackGovernor mixGovernor;   // the broadcast ring's latency
     std::atomic<size_t> playbackCushionNow { 0 };
     std::atomic<juce::int64> droppedIn { 0 }, droppedOut { 0 };
     std::atomic<int> droppedFetches { 0 }, droppedSends { 0 };

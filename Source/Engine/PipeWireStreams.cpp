@@ -24,7 +24,7 @@ namespace
         spa_hook listener {};
         pw_thread_loop* loop = nullptr;
         uint32_t target = SPA_ID_INVALID;            // the node it plays to or records from
-        juce::WaitableEvent* arrival = nullptr;      // capture: signalled after each lump
+        WakeSignal* arrival = nullptr;      // capture: signalled after each lump
         std::atomic<int> state { PW_STREAM_STATE_UNCONNECTED };
         juce::String error;                          // under the loop's lock
         bool dry = true;                             // playback, the data thread's: nothing played since it ran dry
@@ -65,7 +65,7 @@ namespace
         }
         pw_stream_queue_buffer (side.stream, buffer);
 
-        // The event's lock is only ever held for a moment by the reader.
+        // A wake that never locks (a futex): fit for this real-time thread.
         if (side.arrival != nullptr)
             side.arrival->signal();
     }
@@ -231,7 +231,7 @@ struct PipeWireStreams::Connection
     }
 
     bool connectStreams (const std::vector<StreamSetup>& setups, int rate, int quantumFrames, size_t ringBytes,
-                         juce::WaitableEvent* arrival, juce::String& error)
+                         WakeSignal* arrival, juce::String& error)
     {
         Lock lock (loop);
         auto ok = true;
@@ -446,7 +446,7 @@ bool PipeWireStreams::hasNode (const juce::String& name) const
 }
 
 bool PipeWireStreams::connectStreams (const std::vector<StreamSetup>& setups, int sampleRate, int quantumFrames, size_t ringBytes,
-                                      juce::WaitableEvent* arrival, juce::String& error)
+                                      WakeSignal* arrival, juce::String& error)
 {
     return connection->connectStreams (setups, sampleRate, quantumFrames, ringBytes, arrival, error);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Engine/AudioRing.h"
+#include "Platform/WakeSignal.h"
 
 #include <juce_core/juce_core.h>
 #include <atomic>
@@ -59,7 +60,7 @@ public:
     /** Connects the streams (rings of ringBytes each), waits until the server
         has their nodes; false (error set) when one failed. */
     bool connectStreams (const std::vector<StreamSetup>&, int sampleRate, int quantumFrames, size_t ringBytes,
-                         juce::WaitableEvent* arrival, juce::String& error);
+                         WakeSignal* arrival, juce::String& error);
 
     /** The streams in the order of their setups. */
     Stream& operator[] (size_t index);

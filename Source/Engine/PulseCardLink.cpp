@@ -86,10 +86,18 @@ bool PulseCardLink::open (int sampleRate)
         const auto largestCushion = juce::jmax (bytesOf (largestCushionMs), (size_t) metrics.playbackCushion);
         metrics.playbackStall = (juce::uint32) juce::jmax (bytesOf (stallMs), (size_t) (4 * metrics.playbackCushion),
                                                            2 * largestCushion);
-        // What the null sinks' stalls while they start cost says nothing of the machine.
-        mixCushion.setLimits ({ metrics.playbackCushion, largestCushion, bytesOf (cushionStepMs), bytesOf (quietMs),
-                                bytesOf (startMs) },
-                              mix->getXruns());
+        // The broadcast stream's governor; what the null sinks' stalls while
+        // they start cost says nothing of the machine. The queue's estimate
+        // moves in the server's requests: PulseAudio asks for a minimum
+        // request at a time, so it reads up to that much high (the slack).
+        PlaybackGovernor::Settings governed;
+        governed.cushion = { metrics.playbackCushion, largestCushion, bytesOf (cushionStepMs), bytesOf (quietMs), bytesOf (startMs) };
+        governed.slack = fragment + metrics.mix.minRequest / 8 * 8;
+        governed.stall = metrics.playbackStall;
+        governed.window = bytesOf (windowMs);
+        governed.sampleRate = sampleRate;
+        governed.maxBlockFrames = sampleRate / 10;   // sends are a block or two of the engine's
+        mixGovernor.prepare (governed, mix->getXruns());
 
         const auto recordLimits = [&] (const PulseStream& stream)
         {
@@ -98,18 +106,9 @@ bool PulseCardLink::open (int sampleRate)
         };
         musicBacklog.setLimits (recordLimits (*music));
         notMixBacklog.setLimits (recordLimits (*notMix));
-        // The queue's estimate moves in the server's requests: PulseAudio
-        // asks for a minimum request at a time, so it reads up to that much high.
-        mixBacklog.setLimits ({ metrics.playbackCushion, fragment + metrics.mix.minRequest / 8 * 8, metrics.playbackStall,
-                                bytesOf (windowMs) });
     }
 
-    // Sends are a block or two of the engine's; a larger one passes as it is.
-    const auto mostFrames = sampleRate / 10;
-    mixDrift.prepare (sampleRate, 2, mostFrames);
-    resampled.assign ((size_t) mixDrift.getMaxOutputFrames (mostFrames) * 2, 0);
     silence.assign (juce::jmax (bytesOf (largestCushionMs), (size_t) metrics.playbackCushion), 0);
-    dropDebt = 0;
     droppedIn.store (0);
     droppedOut.store (0);
     droppedFetches.store (0);
@@ -203,66 +202,26 @@ bool PulseCardLink::sendMix (const void* data, int numBytes)
 
     // What the broadcast stream holds, by its own flow control. Writing
     // ahead of the server's request by at most the cushion and a block or
-    // two also keeps that estimate true: libpulse hides how far a stream is ahead.
-    const auto queued = mix->getQueuedBytes();
-    const auto starting = mixCushion.isStarting();
-    const auto afterRunDry = mixCushion.update (mix->getXruns(), (size_t) juce::jmax (0, numBytes));
-    // While the sinks start, the smallest cushion: what they cost then is forgotten.
-    const auto cushion = starting ? (size_t) metrics.playbackCushion : mixCushion.get();
-    mixBacklog.setCushion (cushion);
-
-    // A stream that ran dry has no backlog left: what was still to drop
-    // would only leave it dry again. While the sinks start, they stall and
-    // catch up in turn and report runs dry that are none: there only the
-    // stream's own figure counts.
-    const auto ranDry = queued == 0 || (afterRunDry > 0 && ! starting);
-    if (ranDry)
+    // two also keeps that estimate true: libpulse hides how far a stream is
+    // ahead. On the broadcast path a stall of the card's sink is absorbed
+    // here, in the governor, and only here; a stall of the streamer thread
+    // before it never reaches the sink (the streamer sends the newest 20 ms).
+    const auto droppedBefore = mixGovernor.getDroppedBytes();
+    const auto plan = mixGovernor.govern (static_cast<const std::int32_t*> (data), (size_t) juce::jmax (0, numBytes),
+                                          mix->getQueuedBytes(), mix->getXruns());
+    if (const auto dropped = mixGovernor.getDroppedBytes() - droppedBefore; dropped > 0)
     {
-        dropDebt = 0;
-        mixBacklog.reset();
-    }
-    else if (dropDebt == 0)
-    {
-        dropDebt = mixBacklog.check (queued) / 8 * 8;
-    }
-
-    // A stalled sink, or a backlog that stood: the oldest of the new audio
-    // goes, exactly the excess, so the virtual microphone never lags and the
-    // stream keeps its cushion (a whole block could leave it dry).
-    const auto* bytes = static_cast<const char*> (data);
-    auto size = (size_t) juce::jmax (0, numBytes);
-    if (dropDebt > 0)
-    {
-        const auto dropped = juce::jmin (dropDebt, size);
-        dropDebt -= dropped;
-        bytes += dropped;
-        size -= dropped;
-        droppedOut.fetch_add ((juce::int64) dropped);
+        droppedOut.fetch_add (dropped);
         droppedSends.fetch_add (1);
-        if (size == 0)
-            return true;
     }
 
-    // Ran dry (the start, or a block came too late): the cushion first, so
-    // that the next late block finds something still playing. Only then:
-    // silence between blocks that came in time would be a gap.
-    const auto ahead = ranDry ? cushion : 0;
-    if (ahead > 0 && ! mix->write (silence.data(), ahead))
+    if (plan.silence > 0 && ! mix->write (silence.data(), plan.silence))
         return false;
+    if (plan.bytes == 0)
+        return true;
 
-    // The level before the block is what the reader's clock left of the cushion.
-    const auto frames = (int) (size / 8);
-    if (! starting)
-        mixDrift.observe ((double) ((queued + ahead) / 8), (double) (cushion / 8), frames);
-    if ((size_t) mixDrift.getMaxOutputFrames (frames) * 2 <= resampled.size())
-    {
-        const auto written = mixDrift.process (reinterpret_cast<const std::int32_t*> (bytes), frames, resampled.data());
-        bytes = reinterpret_cast<const char*> (resampled.data());
-        size = (size_t) written * 8;
-    }
-
-    mixBacklog.passed (size);
-    return mix->write (bytes, size);
+    mixGovernor.wrote (plan.bytes);
+    return mix->write (plan.data, plan.bytes);
 }
 
 PulseCardLink::Stats PulseCardLink::getStats() const

@@ -2,7 +2,7 @@
 
 #include "Engine/BacklogControl.h"
 #include "Engine/DriftCompensator.h"
-#include "Engine/PlaybackCushion.h"
+#include "Engine/PlaybackGovernor.h"
 #include "Engine/VirtualCardLink.h"
 #include "Platform/PulseContext.h"
 #include "Platform/PulseStream.h"
@@ -95,7 +95,7 @@ public:
     int discardMusic (int numBytes) override;
     int getMusicLump() const override { return isOpen() ? (int) metrics.recordFragment : 0; }
     bool hasOwnCardClock() const override { return isOpen() && ! onPipeWire; }
-    void setArrivalEvent (juce::WaitableEvent* event) override { arrivalEvent = event; }
+    void setArrivalEvent (WakeSignal* event) override { arrivalEvent = event; }
 
     /** Why the last open failed. */
     juce::String getLastError() const { return lastError; }
@@ -121,13 +121,10 @@ private:
     Metrics metrics;
     juce::uint32 cushionFragment = 0;
     bool onPipeWire = false;           // PipeWire's Pulse server
-    juce::WaitableEvent* arrivalEvent = nullptr;
+    WakeSignal* arrivalEvent = nullptr;
     // The streamer thread's, after open:
-    BacklogControl musicBacklog, notMixBacklog, mixBacklog;
-    PlaybackCushion mixCushion;
-    DriftCompensator mixDrift;
-    std::vector<std::int32_t> resampled;   // a block of the mix after mixDrift
-    size_t dropDebt = 0;               // bytes of the broadcast mix still to drop
+    BacklogControl musicBacklog, notMixBacklog;
+    PlaybackGovernor mixGovernor;      // the broadcast stream's latency
     std::vector<char> silence;         // the cushion written ahead of a stream that ran dry
     std::atomic<juce::int64> droppedIn { 0 }, droppedOut { 0 };
     std::atomic<int> droppedFetches { 0 }, droppedSends { 0 };

@@ -40,5 +40,5 @@ private:
 
     std::unique_ptr<PipeWireStreams> streams;
     std::atomic<bool> opened { false };
-    juce::WaitableEvent arrival;
+    WakeSignal arrival;
 };

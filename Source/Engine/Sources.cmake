@@ -6,6 +6,7 @@ target_sources(zuv_core PRIVATE
     Engine/VAD.cpp
     Engine/BacklogControl.cpp
     Engine/PlaybackCushion.cpp
+    Engine/PlaybackGovernor.cpp
     Engine/DriftCompensator.cpp
     Engine/PulseCardLink.cpp
     Engine/AudioRing.cpp
@@ -17,6 +18,7 @@ target_sources(zuv_core PRIVATE
     Engine/SaodevPipeWireStreams.cpp
     Engine/MyASIOAudioIODevice.cpp
     Engine/MyASIOAudioIODeviceType.cpp
+    Engine/VoiceCallbackList.cpp
     Engine/EngineDeviceManager.cpp
     Engine/MixKernels.cpp
     Engine/MyAudioManager.cpp

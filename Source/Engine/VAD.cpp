@@ -12,7 +12,7 @@ namespace
     const double duckMuteLevel = (double) 0.9f;      // 0.8999999761581421
 }
 
-VAD::VAD (juce::WaitableEvent& event, std::unique_ptr<VirtualCardLink> cardLink)
+VAD::VAD (WakeSignal& event, std::unique_ptr<VirtualCardLink> cardLink)
     : juce::Thread (juce::String()),
       wakeEvent (event),
       link (std::move (cardLink)),
@@ -89,7 +89,7 @@ void VAD::run()
 
     while (! threadShouldExit())
     {
-        wakeEvent.wait (-1);
+        wakeEvent.wait();
 
         if (threadShouldExit())
             break;
@@ -146,8 +146,10 @@ void VAD::beginRun()
     fetchLimit = cardOwnClock ? followedFrames * 8 : fetchCapacity;
     notMixSinceBlock = 0;
 
-    musicQueue.clear();
-    notMixQueue.clear();
+    // This thread writes music and the not-mix stream and reads the record
+    // queue: the audio thread, which may still run, lets the old bytes go.
+    musicQueue.dropAll();
+    notMixQueue.dropAll();
     recordQueue.clear();
     mixOnAudioThread.store (link->isOpen() && link->takesMixOnAudioThread());
 }
@@ -250,7 +252,7 @@ void VAD::cutMusicBacklog()
     if (cut == 0)
         return;
 
-    const auto fromQueue = musicQueue.discard (cut);
+    const auto fromQueue = musicQueue.dropOldest (cut);
     const auto fromLink = cut > fromQueue ? link->discardMusic ((int) (cut - fromQueue)) : 0;
     musicCut.fetch_add ((juce::int64) fromQueue + fromLink);
 }

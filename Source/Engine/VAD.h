@@ -6,6 +6,7 @@
 #include "Engine/PlaybackCushion.h"
 #include "Engine/VirtualCardLink.h"
 #include "Platform/RealtimeScheduling.h"
+#include "Platform/WakeSignal.h"
 
 #include <juce_core/juce_core.h>
 #include <array>
@@ -38,8 +39,9 @@
     likewise at 10 ms. One lump is cushion enough everywhere.
 
     Samples are stereo, interleaved, signed 32-bit integers (8 bytes a frame)
-    at the engine's rate. Each queue has its own lock; the audio thread never
-    waits for this thread. Threads: the audio thread calls the real-time
+    at the engine's rate. The queues and the wake are wait-free (ByteQueue,
+    WakeSignal): the audio thread never waits for this thread, nor this
+    thread for the audio thread. Threads: the audio thread calls the real-time
     functions, the engine's worker or message thread calls restart/stop and
     the switches, this thread runs the exchange. */
 class VAD : public juce::Thread
@@ -53,7 +55,7 @@ public:
     static constexpr int recordMinimum = 1760;      // bytes the record queue must hold before a send
 
     /** The wake event belongs to the engine manager; the link is the card's backend. */
-    VAD (juce::WaitableEvent& wakeEvent, std::unique_ptr<VirtualCardLink> link);
+    VAD (WakeSignal& wakeEvent, std::unique_ptr<VirtualCardLink> link);
     ~VAD() override;
 
     //==============================================================================
@@ -190,7 +192,7 @@ private:
     void followCardClock (size_t musicBytes, size_t notMixBytes);
     int resampleReply (DriftCompensator&, int numBytes);
 
-    juce::WaitableEvent& wakeEvent;
+    WakeSignal& wakeEvent;
     std::unique_ptr<VirtualCardLink> link;
 
     std::atomic<int> configuredRate { 44100 };

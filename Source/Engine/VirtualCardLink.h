@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Platform/WakeSignal.h"
+
 #include <juce_core/juce_core.h>
 
 /** The data link between the engine's streamer (VAD) and the virtual card:
@@ -73,7 +75,7 @@ public:
         arrives (from any thread), so that the streamer hands it to the mix
         before the next block instead of after it. Links that cannot tell
         ignore it. Called before open(); kept across opens. */
-    virtual void setArrivalEvent (juce::WaitableEvent*) {}
+    virtual void setArrivalEvent (WakeSignal*) {}
 
     /** Any thread. */
     virtual Stats getStats() const { return {}; }

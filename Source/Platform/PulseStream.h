@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Platform/PulseContext.h"
+#include "Platform/WakeSignal.h"
 
 struct pa_stream;
 
@@ -97,7 +98,7 @@ public:
     /** Record: also signals this event whenever data arrives (from the
         context's thread), so a reader that waits on an event of its own
         takes the data as soon as it is there. Set before connect(). */
-    void setArrivalEvent (juce::WaitableEvent* event) noexcept { arrivalEvent = event; }
+    void setArrivalEvent (WakeSignal* event) noexcept { arrivalEvent = event; }
 
 private:
     static void onState (pa_stream*, void*);
@@ -112,7 +113,7 @@ private:
     pa_stream* stream = nullptr;
     juce::String lastError;
     std::atomic<juce::uint32> xruns { 0 };
-    juce::WaitableEvent* arrivalEvent = nullptr;
+    WakeSignal* arrivalEvent = nullptr;
     Granted granted;               // written and read with the lock held
     size_t overdrawn = 0;          // bytes written beyond the server's last request (playback)
 

@@ -6,7 +6,8 @@ target_sources(zuv_core PRIVATE
     Platform/XDisplay.cpp
     Platform/QuitSignals.cpp
     Platform/WindowState.cpp
-    Platform/LineProcess.cpp)
+    Platform/LineProcess.cpp
+    Platform/WakeSignal.cpp)
 target_link_libraries(zuv_core PUBLIC X11)
 
 # Real-time scheduling of audio threads: RealtimeKit over the system D-Bus.

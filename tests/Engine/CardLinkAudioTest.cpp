@@ -113,7 +113,7 @@ TEST_F (CardLinkAudio, AFetchAfterABacklogKeepsOnlyTheNewestCushion)
 
 TEST_F (CardLinkAudio, ArrivingMusicWakesTheStreamerAndWhatWaitsCanGo)
 {
-    juce::WaitableEvent arrived;
+    WakeSignal arrived;
     link.close();
     link.setArrivalEvent (&arrived);
     ASSERT_TRUE (link.open (rate)) << link.getLastError();

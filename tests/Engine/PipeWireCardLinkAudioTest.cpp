@@ -85,7 +85,7 @@ protected:
 
     TempProgramFolder home;
     PulseContext pulse { "pipewire card link test" };
-    juce::WaitableEvent arrived;
+    WakeSignal arrived;
     PipeWireCardLink link;
     std::unique_ptr<ProgramProcess> musicPlayer;
     std::vector<char> buffer = std::vector<char> (90112);

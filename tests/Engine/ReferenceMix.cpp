@@ -9,8 +9,7 @@ namespace
 }
 
 ReferenceMix::ReferenceMix()
-    : streamEvent (false),
-      streamer (streamEvent, std::make_unique<ScriptedCardLink>()),
+    : streamer (streamEvent, std::make_unique<ScriptedCardLink>()),
       scratch ((size_t) scratchBytes / sizeof (juce::int32))
 {
     denoiserMidi.ensureSize (1024);

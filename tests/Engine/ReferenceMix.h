@@ -42,7 +42,7 @@ public:
 private:
     void renderWithoutMix (const float* const* inputs, int numInputs, float* const* outputs, int numOutputs, int numSamples);
 
-    juce::WaitableEvent streamEvent;
+    WakeSignal streamEvent;
     VAD streamer;
     std::vector<juce::int32> scratch;
     juce::MidiBuffer denoiserMidi;

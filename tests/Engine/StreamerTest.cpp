@@ -58,7 +58,7 @@ namespace
                 fetchMusic (frames (4, 1, 1));
         }
 
-        juce::WaitableEvent event;
+        WakeSignal event;
         ScriptedCardLink* link = nullptr;
         std::unique_ptr<VAD> vad;
     };
@@ -105,6 +105,89 @@ TEST (ByteQueue, TakeAndClearNeedsTheMinimum)
     EXPECT_EQ (queue.takeAndClear (out.data(), 20, 30), 20u);
     EXPECT_EQ (queue.size(), 0u);
     EXPECT_EQ (std::vector<juce::uint8> (out.begin(), out.begin() + 20), bytes (20, 0));
+}
+
+TEST (ByteQueue, TheWritersDropsGoBeforeTheReadersNextRead)
+{
+    // The writer (the streamer) cuts music the reader (the audio thread) may
+    // be reading: size() counts the bytes gone at once, the reader skips them,
+    // and they keep their room until it has.
+    ByteQueue queue (16);
+    std::vector<juce::uint8> in (16);
+    std::iota (in.begin(), in.end(), (juce::uint8) 1);
+    ASSERT_TRUE (queue.write (in.data(), 12));
+
+    EXPECT_EQ (queue.dropOldest (5), 5u);
+    EXPECT_EQ (queue.dropOldest (3), 3u);     // drops add up
+    EXPECT_EQ (queue.size(), 4u);
+    EXPECT_FALSE (queue.write (in.data(), 5)); // 12 still in the reader's hands
+
+    std::vector<juce::uint8> out (4);
+    ASSERT_TRUE (queue.read (out.data(), 2));
+    EXPECT_EQ (out[0], 9);
+    EXPECT_EQ (out[1], 10);
+    EXPECT_TRUE (queue.write (in.data(), 5));
+
+    queue.dropAll();
+    EXPECT_EQ (queue.size(), 0u);
+    EXPECT_EQ (queue.dropOldest (4), 0u);
+    EXPECT_FALSE (queue.read (out.data(), 1));
+}
+
+TEST (ByteQueue, TwoThreadsSeeEveryByteInOrderWithoutWaiting)
+{
+    // A writer of blocks that do not divide the capacity, a reader of other
+    // sizes: every byte arrives once and in order across thousands of wraps.
+    ByteQueue queue (1000);
+    constexpr juce::uint32 total = 2000000;
+    std::thread writer ([&]
+    {
+        std::vector<juce::uint8> block (73);
+        for (juce::uint32 next = 0; next < total;)
+        {
+            const auto n = std::min<juce::uint32> ((juce::uint32) block.size(), total - next);
+            for (juce::uint32 k = 0; k < n; ++k)
+                block[k] = (juce::uint8) ((next + k) % 251);
+            if (queue.write (block.data(), n))
+                next += n;
+            else
+                std::this_thread::yield();
+        }
+    });
+
+    std::vector<juce::uint8> out (41);
+    juce::uint32 seen = 0, wrong = 0;
+    while (seen < total)
+    {
+        const auto n = std::min<juce::uint32> ((juce::uint32) out.size(), total - seen);
+        if (! queue.read (out.data(), n))
+        {
+            std::this_thread::yield();
+            continue;
+        }
+        for (juce::uint32 k = 0; k < n; ++k)
+            wrong += out[k] != (juce::uint8) ((seen + k) % 251) ? 1 : 0;
+        seen += n;
+    }
+    writer.join();
+    EXPECT_EQ (wrong, 0u);
+    EXPECT_EQ (queue.size(), 0u);
+}
+
+TEST (WakeSignal, ASignalIsKeptForTheNextWaitAndWakesAWaiter)
+{
+    WakeSignal wake;
+    EXPECT_FALSE (wake.wait (0));
+    wake.signal();
+    wake.signal();                 // one signal, as an auto-reset event
+    EXPECT_TRUE (wake.wait (0));
+    EXPECT_FALSE (wake.wait (1));
+
+    std::atomic<bool> woken { false };
+    std::thread waiter ([&] { woken.store (wake.wait (-1)); });
+    wake.signal();
+    waiter.join();
+    EXPECT_TRUE (woken.load());
 }
 
 TEST (Streamer, QueuesHaveTheirCapacity)
@@ -272,7 +355,7 @@ TEST (Streamer, AnAudioThreadSendingWhileTheStreamerRestartsNeverReachesAClosedL
         std::atomic<int> whileClosed { 0 }, overlapping { 0 }, sends { 0 };
     };
 
-    juce::WaitableEvent event;
+    WakeSignal event;
     auto owned = std::make_unique<CheckedLink>();
     auto* link = owned.get();
     VAD vad (event, std::move (owned));
