@@ -29,6 +29,8 @@ target_sources(zuv_core PRIVATE
     Rack/Hosting/PluginHostConnection.cpp
     Rack/Hosting/HostedPluginInstance.cpp
     Rack/Hosting/IsolatingPluginFormat.cpp
+    Rack/Hosting/PluginFaultLog.cpp
+    Rack/UI/PluginFaultNotice.cpp
     Rack/EffectLibrary.cpp
     Rack/RackUserSettings.cpp
     Rack/UI/DenoiseEditor.cpp

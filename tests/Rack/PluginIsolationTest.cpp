@@ -8,6 +8,7 @@
 #include "Rack/Hosting/FaultCrossfade.h"
 #include "Rack/Hosting/HostedPluginInstance.h"
 #include "Rack/Hosting/IsolatingPluginFormat.h"
+#include "Rack/Hosting/PluginFaultLog.h"
 #include "App/AppSettings.h"
 
 #include <gtest/gtest.h>
@@ -23,9 +24,10 @@ namespace
         void SetUp() override
         {
             IsolatingPluginFormat::setHostProgram (juce::File (ZUV_TOOL));
-            HostedPluginInstance::setFaultHandler ([this] (HostedPluginInstance&, bool crashed)
+            HostedPluginInstance::setFaultHandler ([this] (HostedPluginInstance&, bool crashed, int count)
             {
                 faults.push_back (crashed);
+                faultCounts.push_back (count);
             });
         }
 
@@ -86,6 +88,7 @@ namespace
 
         RackEnvironment env;
         std::vector<bool> faults;
+        std::vector<int> faultCounts;
     };
 
     struct RealPlugin { const char* format; const char* file; const char* identifier; };
@@ -176,13 +179,22 @@ TEST_F (Isolation, AFailingPluginPassesTheDryInputOnAndIsReportedOnce)
         EXPECT_EQ (faults, std::vector<bool> { c.crashes });
         EXPECT_EQ (node.getHealth(), HostedPluginInstance::Health::failed);
 
-        // Restarted, it works again until it fails again.
+        // Restarted, it works again until it fails again, and its faults add up.
         ASSERT_TRUE (node.restart());
-        block.makeCopyOf (input);
         juce::MidiBuffer midi;
-        hosted->processBlock (block, midi);
-        hosted->processBlock (block, midi);
+        for (int i = 0; i < 50; ++i)
+        {
+            block.makeCopyOf (input);
+            hosted->processBlock (block, midi);
+            ASSERT_EQ (block.getSample (0, 200), 0.5f * input.getSample (0, 200));
+        }
         EXPECT_EQ (node.getHealth(), HostedPluginInstance::Health::running);
+        for (int i = 0; i < 10; ++i)
+            hosted->processBlock (block, midi);
+        ASSERT_TRUE (pumpUntil ([&] { return faults.size() == 2; }));
+        EXPECT_EQ (faultCounts, (std::vector<int> { 1, 2 }));
+        EXPECT_EQ (PluginFaultLog::count (node.getDescription()), 2);
+        faultCounts.clear();
 
         node.leaveOut();
         block.makeCopyOf (input);

@@ -2,7 +2,10 @@
 #include "Rack/Hosting/PluginHostServer.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
+#include "Rack/Hosting/PluginFaultLog.h"
+
 #include <ctime>
+#include <iostream>
 
 namespace
 {
@@ -316,8 +319,17 @@ void HostedPluginInstance::timerCallback()
         return;
 
     takeDown();
+    const bool crash = crashed.load();
+    const int faults = PluginFaultLog::record (description, crash);
     if (auto& handler = faultHandler())
-        handler (*this, crashed.load());
+    {
+        handler (*this, crash, faults);
+        return;
+    }
+
+    std::cerr << "提示: " << getName() << (crash ? " crashed" : " stopped answering")
+              << "; its input passes through unchanged" << std::endl;
+    leaveOut();
 }
 
 bool HostedPluginInstance::restart()

@@ -44,9 +44,14 @@ public:
     /** Keeps passing the input through and stops offering a restart. */
     void leaveOut();
 
-    /** Called on the message thread once per failure: (node, crashed rather than hung). */
-    using FaultHandler = std::function<void (HostedPluginInstance&, bool crashed)>;
+    /** Called on the message thread once per failure, after the fault was
+        recorded (PluginFaultLog): the node, whether it crashed rather than
+        hung, and how many faults the plug-in has had. Without a handler the
+        node is left out and the fault is said on standard error. */
+    using FaultHandler = std::function<void (HostedPluginInstance&, bool crashed, int faultCount)>;
     static void setFaultHandler (FaultHandler handler);
+
+    const juce::PluginDescription& getDescription() const noexcept { return description; }
 
     /** For tests and benchmarks: the host's process id (-1 when none). */
     int getHostProcessId() const;
