@@ -88,6 +88,8 @@ namespace AppSettings
     void setMicClearValue (int v)    { writeInt ("MicClearValue", v); }
     int  getMicClearThreshold()      { return readCappedAt25 ("MicClearThreshold"); }
     void setMicClearThreshold (int v){ writeInt ("MicClearThreshold", v); }
+    bool getPluginsInProcess()       { return readInt ("PluginsInProcess", 0) == 1; }
+    void setPluginsInProcess (bool on) { writeInt ("PluginsInProcess", on ? 1 : 0); }
 
     juce::String getSavedDefault (const juce::String& key)                 { return readText (key, 512); }
     void setSavedDefault (const juce::String& key, const juce::String& v)  { write (key, v); }

@@ -44,6 +44,8 @@ namespace AppSettings
     bool getMicClear();         void setMicClear (bool);
     int  getMicClearValue();    void setMicClearValue (int);      // 0..25; larger reads 25
     int  getMicClearThreshold(); void setMicClearThreshold (int); // 0..25; larger reads 25
+    /** Third-party plug-ins in the program's own process instead of host processes (default off). */
+    bool getPluginsInProcess();  void setPluginsInProcess (bool);
 
     // Saved system default devices (one pair of keys per direction and role)
     juce::String getSavedDefault (const juce::String& key);   // e.g. "DefaultPlayMultimedia", up to 511

@@ -1,4 +1,5 @@
 #include "Engine/EngineDeviceManager.h"
+#include "Rack/Hosting/IsolatingPluginFormat.h"
 #include "Engine/MixKernels.h"
 #include "Engine/CardLinkSelector.h"
 #include "Engine/MyASIOAudioIODevice.h"
@@ -93,8 +94,9 @@ void EngineDeviceManager::createDenoisers (juce::AudioPluginFormatManager* forma
     }
 
     juce::String error;
-    denoiserA = formats->createPluginInstance (denoiserDescription, 48000.0, 512, error);
-    denoiserB = formats->createPluginInstance (denoiserDescription, 48000.0, 512, error);
+    // The program's own module: trusted, kept in this process.
+    denoiserA = IsolatingPluginFormat::createInThisProcess (*formats, denoiserDescription, 48000.0, 512, error);
+    denoiserB = IsolatingPluginFormat::createInThisProcess (*formats, denoiserDescription, 48000.0, 512, error);
 
     if (denoiserA != nullptr) denoiserA->prepareToPlay (48000.0, 512);
     if (denoiserB != nullptr) denoiserB->prepareToPlay (48000.0, 512);

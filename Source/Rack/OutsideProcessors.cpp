@@ -1,5 +1,6 @@
 #include "Rack/OutsideProcessors.h"
 #include "App/ProgramFolder.h"
+#include "Rack/Hosting/IsolatingPluginFormat.h"
 
 namespace
 {
@@ -47,7 +48,8 @@ namespace
                                                        const juce::PluginDescription& description)
     {
         juce::String error;
-        return formatManager.createPluginInstance (description, loadSampleRate, loadBlockSize, error);
+        // The program's own modules are trusted and shared by every node: they stay in this process.
+        return IsolatingPluginFormat::createInThisProcess (formatManager, description, loadSampleRate, loadBlockSize, error);
     }
 }
 

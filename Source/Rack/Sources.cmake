@@ -25,6 +25,14 @@ target_sources(zuv_core PRIVATE
     Rack/PluginDragDescription.cpp
     Rack/PluginListView.cpp
     Rack/PluginScanner.cpp
+    Rack/Hosting/HostSharedBlock.cpp
+    Rack/Hosting/FaultCrossfade.cpp
+    Rack/Hosting/PluginHostServer.cpp
+    Rack/Hosting/PluginHostConnection.cpp
+    Rack/Hosting/HostedPluginInstance.cpp
+    Rack/Hosting/IsolatingPluginFormat.cpp
+    Rack/Hosting/PluginFaultLog.cpp
+    Rack/UI/PluginFaultNotice.cpp
     Rack/EffectLibrary.cpp
     Rack/RackUserSettings.cpp
     Rack/UI/DenoiseEditor.cpp
@@ -61,7 +69,8 @@ add_custom_command(OUTPUT ${zuv_default_effect_cpp}
     COMMENT "Enciphering the built-in default effect")
 target_sources(zuv_core PRIVATE ${zuv_default_effect_cpp})
 
-target_sources(zuv_tool_commands PRIVATE Rack/RackCommands.cpp Rack/PluginScanCommand.cpp)
+target_sources(zuv_tool_commands PRIVATE Rack/RackCommands.cpp Rack/PluginScanCommand.cpp
+    Rack/Hosting/PluginHostCommand.cpp)
 
 # Effect files handed to the program from outside.
 target_sources(zuv_core PRIVATE Rack/EffectImport.cpp)

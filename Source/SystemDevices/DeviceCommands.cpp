@@ -63,9 +63,22 @@ namespace
         }
 
         DeviceSwitcher switcher;
-        const auto result = switcher.restoreFromFile();
-        ToolCommands::out (DeviceSwitcher::restoreResultText (result));
-        return result == 0 ? 0 : 1;
+        const auto report = switcher.restoreAfterCrash();
+        if (report.cardRemoved)
+            ToolCommands::out (juce::String::fromUTF8 ("已移除遗留的虚拟声卡"));
+
+        if (report.result != 0)
+        {
+            ToolCommands::err (DeviceSwitcher::restoreResultText (report.result));
+            return 1;
+        }
+        if (! report.missingDefaults.isEmpty())
+        {
+            ToolCommands::err (juce::String::fromUTF8 ("恢复失败:保存的默认设备已不存在: ") + report.missingDefaults.joinIntoString (", "));
+            return 1;
+        }
+        ToolCommands::out (DeviceSwitcher::restoreResultText (report.result));
+        return 0;
     }
 
     //==============================================================================

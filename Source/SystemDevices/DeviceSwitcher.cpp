@@ -407,7 +407,7 @@ bool DeviceSwitcher::writeRestoreFile()
     return snapshot.write (RestoreDevicesFile::getDefaultFile());
 }
 
-int DeviceSwitcher::restoreFromFile()
+int DeviceSwitcher::restoreFromFile (juce::StringArray* missingDefaults)
 {
     const juce::ScopedLock sl (impl->lock);
 
@@ -429,6 +429,20 @@ int DeviceSwitcher::restoreFromFile()
                 impl->setDefaultSink (*p, sink);
             if (source.isNotEmpty())
                 impl->setDefaultSource (*p, source);
+
+            if (missingDefaults != nullptr)
+            {
+                const auto wanted = [] (const std::optional<juce::String>& a, const std::optional<juce::String>& b)
+                {
+                    return a.value_or (juce::String()).isNotEmpty() ? a.value_or (juce::String()) : b.value_or (juce::String());
+                };
+                const auto wantedSink = wanted (snapshot.playMultimedia, snapshot.playCommunications);
+                const auto wantedSource = wanted (snapshot.recordMultimedia, snapshot.recordCommunications);
+                if (sink.isEmpty() && wantedSink.isNotEmpty())
+                    missingDefaults->add (wantedSink);
+                if (source.isEmpty() && wantedSource.isNotEmpty())
+                    missingDefaults->add (wantedSource);
+            }
         }
     }
 
@@ -611,6 +625,24 @@ void DeviceSwitcher::runStartupSafetyNet()
     // switched the defaults saved by that switch-on are the user's latest.
     if (leftOver)
         restoreDefaultDevices();
+}
+
+DeviceSwitcher::CrashRestore DeviceSwitcher::restoreAfterCrash()
+{
+    const juce::ScopedLock sl (impl->lock);
+    CrashRestore report;
+    if (impl->switched.load())
+        return report;
+
+    auto* pulse = impl->connection();
+    report.cardRemoved = pulse != nullptr && impl->isCardLeftOver (*pulse);
+    if (report.cardRemoved)
+        hideVirtualEndpoints();
+
+    report.result = restoreFromFile (&report.missingDefaults);
+    if (report.cardRemoved)
+        restoreDefaultDevices();
+    return report;
 }
 
 juce::String DeviceSwitcher::restoreResultText (int result)

@@ -68,8 +68,10 @@ public:
     void reenableHidden();
     /** Writes the snapshot; false without a server (it is then taken at the next start). */
     bool writeRestoreFile();
-    /** 0 restored, 1 no file, 2 unparseable, 3 no "EnableDevices", 4 no "DefaultDevices". */
-    int restoreFromFile();
+    /** 0 restored, 1 no file, 2 unparseable, 3 no "EnableDevices", 4 no "DefaultDevices".
+        A default the snapshot names that the server no longer has is skipped
+        and, when missingDefaults is given, named there. */
+    int restoreFromFile (juce::StringArray* missingDefaults = nullptr);
     /** 0 hardware present, -1 no playback device, -2 no capture device, -3 neither. */
     int checkHardware();
     void configureVirtualDriver();
@@ -88,6 +90,19 @@ public:
         defaults saved by that switch-on are restored last (they are newer).
         Does nothing while another engine runs: the card is then that engine's. */
     void runStartupSafetyNet();
+    /** What restoreAfterCrash() did. */
+    struct CrashRestore
+    {
+        bool cardRemoved = false;          // a card left behind was removed
+        int result = 0;                    // restoreFromFile()'s
+        juce::StringArray missingDefaults; // saved defaults the server no longer has
+    };
+    /** The restore after a crash, for "zuvtool restore": removes a card left
+        behind, applies the snapshot, and then the defaults the last switch-on
+        saved, as the start-up safety net does; never while this switcher's
+        engine runs. */
+    CrashRestore restoreAfterCrash();
+
     /** The emergency restore: restoreFromFile() and the text to show for its result. */
     static juce::String restoreResultText (int result);
 

@@ -800,3 +800,49 @@ TEST_F (SwitcherAudioTest, HardwareListingShowsDevicesWithTheirHardwareIds)
     playbackAfter.removeIf ([] (const HardwareDevice& d) { return d.devicePath == testEnvironmentMicFeed; });
     EXPECT_EQ (playbackAfter, playback);
 }
+
+// "zuvtool restore" after an engine that died while switched: the card it left
+// goes and the tool says so; a snapshot whose default is gone is a failure, a
+// line and a non-zero exit, not "恢复完成".
+TEST_F (SwitcherAudioTest, ToolRestoreRemovesALeftCardAndFailsOnAGoneDefault)
+{
+    load ("module-null-sink", usbSinkArguments);
+    const auto file = RestoreDevicesFile::getDefaultFile();
+    auto snapshot = [] (const juce::String& play)
+    {
+        RestoreDevicesFile s;
+        s.devices = { speakers, "fake_usb", mic };
+        s.playMultimedia = s.playCommunications = play;
+        s.recordMultimedia = s.recordCommunications = mic;
+        return s.toText();
+    };
+
+    struct Case { const char* name; bool leaveCard; juce::String play; int exitCode; const char* says; };
+    const Case cases[] = {
+        { "a card left behind", true, speakers, 0, "已移除遗留的虚拟声卡" },
+        { "nothing left", false, speakers, 0, "恢复完成" },
+        { "a default that is gone", false, "gone_sink", 1, "恢复失败:保存的默认设备已不存在: gone_sink" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        ASSERT_TRUE (file.replaceWithText (snapshot (c.play)));
+        if (c.leaveCard)
+        {
+            DeviceSwitcher dead;
+            ASSERT_TRUE (dead.showVirtualEndpoints (48000));
+            dead.takeOverDefaults();
+            ASSERT_EQ (server.defaultSink(), music);
+        }
+
+        juce::ChildProcess tool;
+        ASSERT_TRUE (tool.start (juce::StringArray { ZUV_TOOL, "restore" },
+                                 juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr));
+        const auto output = tool.readAllProcessOutput();
+        ASSERT_TRUE (tool.waitForProcessToFinish (20000));
+        EXPECT_EQ ((int) tool.getExitCode(), c.exitCode) << output;
+        EXPECT_TRUE (output.contains (juce::String::fromUTF8 (c.says))) << output;
+        expectNothingSwitched();
+    }
+}

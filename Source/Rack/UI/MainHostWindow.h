@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Rack/UI/PluginFaultNotice.h"
 #include "Rack/UI/GraphDocumentComponent.h"
 #include "Rack/UI/PluginListWindow.h"
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -77,6 +78,9 @@ private:
     juce::KnownPluginList knownPluginList;
     std::unique_ptr<PluginListWindow> pluginListWindow;
     std::unique_ptr<juce::ApplicationCommandManager> ownCommandManager;
+    // Tells the user of a plug-in whose host process failed; blacklists it in the list above.
+    PluginFaultNotice faultNotice { [this] (const juce::PluginDescription& d)
+                                    { knownPluginList.addToBlacklist (d.createIdentifierString()); } };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MainHostWindow)
 };
