@@ -82,13 +82,12 @@ void AssistantApplication::initialise (const juce::String&)
     {
         // A name held by another user's process is no instance of ours: start
         // without the single-instance socket rather than not at all.
-        if (instanceSocket->isHeldByAnotherUser())
+        if (instanceSocket->handOver (handOverText()) == InstanceSocket::HandOver::heldByAnotherUser)
         {
             instanceSocket = nullptr;
         }
         else
         {
-            instanceSocket->handOver (handOverText());
             instanceSocket = nullptr;
             setApplicationReturnValue (0);
             quit();

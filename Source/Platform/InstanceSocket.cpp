@@ -83,39 +83,31 @@ bool InstanceSocket::claim (std::function<void (const juce::String&)> onAnotherI
     return true;
 }
 
-bool InstanceSocket::isHeldByAnotherUser() const
+InstanceSocket::HandOver InstanceSocket::handOver (const juce::String& commandLine) const
 {
     const int fd = connectTo (name);
     if (fd < 0)
-        return false;
-    const auto foreign = ! isPeerOurUser (fd);
-    ::close (fd);
-    return foreign;
-}
-
-bool InstanceSocket::handOver (const juce::String& commandLine) const
-{
-    const int fd = connectTo (name);
-    if (fd < 0)
-        return false;
+        return HandOver::noAnswer;
 
     // The paths we hand over are nobody else's business.
-    bool ok = isPeerOurUser (fd);
-    if (ok)
+    if (! isPeerOurUser (fd))
     {
-        const auto* text = commandLine.toRawUTF8();
-        ok = ::send (fd, text, std::strlen (text), MSG_NOSIGNAL) >= 0;
-        ::shutdown (fd, SHUT_WR);
-
-        // Wait for the running instance to close its side: then it has taken the request.
-        char reply;
-        pollfd waitFor { fd, POLLIN, 0 };
-        if (::poll (&waitFor, 1, 2000) > 0)
-            (void) ::recv (fd, &reply, 1, 0);
+        ::close (fd);
+        return HandOver::heldByAnotherUser;
     }
 
+    const auto* text = commandLine.toRawUTF8();
+    const bool sent = ::send (fd, text, std::strlen (text), MSG_NOSIGNAL) >= 0;
+    ::shutdown (fd, SHUT_WR);
+
+    // Wait for the running instance to close its side: then it has taken the request.
+    char reply;
+    pollfd waitFor { fd, POLLIN, 0 };
+    if (::poll (&waitFor, 1, 2000) > 0)
+        (void) ::recv (fd, &reply, 1, 0);
+
     ::close (fd);
-    return ok;
+    return sent ? HandOver::taken : HandOver::noAnswer;
 }
 
 void InstanceSocket::run()

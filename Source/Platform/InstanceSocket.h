@@ -26,13 +26,13 @@ public:
     /** Becomes the first instance; false when another instance already owns the name. */
     bool claim (std::function<void (const juce::String& commandLine)> onAnotherInstance);
 
-    /** Tells the running instance that another start happened; true when it
-        answered. False, with nothing sent, when the socket is held by another
-        user's process. */
-    bool handOver (const juce::String& commandLine) const;
+    enum class HandOver { taken, heldByAnotherUser, noAnswer };
 
-    /** Whether the name is held by a process of another user (after claim failed). */
-    bool isHeldByAnotherUser() const;
+    /** Tells the running instance that another start happened, over one
+        connection (a second connection to ask first would reach the listener
+        as a hand-over of its own and could crowd out the real one). Nothing is
+        sent when the socket is held by another user's process. */
+    HandOver handOver (const juce::String& commandLine) const;
 
     /** The abstract socket name (without its leading NUL). */
     const std::string& getName() const noexcept { return name; }
