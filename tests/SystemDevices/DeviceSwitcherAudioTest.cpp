@@ -415,11 +415,13 @@ TEST_F (SwitcherAudioTest, AfterACrashTheDefaultsOfTheLastSwitchOnWinOverTheSnap
     switcher.runStartupSafetyNet();   // the snapshot: the speakers
 
     // After the start the user picks the headset, then starts the engine,
-    // which ends without switching off (the switcher is simply abandoned).
+    // which ends without switching off: its switcher is dropped unswitched,
+    // and with it the engine lock, as the kernel drops it for a crashed process.
     ASSERT_TRUE (server.pulse.setDefaultSink ("fake_usb"));
     {
+        DeviceSwitcher crashed;
         MyAudioManager engine;
-        ASSERT_EQ (switcher.switchOnWindows (engine), 0);
+        ASSERT_EQ (crashed.switchOnWindows (engine), 0);
         engine.close();
     }
     ASSERT_EQ (server.defaultSink(), music);
