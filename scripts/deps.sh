@@ -25,6 +25,8 @@ packages=(
     espeak-ng
     # the Debian package and its checks
     dpkg-dev lintian desktop-file-utils appstream
+    # the desktop portal (global shortcuts on Wayland) for its tests on a private bus
+    xdg-desktop-portal
     # real Linux VST 2 plug-ins for the effect rack's hosting tests
     dragonfly-reverb-vst zam-plugins
     # LSP's VST 2 build lies in a subfolder of the system VST folder (/usr/lib/vst/lsp-plugins); LV2 editors

@@ -1,6 +1,8 @@
 target_sources(zuv_core PRIVATE
     App/AppSettings.cpp
     App/AppTexts.cpp
+    App/Translation.cpp
+    App/EnglishTexts.cpp
     App/AtomicWrite.cpp
     App/BoundedFile.cpp
     App/CipherDocument.cpp

@@ -5,6 +5,8 @@ target_sources(zuv_core PRIVATE
     CheerBoard/SoundLibrary.cpp
     CheerBoard/KeyCode.cpp
     CheerBoard/HotkeyTable.cpp
+    CheerBoard/HotkeyShortcuts.cpp
+    CheerBoard/HotkeyRoute.cpp
     CheerBoard/ClipPlayer.cpp
     CheerBoard/UI/BoardAlerts.cpp
     CheerBoard/UI/add_directory.cpp

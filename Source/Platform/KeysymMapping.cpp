@@ -1,5 +1,6 @@
 #include "Platform/KeysymMapping.h"
 
+#include <X11/Xlib.h>
 #include <X11/keysym.h>
 
 namespace
@@ -62,5 +63,29 @@ namespace KeysymMapping
     {
         return (virtualKey >= 16 && virtualKey <= 18) || (virtualKey >= 160 && virtualKey <= 165)
             || virtualKey == 91 || virtualKey == 92;
+    }
+}
+
+namespace KeysymMapping
+{
+    const char* keysymNameForVirtualKey (int virtualKey) noexcept
+    {
+        unsigned long keysym = 0;
+        if (virtualKey >= 'A' && virtualKey <= 'Z')      keysym = XK_a + (unsigned long) (virtualKey - 'A');
+        else if (virtualKey >= '0' && virtualKey <= '9') keysym = XK_0 + (unsigned long) (virtualKey - '0');
+        else if (virtualKey >= 96 && virtualKey <= 105)  keysym = XK_KP_0 + (unsigned long) (virtualKey - 96);
+        else if (virtualKey >= 112 && virtualKey <= 135) keysym = XK_F1 + (unsigned long) (virtualKey - 112);
+        else
+            for (auto& entry : table)   // the first keysym of a key is its plain one
+                if (entry.virtualKey == virtualKey)
+                {
+                    keysym = entry.keysym;
+                    break;
+                }
+
+        if (keysym == 0)
+            return "";
+        const char* name = XKeysymToString (keysym);   // a static table; no display needed
+        return name != nullptr ? name : "";
     }
 }

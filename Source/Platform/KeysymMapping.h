@@ -18,4 +18,9 @@ namespace KeysymMapping
     /** Whether the virtual key is a modifier (Shift, Ctrl, Alt, their left and
         right variants, the Windows keys). */
     bool isModifierKey (int virtualKey) noexcept;
+
+    /** The keysym name (XKB's spelling, as desktop shortcut settings use it)
+        of the key a virtual-key number stands for: "a" for 65, "KP_1" for 97,
+        "F5", "Return", "semicolon". Empty for a number with no key. */
+    const char* keysymNameForVirtualKey (int virtualKey) noexcept;
 }

@@ -5,8 +5,10 @@
 #include "App/MyMessage.h"
 #include "App/ProgramFolder.h"
 #include "App/UI/MainComponent.h"
+#include "App/UI/MainWinLook.h"
 #include "SystemDevices/DeviceSwitcher.h"
 #include "support/MessageLoop.h"
+#include "support/PrivateSessionBus.h"
 #include "support/ProgramProcess.h"
 #include "support/TempProgramFolder.h"
 
@@ -108,7 +110,7 @@ TEST_F (NavigationFixture, ResizingKeepsTheStripAndTheSettingsContentFollowsTheV
 
     auto& settings = main->getRightPanel().getSettingPanel();
     EXPECT_EQ (settings.getContent().getWidth(), settings.getViewport().getWidth() - 10);
-    EXPECT_EQ (settings.getContent().getHeight(), 1000);
+    EXPECT_EQ (settings.getContent().getHeight(), settings.getContent().getDesktopGroup().getBottom() + 10);
     EXPECT_EQ (settings.getContent().getVSTSettingPanel().getBounds(), juce::Rectangle<int> (0, 100, 1030, 900));
 }
 
@@ -250,7 +252,7 @@ TEST_F (NavigationFixture, SettingsPageKeepsEveryControlInsideItsFrameAtTheWindo
                 for (auto* c : panel->getChildren())
                     collect (c);
         }
-        ASSERT_EQ (frames.size(), 8);
+        ASSERT_EQ (frames.size(), 9);
         std::sort (frames.begin(), frames.end(), [] (auto& a, auto& b) { return a.getY() < b.getY(); });
         for (int i = 1; i < frames.size(); ++i)
         {
@@ -283,4 +285,42 @@ TEST_F (NavigationFixture, SettingsPageKeepsEveryControlInsideItsFrameAtTheWindo
     runCommand ({ "import", "-window", "root", "-crop",
                   juce::String (area.getWidth()) + "x" + juce::String (area.getHeight()) + "+" + juce::String (area.getX()) + "+" + juce::String (area.getY()),
                   folder.getChildFile ("settings-page.png").getFullPathName() });
+}
+
+// A Wayland session without the portal's shortcuts: the settings page says why
+// hotkeys only half work, inside the desktop frame, readable in full.
+TEST (SettingsPageDesktop, SaysThatGlobalHotkeysNeedThePortalOnWaylandWithoutIt)
+{
+    TempProgramFolder home;
+    ArtWork::installMissing (getProgramFile ("images"));
+    PrivateSessionBus bus;   // no portal on it
+    ASSERT_TRUE (bus.isUp());
+    MainWinLook look;   // the program's look and its Chinese font
+    juce::LookAndFeel::setDefaultLookAndFeel (&look);
+    setenv ("WAYLAND_DISPLAY", "wayland-zuv-test", 1);
+    auto main = std::make_unique<MainComponent>();
+    unsetenv ("WAYLAND_DISPLAY");
+    main->setBounds (0, 0, 820, 700);
+    main->addToDesktop (0);
+    main->setVisible (true);
+
+    post (&main->getRightPanel(), msgShowSettings);
+    auto& page = main->getRightPanel().getSettingPanel();
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return page.isVisible(); }));
+    auto& note = page.getContent().getHotkeyNote();
+    EXPECT_TRUE (note.isVisible());
+    EXPECT_TRUE (note.getText().contains ("GlobalShortcuts")) << note.getText();
+    EXPECT_TRUE (textFits (note)) << note.getText();
+
+    page.getViewport().setViewPosition (0, page.getContent().getHeight());
+    pumpMessages (300);
+    const auto area = page.getScreenBounds();
+    const auto folder = juce::File (ZUV_BINARY_DIR).getChildFile ("screenshots");
+    folder.createDirectory();
+    runCommand ({ "import", "-window", "root", "-crop",
+                  juce::String (area.getWidth()) + "x" + juce::String (area.getHeight()) + "+" + juce::String (area.getX()) + "+" + juce::String (area.getY()),
+                  folder.getChildFile ("settings-page-wayland.png").getFullPathName() });
+    main = nullptr;
+    pumpMessages (20);
+    juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
 }

@@ -2,6 +2,7 @@
 #include "App/UI/SettingRelay.h"
 #include "App/UI/MainWindow.h"
 #include "App/UI/SettingLayout.h"
+#include "CheerBoard/HotkeyRoute.h"
 
 SettingContent::SettingContent (juce::MessageListener* owner, MyAudioManager* audio, MyASIOManager* asio,
                                 DeviceSwitcher& switcher)
@@ -22,7 +23,17 @@ SettingContent::SettingContent (juce::MessageListener* owner, MyAudioManager* au
     addAndMakeVisible (closeChoiceLabel);
     addAndMakeVisible (closeChoiceBox);
 
+    desktopGroup.setText (juce::String::fromUTF8 ("桌面"));
+    hotkeyNote.setText (HotkeyRoute::explanation (HotkeyRoute::current()), juce::dontSendNotification);
+    hotkeyNote.setColour (juce::Label::textColourId, juce::Colour (0xffb03020));
+    hotkeyNote.setJustificationType (juce::Justification::topLeft);
+    hotkeyNote.setMinimumHorizontalScale (1.0f);
+    addAndMakeVisible (desktopGroup);
+    addChildComponent (hotkeyNote);
+    hotkeyNote.setVisible (hotkeyNote.getText().isNotEmpty());
+
     setSize (500, 1000);
+    setSize (500, desktopGroup.getBottom() + SettingLayout::gap);   // the page ends below its last frame
 }
 
 void SettingContent::resized()
@@ -35,6 +46,15 @@ void SettingContent::resized()
     windowGroup.setBounds (frameX, vstSettingPanel.getY() + vstSettingPanel.getFramesBottom() + gap, frameWidth (getWidth()), 70);
     closeChoiceLabel.setBounds (20, windowGroup.getY() + 30, 180, 24);
     closeChoiceBox.setBounds (closeChoiceLabel.getRight(), windowGroup.getY() + 30, 160, 24);
+
+    const int desktopY = windowGroup.getBottom() + gap;
+    int rowY = desktopY + 26;
+    if (hotkeyNote.isVisible())
+    {
+        hotkeyNote.setBounds (20, rowY, spanTo (getWidth(), 20), 60);
+        rowY = hotkeyNote.getBottom() + 4;
+    }
+    desktopGroup.setBounds (frameX, desktopY, frameWidth (getWidth()), rowY - desktopY + 10);
 }
 
 void SettingContent::handleMessage (const juce::Message& message)

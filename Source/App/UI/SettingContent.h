@@ -10,9 +10,10 @@ class MyASIOManager;
 class DeviceSwitcher;
 
 /** The settings page's scrolled content: the cheer-sound settings above the
-    engine settings, and below them what the main window's close button does
-    on a desktop without a system tray. Relays the panels' messages up to the
-    settings page. */
+    engine settings; below them what the main window's close button does on a
+    desktop without a system tray, and the desktop group (where global hotkeys
+    cannot work everywhere, the page says why). Relays the panels' messages up
+    to the settings page. */
 class SettingContent : public juce::Component,
                        public juce::MessageListener
 {
@@ -24,6 +25,8 @@ public:
 
     VSTSettingPanel& getVSTSettingPanel() noexcept { return vstSettingPanel; }
     juce::ComboBox& getCloseChoiceBox() noexcept { return closeChoiceBox; }
+    juce::Label& getHotkeyNote() noexcept { return hotkeyNote; }
+    juce::GroupComponent& getDesktopGroup() noexcept { return desktopGroup; }
 
 private:
     juce::MessageListener* ownerListener;
@@ -32,4 +35,7 @@ private:
     juce::GroupComponent windowGroup;
     juce::Label closeChoiceLabel;
     juce::ComboBox closeChoiceBox;   // item id = the window's close choice + 1
+
+    juce::GroupComponent desktopGroup;
+    juce::Label hotkeyNote;          // empty where hotkeys work everywhere
 };

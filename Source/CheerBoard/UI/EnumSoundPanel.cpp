@@ -40,11 +40,15 @@ void EnumSoundPanel::layoutTiles()
 void EnumSoundPanel::reloadHotkeys()
 {
     table.load (HotkeyTable::getDefaultFile());
+    if (onTableChanged)
+        onTableChanged();
 }
 
 void EnumSoundPanel::saveHotkeys()
 {
     table.save (HotkeyTable::getDefaultFile());
+    if (onTableChanged)
+        onTableChanged();
 }
 
 void EnumSoundPanel::onGlobalKey (int keyCode)

@@ -48,6 +48,10 @@ public:
     void handleMessage (const juce::Message&) override;
 
     HotkeyTable& getHotkeyTable() noexcept { return table; }
+
+    /** Called on the message thread after each load or save of the table
+        (desktop-portal shortcuts are bound again from it). */
+    std::function<void()> onTableChanged;
     ClipPlayer& getPlayer() noexcept { return player; }
     const juce::OwnedArray<SoundKeyBtn>& getTiles() const noexcept { return tiles; }
 
