@@ -11,6 +11,7 @@
 #include "Downloads/UI/DownloadPanel.h"
 #include "Platform/InstanceSocket.h"
 #include "Platform/QuitSignals.h"
+#include "Platform/StatusNotifierItem.h"
 #include "Platform/TrayHost.h"
 #include "Web/BrowserHost.h"
 #include "Web/UI/BrowserWindow.h"
@@ -24,6 +25,7 @@ AssistantApplication::~AssistantApplication()
 {
     shutdownBrowserHost();
     quitSignals = nullptr;
+    statusNotifierItem = nullptr;
     trayHost = nullptr;
     mainWindow = nullptr;
     tray = nullptr;
@@ -133,6 +135,7 @@ void AssistantApplication::initialise (const juce::String&)
 
     splash = nullptr;
 
+    startStatusNotifierItem();
     trayHost = std::make_unique<TrayHost> ([this] (bool present) { updateTray (present); });
     updateTray (TrayHost::isPresent());
 
@@ -147,14 +150,44 @@ void AssistantApplication::initialise (const juce::String&)
         juce::MessageManager::callAsync ([this, files] { anotherInstanceStarted (files); });
 }
 
+void AssistantApplication::startStatusNotifierItem()
+{
+    // The item serves while the program runs and registers whenever a watcher
+    // appears (a panel may start after us); its callbacks come on its own thread.
+    StatusNotifierItem::Callbacks callbacks;
+    callbacks.activated = [] {
+        juce::MessageManager::callAsync ([] {
+            if (auto* window = getApp().getMainWindow())
+                window->bringBack();
+        });
+    };
+    callbacks.menuChosen = [] (int itemId) {
+        juce::MessageManager::callAsync ([itemId] { MyTray::carryOut (itemId, getApp().getMainWindow()); });
+    };
+    callbacks.watcherChanged = [] (bool) {
+        juce::MessageManager::callAsync ([] { getApp().updateTray (TrayHost::isPresent()); });
+    };
+    statusNotifierItem = std::make_unique<StatusNotifierItem> (MyTray::sniAppearance(), std::move (callbacks));
+}
+
+AssistantApplication::TrayKind AssistantApplication::getTrayKind() const noexcept
+{
+    if (statusNotifierItem != nullptr && statusNotifierItem->isRegistered())
+        return TrayKind::statusNotifier;
+    return tray != nullptr ? TrayKind::xembed : TrayKind::none;
+}
+
 void AssistantApplication::updateTray (bool trayHostPresent)
 {
-    // Without a system tray the icon would be a stray window, and a hidden main window
-    // could not be brought back: then closing the window minimises it instead.
+    // A StatusNotifierItem the desktop shows is the tray icon; the XEmbed icon is
+    // for desktops with an X11 system tray only. Without either the icon would be
+    // a stray window, and a hidden main window could not be brought back: then
+    // closing the window asks whether to minimise or quit.
+    const bool statusNotifierShown = statusNotifierItem != nullptr && statusNotifierItem->isRegistered();
     if (mainWindow != nullptr)
-        mainWindow->setHideOnClose (trayHostPresent);
+        mainWindow->setHideOnClose (statusNotifierShown || trayHostPresent);
 
-    if (! trayHostPresent)
+    if (statusNotifierShown || ! trayHostPresent)
     {
         tray = nullptr;
         return;
@@ -168,6 +201,7 @@ void AssistantApplication::updateTray (bool trayHostPresent)
 
 void AssistantApplication::shutdown()
 {
+    statusNotifierItem = nullptr;
     trayHost = nullptr;
     mainWindow = nullptr;
 }

@@ -8,6 +8,7 @@ class MyTray;
 class InstanceSocket;
 class TrayHost;
 class QuitSignals;
+class StatusNotifierItem;
 
 /** The application object: builds the splash, the main window and the tray,
     keeps one instance per user and program folder, and tears everything down
@@ -36,8 +37,15 @@ public:
 
     MainWindow* getMainWindow() const noexcept { return mainWindow.get(); }
 
+    /** Which tray icon shows the program now: a StatusNotifierItem, the XEmbed
+        icon, or none (then the close button asks whether to minimise or quit). */
+    enum class TrayKind { none, xembed, statusNotifier };
+    TrayKind getTrayKind() const noexcept;
+    const StatusNotifierItem* getStatusNotifierItem() const noexcept { return statusNotifierItem.get(); }
+
 private:
     void updateTray (bool trayHostPresent);
+    void startStatusNotifierItem();
 
     std::unique_ptr<MyFlashWindow> splash;
     juce::ApplicationCommandManager commandManager;
@@ -47,5 +55,6 @@ private:
 
     std::unique_ptr<InstanceSocket> instanceSocket;
     std::unique_ptr<TrayHost> trayHost;
+    std::unique_ptr<StatusNotifierItem> statusNotifierItem;   // shown where a watcher takes it
     std::unique_ptr<QuitSignals> quitSignals;
 };

@@ -15,5 +15,6 @@ pkg_check_modules(ZUV_DBUS REQUIRED IMPORTED_TARGET dbus-1)
 target_sources(zuv_core PRIVATE Platform/RealtimeScheduling.cpp)
 
 # The desktop's session-bus services: portal shortcuts, the tray icon.
-target_sources(zuv_core PRIVATE Platform/DBusSession.cpp Platform/PortalShortcuts.cpp)
+target_sources(zuv_core PRIVATE Platform/DBusSession.cpp Platform/PortalShortcuts.cpp
+    Platform/StatusNotifierItem.cpp)
 target_link_libraries(zuv_core PUBLIC PkgConfig::ZUV_DBUS)

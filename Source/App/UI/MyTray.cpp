@@ -52,9 +52,52 @@ void MyTray::timerCallback()
 
 void MyTray::handleMenuResult (int itemId)
 {
-    if (itemId == showMainWindow && mainWindow != nullptr)
-        mainWindow->bringBack();
+    carryOut (itemId, mainWindow);
+}
+
+void MyTray::carryOut (int itemId, AssistantApplication::MainWindow* window)
+{
+    if (itemId == showMainWindow && window != nullptr)
+        window->bringBack();
     else if (itemId == quitApplication)
         if (auto* app = juce::JUCEApplicationBase::getInstance())
             app->systemRequestedQuit();
+}
+
+namespace
+{
+    /** An image as a StatusNotifierItem pixmap: ARGB32, network byte order, not premultiplied. */
+    StatusNotifierItem::Appearance::Pixmap pixmapOf (const juce::Image& image, int size)
+    {
+        StatusNotifierItem::Appearance::Pixmap pixmap;
+        if (! image.isValid())
+            return pixmap;
+        const auto scaled = image.rescaled (size, size, juce::Graphics::highResamplingQuality);
+        pixmap.width = pixmap.height = size;
+        pixmap.argb.reserve ((size_t) (size * size * 4));
+        for (int y = 0; y < size; ++y)
+            for (int x = 0; x < size; ++x)
+            {
+                const auto c = scaled.getPixelAt (x, y);
+                pixmap.argb.insert (pixmap.argb.end(), { c.getAlpha(), c.getRed(), c.getGreen(), c.getBlue() });
+            }
+        return pixmap;
+    }
+}
+
+StatusNotifierItem::Appearance MyTray::sniAppearance()
+{
+    StatusNotifierItem::Appearance appearance;
+    appearance.title = "Zuvtone";
+    appearance.tooltip = "Zuvtone";
+
+    const auto image = juce::ImageCache::getFromFile (juce::File (getProgramFolder() + "/images/tray-icon.png"));
+    for (const int size : { 22, 32, 48 })
+        if (auto pixmap = pixmapOf (image, size); pixmap.width > 0)
+            appearance.icons.push_back (std::move (pixmap));
+
+    const auto menu = createMenu();
+    for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
+        appearance.menu.push_back ({ it.getItem().itemID, it.getItem().text.toStdString() });
+    return appearance;
 }

@@ -1,11 +1,14 @@
 #pragma once
 
 #include "App/AssistantApplication.h"
+#include "Platform/StatusNotifierItem.h"
 
 #include <juce_gui_extra/juce_gui_extra.h>
 
 /** The tray icon: "Zuvtone" tooltip; a left click brings the main window back,
-    a right click opens the menu "显示主界面" / "退出". */
+    a right click opens the menu "显示主界面" / "退出". This is the XEmbed icon
+    of X11 system trays; desktops that show StatusNotifierItems get the same
+    icon, tooltip and menu through sniAppearance(). */
 class MyTray : public juce::SystemTrayIconComponent,
                private juce::Timer
 {
@@ -19,6 +22,10 @@ public:
 
     /** Carries out a menu choice (0 = dismissed). */
     void handleMenuResult (int itemId);
+    static void carryOut (int itemId, AssistantApplication::MainWindow*);
+
+    /** The StatusNotifierItem's icon (the tray image in three sizes), tooltip and menu. */
+    static StatusNotifierItem::Appearance sniAppearance();
 
     /** The menu the right click opens. */
     static juce::PopupMenu createMenu();
