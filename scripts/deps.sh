@@ -27,6 +27,8 @@ packages=(
     dpkg-dev lintian desktop-file-utils appstream
     # the desktop portal (global shortcuts on Wayland) for its tests on a private bus
     xdg-desktop-portal
+    # starting autostart entries as a session does (dex, GLib's gio), for their tests
+    dex libglib2.0-bin
     # real Linux VST 2 plug-ins for the effect rack's hosting tests
     dragonfly-reverb-vst zam-plugins
     # LSP's VST 2 build lies in a subfolder of the system VST folder (/usr/lib/vst/lsp-plugins); LV2 editors

@@ -1,6 +1,7 @@
 #include "App/AssistantApplication.h"
 #include "App/AppTexts.h"
 #include "App/ArtWork.h"
+#include "App/Autostart.h"
 #include "App/DisplayScale.h"
 #include "App/ProfileFile.h"
 #include "App/ProgramFolder.h"
@@ -140,6 +141,7 @@ void AssistantApplication::initialise (const juce::String&)
     updateTray (TrayHost::isPresent());
 
     commandManager.registerAllCommandsForTarget (this);
+    startAsTheSessionAsked();
 
     if (settingsNotice.isNotEmpty())
         juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, juce::String::fromUTF8 ("提示"),
@@ -168,6 +170,32 @@ void AssistantApplication::startStatusNotifierItem()
         juce::MessageManager::callAsync ([] { getApp().updateTray (TrayHost::isPresent()); });
     };
     statusNotifierItem = std::make_unique<StatusNotifierItem> (MyTray::sniAppearance(), std::move (callbacks));
+}
+
+void AssistantApplication::startAsTheSessionAsked()
+{
+    const auto arguments = getCommandLineParameterArray();
+    if (mainWindow == nullptr || ! arguments.contains (Autostart::startHiddenFlag))
+        return;
+
+    // Started with the session: into the tray. A panel's watcher answers the
+    // item's registration within moments; without any tray the window only
+    // minimises, so the user can still find it.
+    if (statusNotifierItem != nullptr && StatusNotifierItem::isWatcherPresent())
+        statusNotifierItem->waitUntilRegistered (3000);
+    updateTray (TrayHost::isPresent());
+    if (getTrayKind() != TrayKind::none)
+        mainWindow->setVisible (false);
+    else
+        mainWindow->setMinimised (true);
+
+    if (arguments.contains (Autostart::engineOnFlag))
+        if (auto* main = mainWindow->getMainComponent())
+        {
+            auto& engineSwitch = main->getRightPanel().getVSTHostPanel().getEffectPanel().getEngineSwitch();
+            if (! engineSwitch.getToggleState())
+                engineSwitch.triggerClick();   // as the user's click: the page starts the engine
+        }
 }
 
 AssistantApplication::TrayKind AssistantApplication::getTrayKind() const noexcept

@@ -46,6 +46,7 @@ public:
 private:
     void updateTray (bool trayHostPresent);
     void startStatusNotifierItem();
+    void startAsTheSessionAsked();
 
     std::unique_ptr<MyFlashWindow> splash;
     juce::ApplicationCommandManager commandManager;

@@ -4,6 +4,7 @@ target_sources(zuv_core PRIVATE
     App/Translation.cpp
     App/EnglishTexts.cpp
     App/AtomicWrite.cpp
+    App/Autostart.cpp
     App/BoundedFile.cpp
     App/CipherDocument.cpp
     App/CipherKeys.cpp

@@ -255,6 +255,13 @@ bool StatusNotifierItem::waitUntilServing()
     return serving;
 }
 
+bool StatusNotifierItem::waitUntilRegistered (int timeoutMs)
+{
+    std::unique_lock<std::mutex> l (lock);
+    return started.wait_for (l, std::chrono::milliseconds (timeoutMs), [this] { return registered.load() || failed; })
+        && registered;
+}
+
 void StatusNotifierItem::serve()
 {
     DBusSession session;
@@ -289,7 +296,13 @@ void StatusNotifierItem::serve()
         dbus_message_unref (call);
     };
     auto setRegistered = [&] (bool now) {
-        if (registered.exchange (now) != now && callbacks.watcherChanged)
+        {
+            const std::lock_guard<std::mutex> l (lock);
+            if (registered.exchange (now) == now)
+                return;
+            started.notify_all();
+        }
+        if (callbacks.watcherChanged)
             callbacks.watcherChanged (now);
     };
 

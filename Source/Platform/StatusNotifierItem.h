@@ -57,6 +57,9 @@ public:
     /** Waits until the item serves on the bus; false when it could not. */
     bool waitUntilServing();
 
+    /** Waits until the watcher has accepted the item, at most timeoutMs. */
+    bool waitUntilRegistered (int timeoutMs);
+
 private:
     void serve();
 

@@ -1,5 +1,6 @@
 #include "App/UI/SettingContent.h"
 #include "App/UI/SettingRelay.h"
+#include "App/Autostart.h"
 #include "App/UI/MainWindow.h"
 #include "App/UI/SettingLayout.h"
 #include "CheerBoard/HotkeyRoute.h"
@@ -32,6 +33,14 @@ SettingContent::SettingContent (juce::MessageListener* owner, MyAudioManager* au
     addChildComponent (hotkeyNote);
     hotkeyNote.setVisible (hotkeyNote.getText().isNotEmpty());
 
+    autostartToggle.setButtonText (juce::String::fromUTF8 ("开机自动启动"));
+    autostartEngineToggle.setButtonText (juce::String::fromUTF8 ("启动后打开音效引擎"));
+    showAutostartState();
+    autostartToggle.onClick = [this] { autostartChanged(); };
+    autostartEngineToggle.onClick = [this] { autostartChanged(); };
+    addAndMakeVisible (autostartToggle);
+    addAndMakeVisible (autostartEngineToggle);
+
     setSize (500, 1000);
     setSize (500, desktopGroup.getBottom() + SettingLayout::gap);   // the page ends below its last frame
 }
@@ -51,10 +60,39 @@ void SettingContent::resized()
     int rowY = desktopY + 26;
     if (hotkeyNote.isVisible())
     {
-        hotkeyNote.setBounds (20, rowY, spanTo (getWidth(), 20), 60);
+        // As many lines as the text takes at this width, in either language.
+        const int width = spanTo (getWidth(), 20);
+        juce::AttributedString text (hotkeyNote.getText());
+        text.setFont (hotkeyNote.getFont());
+        juce::TextLayout layout;
+        layout.createLayout (text, (float) (width - hotkeyNote.getBorderSize().getLeftAndRight()));
+        hotkeyNote.setBounds (20, rowY, width, (int) std::ceil (layout.getHeight()) + hotkeyNote.getBorderSize().getTopAndBottom() + 2);
         rowY = hotkeyNote.getBottom() + 4;
     }
+    autostartToggle.setBounds (20, rowY, 150, 24);
+    autostartEngineToggle.setBounds (autostartToggle.getRight() + 10, rowY, 220, 24);
+    rowY = autostartToggle.getBottom() + 6;
+
     desktopGroup.setBounds (frameX, desktopY, frameWidth (getWidth()), rowY - desktopY + 10);
+}
+
+void SettingContent::showAutostartState()
+{
+    // The entry on disk is the setting (the desktop's own tools may change it).
+    autostartToggle.setToggleState (Autostart::isEnabled(), juce::dontSendNotification);
+    autostartEngineToggle.setToggleState (Autostart::startsEngine(), juce::dontSendNotification);
+    autostartEngineToggle.setEnabled (autostartToggle.getToggleState());
+}
+
+void SettingContent::autostartChanged()
+{
+    const bool ok = autostartToggle.getToggleState() ? Autostart::enable (autostartEngineToggle.getToggleState())
+                                                     : Autostart::disable();
+    if (! ok)
+        juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, juce::String::fromUTF8 ("提示"),
+                                                juce::String::fromUTF8 ("无法写入自动启动项: ")
+                                                    + Autostart::entryFile().getFullPathName());
+    showAutostartState();
 }
 
 void SettingContent::handleMessage (const juce::Message& message)

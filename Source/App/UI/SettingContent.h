@@ -27,6 +27,8 @@ public:
     juce::ComboBox& getCloseChoiceBox() noexcept { return closeChoiceBox; }
     juce::Label& getHotkeyNote() noexcept { return hotkeyNote; }
     juce::GroupComponent& getDesktopGroup() noexcept { return desktopGroup; }
+    juce::ToggleButton& getAutostartToggle() noexcept { return autostartToggle; }
+    juce::ToggleButton& getAutostartEngineToggle() noexcept { return autostartEngineToggle; }
 
 private:
     juce::MessageListener* ownerListener;
@@ -38,4 +40,8 @@ private:
 
     juce::GroupComponent desktopGroup;
     juce::Label hotkeyNote;          // empty where hotkeys work everywhere
+    juce::ToggleButton autostartToggle, autostartEngineToggle;
+
+    void autostartChanged();
+    void showAutostartState();
 };
