@@ -123,4 +123,6 @@ export ZUV_TEST_ENV=1
 export ZUV_TEST_ENV_ID="$work"   # marks the command's processes (after the servers started)
 # Tests scan only the plug-ins they put into the program folder, not the machine's.
 export ZUV_SYSTEM_PLUGINS=0
+# The program shows its source language, Chinese, unless a test asks for English.
+export ZUV_LANGUAGE=zh
 dbus-run-session -- "$@"

@@ -1,4 +1,5 @@
 #include "App/AppTexts.h"
+#include "App/Translation.h"
 
 juce::HashMap<int, juce::String>& AppTexts::table()
 {
@@ -66,7 +67,7 @@ void AppTexts::fill()
     auto& texts = table();
     texts.clear();
     for (auto& [key, text] : entries)
-        texts.set (key, juce::String::fromUTF8 (text));
+        texts.set (key, tr8 (text));   // in the interface's language
 }
 
 juce::String AppTexts::get (int key)

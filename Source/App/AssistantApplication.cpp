@@ -1,4 +1,5 @@
 #include "App/AssistantApplication.h"
+#include "App/Translation.h"
 #include "App/AppTexts.h"
 #include "App/ArtWork.h"
 #include "App/Autostart.h"
@@ -19,6 +20,7 @@
 
 AssistantApplication::AssistantApplication()
 {
+    Translation::chooseAtStartUp();   // before any text is made
     AppTexts::fill();
 }
 
@@ -120,7 +122,7 @@ void AssistantApplication::initialise (const juce::String&)
         host->onHelperRestarted = [] { reopenBrowserWindows(); };
         host->onUnavailable = [] (const juce::String& problem) {
             juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::InfoIcon,
-                                                    juce::String::fromUTF8 ("提示"), problem);
+                                                    tr8 ("提示"), problem);
         };
     }
 

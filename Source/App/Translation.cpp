@@ -33,6 +33,10 @@ namespace Translation
 
     Language fromEnvironment()
     {
+        // The program's own override comes first: ZUV_LANGUAGE=zh or =en.
+        const auto own = juce::SystemStats::getEnvironmentVariable ("ZUV_LANGUAGE", {});
+        if (own.isNotEmpty())
+            return fromLocale (own, {}, {});
         return fromLocale (juce::SystemStats::getEnvironmentVariable ("LC_ALL", {}),
                            juce::SystemStats::getEnvironmentVariable ("LC_MESSAGES", {}),
                            juce::SystemStats::getEnvironmentVariable ("LANG", {}));

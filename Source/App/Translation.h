@@ -23,6 +23,7 @@ namespace Translation
         LANG that is set decides; Chinese for "zh..." , English otherwise (also
         for "C" and an unset locale). */
     Language fromLocale (const juce::String& lcAll, const juce::String& lcMessages, const juce::String& lang);
+    /** ZUV_LANGUAGE ("zh", "en") when set, else the locale. */
     Language fromEnvironment();
 
     Language resolve (int choice, Language localeLanguage) noexcept;

@@ -1,4 +1,5 @@
 #include "CheerBoard/KeyCode.h"
+#include "App/Translation.h"
 
 namespace
 {
@@ -34,9 +35,9 @@ namespace KeyCode
     juce::String keyName (int virtualKey)
     {
         if (virtualKey >= vkNumberPad0 && virtualKey <= vkNumberPad9)
-            return juce::String::fromUTF8 ("小键盘") + juce::String (virtualKey - vkNumberPad0);
+            return tr8 ("小键盘") + juce::String (virtualKey - vkNumberPad0);
         if (virtualKey >= 106 && virtualKey <= 111)
-            return juce::String::fromUTF8 ("小键盘") + numberPadOperators[virtualKey - 106];
+            return tr8 ("小键盘") + numberPadOperators[virtualKey - 106];
         if (virtualKey >= vkF1 && virtualKey < vkF1 + 24)
             return "F" + juce::String (virtualKey - vkF1 + 1);
         if ((virtualKey >= 'A' && virtualKey <= 'Z') || (virtualKey >= '0' && virtualKey <= '9'))
@@ -45,7 +46,7 @@ namespace KeyCode
             return juce::String::charToString (c);
         for (auto& k : namedKeys)
             if (k.virtualKey == virtualKey)
-                return juce::String::fromUTF8 (k.name);
+                return tr8 (k.name);
         return "#" + juce::String (virtualKey);   // a key without a name: its number, never a stray character
     }
 }
@@ -66,9 +67,9 @@ namespace KeyCode
 
     juce::String tileLabel (int code)
     {
-        const auto prefix = juce::String::fromUTF8 ("快捷键:");
+        const auto prefix = tr8 ("快捷键:");
         if (code == 0)
-            return prefix + juce::String::fromUTF8 ("无");
+            return prefix + tr8 ("无");
 
         auto text = prefix;
         if ((code & altBit) != 0)   text << "Alt+";

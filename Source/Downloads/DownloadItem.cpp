@@ -1,4 +1,5 @@
 #include "Downloads/DownloadItem.h"
+#include "App/Translation.h"
 
 DownloadItem DownloadItem::create (int kind, const juce::String& name, const juce::String& contentBase)
 {
@@ -24,17 +25,17 @@ juce::String DownloadItem::shortName() const
 
 juce::String DownloadItem::typeText (int kind)
 {
-    return juce::String::fromUTF8 (kind == sound ? "辅助音效" : "机架效果");
+    return tr8 (kind == sound ? "辅助音效" : "机架效果");
 }
 
 juce::String DownloadItem::statusText (int status)
 {
     switch (status)
     {
-        case downloading: return juce::String::fromUTF8 ("正在下载");
-        case incomplete:  return juce::String::fromUTF8 ("未完成");
-        case failed:      return juce::String::fromUTF8 ("下载失败");
-        case complete:    return juce::String::fromUTF8 ("下载完成");
+        case downloading: return tr8 ("正在下载");
+        case incomplete:  return tr8 ("未完成");
+        case failed:      return tr8 ("下载失败");
+        case complete:    return tr8 ("下载完成");
         default:          return {};
     }
 }

@@ -1,5 +1,6 @@
 #include "Engine/EngineDeviceManager.h"
 #include "Rack/Hosting/IsolatingPluginFormat.h"
+#include "App/Translation.h"
 #include "Engine/MixKernels.h"
 #include "Engine/CardLinkSelector.h"
 #include "Engine/MyASIOAudioIODevice.h"
@@ -133,7 +134,7 @@ juce::String EngineDeviceManager::openDevice (const juce::String& deviceName, in
     // With no device to choose JUCE opens nothing and reports nothing: that is no running engine.
     auto* device = getCurrentAudioDevice();
     if (device == nullptr)
-        return juce::String::fromUTF8 (noDeviceText);
+        return tr8 (noDeviceText);
 
     if (juce::roundToInt (device->getCurrentSampleRate()) != sampleRate.load())
         return rateMismatchText;

@@ -1,4 +1,5 @@
 #include "Engine/MyASIOAudioIODevice.h"
+#include "App/Translation.h"
 #include "Engine/AudioThreads.h"
 #include "Engine/MyASIOAudioIODeviceType.h"
 #include "Engine/SaodevPipeWireStreams.h"
@@ -31,7 +32,7 @@ MyASIOAudioIODevice::MyASIOAudioIODevice (const juce::String& deviceName)
 
     if (! pulse->connect())
     {
-        lastError = juce::String::fromUTF8 (noServerText) + ": " + pulse->getLastError();
+        lastError = tr8 (noServerText) + ": " + pulse->getLastError();
         return;
     }
 
@@ -40,9 +41,9 @@ MyASIOAudioIODevice::MyASIOAudioIODevice (const juce::String& deviceName)
                                        AppSettings::bufferChoiceToFrames (AppSettings::getBufferSize()));
 
     if (! hardware.sink.has_value())
-        lastError = juce::String::fromUTF8 (noPlaybackText);
+        lastError = tr8 (noPlaybackText);
     else if (! hardware.source.has_value())
-        lastError = juce::String::fromUTF8 (noRecordText);
+        lastError = tr8 (noRecordText);
 
     if (const auto mix = pulse->findSink (PulseNames::mixSink))
         cardRate = mix->sampleRate;
@@ -126,7 +127,7 @@ juce::String MyASIOAudioIODevice::open (const juce::BigInteger& inputChannels, c
     if (error.isNotEmpty())
     {
         close();
-        return juce::String::fromUTF8 (openFailedText) + " " + error;
+        return tr8 (openFailedText) + " " + error;
     }
 
     {
@@ -169,7 +170,7 @@ juce::String MyASIOAudioIODevice::open (const juce::BigInteger& inputChannels, c
     if (! AudioThreads::start (*this))
     {
         close();
-        return juce::String::fromUTF8 (openFailedText);
+        return tr8 (openFailedText);
     }
 
     return {};
@@ -325,7 +326,7 @@ void MyASIOAudioIODevice::run()
 
             inCallback.store (true);
             if (auto* started = callback.load())
-                started->audioDeviceError (juce::String::fromUTF8 (lostServerText));
+                started->audioDeviceError (tr8 (lostServerText));
             inCallback.store (false);
             break;
         }

@@ -1,4 +1,5 @@
 #include "Engine/MyASIOManager.h"
+#include "App/Translation.h"
 #include "Platform/JackProbe.h"
 
 MyASIOManager::MyASIOManager (std::unique_ptr<VirtualCardLink> link, juce::AudioPluginFormatManager* formats)
@@ -14,13 +15,13 @@ MyASIOManager::~MyASIOManager()
 juce::String MyASIOManager::openASIO (const juce::String& driverName, int numInputs, int numOutputs)
 {
     if (! JackProbe::isServerRunning())
-        return juce::String::fromUTF8 (noServerText);
+        return tr8 (noServerText);
 
     // A server started after the page listed its clients has clients that list missed.
     if (auto* type = getAvailableDeviceTypes().getFirst())
         type->scanForDevices();
 
-    return openDevice (driverName, numInputs, numOutputs, juce::String::fromUTF8 (rateMismatchText));
+    return openDevice (driverName, numInputs, numOutputs, tr8 (rateMismatchText));
 }
 
 void MyASIOManager::createAudioDeviceTypes (juce::OwnedArray<juce::AudioIODeviceType>& types)

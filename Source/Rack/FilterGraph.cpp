@@ -1,4 +1,5 @@
 #include "Rack/FilterGraph.h"
+#include "App/Translation.h"
 #include "Rack/EffectFileFormat.h"
 #include "Rack/InternalPluginFormat.h"
 #include "Rack/PluginFolders.h"
@@ -91,7 +92,7 @@ namespace
 
 //==============================================================================
 FilterGraph::FilterGraph (juce::AudioPluginFormatManager& fm)
-    : FileBasedDocument (".efx", "*.efx", juce::String::fromUTF8 ("加载效果"), juce::String::fromUTF8 ("保存效果")),
+    : FileBasedDocument (".efx", "*.efx", tr8 ("加载效果"), tr8 ("保存效果")),
       formatManager (fm)
 {
     graph.setPlayConfigDetails (graphChannels, graphChannels, graphSampleRate, graphBlockSize);
@@ -437,7 +438,7 @@ juce::Result FilterGraph::saveDocument (const juce::File& file)
     // Written beside the old file and renamed over it, so a failed write
     // leaves the old effect as it was.
     if (! writeFileAtomically (file, bytes))
-        return juce::Result::fail (juce::String::fromUTF8 ("无法写入效果文件: ") + file.getFullPathName());
+        return juce::Result::fail (tr8 ("无法写入效果文件: ") + file.getFullPathName());
 
     return juce::Result::ok();
 }

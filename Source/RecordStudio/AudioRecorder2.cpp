@@ -1,4 +1,5 @@
 #include "RecordStudio/AudioRecorder2.h"
+#include "App/Translation.h"
 
 AudioRecorder2::AudioRecorder2 (TakeThumbnail& thumbnailToFeed) : thumbnail (thumbnailToFeed)
 {
@@ -20,11 +21,11 @@ bool AudioRecorder2::startRecording (const juce::File& file)
     const auto rate = sampleRate.load();
     if (rate <= 0)
     {
-        lastError = juce::String::fromUTF8 ("录音设备没有给出采样率");
+        lastError = tr8 ("录音设备没有给出采样率");
         return false;
     }
 
-    const auto cannotCreate = juce::String::fromUTF8 ("无法创建录音文件:") + file.getFullPathName();
+    const auto cannotCreate = tr8 ("无法创建录音文件:") + file.getFullPathName();
 
     file.getParentDirectory().createDirectory();
     file.deleteFile();

@@ -1,4 +1,5 @@
 #include "RecordStudio/DefaultPulseDevice.h"
+#include "App/Translation.h"
 #include "Engine/AudioThreads.h"
 #include "Platform/PulseNames.h"
 
@@ -73,12 +74,12 @@ juce::String DefaultPulseDevice::open (const juce::BigInteger& inputChannels, co
     const bool wantRecord = ! activeInputs.isZero();
     const bool wantPlayback = ! activeOutputs.isZero();
     if (! wantRecord && ! wantPlayback)
-        return lastError = juce::String::fromUTF8 (openFailedText);
+        return lastError = tr8 (openFailedText);
 
     pulse = std::make_unique<PulseContext> (juce::String (PulseNames::applicationName) + " studio");
     if (! pulse->connect())
     {
-        lastError = juce::String::fromUTF8 (noServerText) + ": " + pulse->getLastError();
+        lastError = tr8 (noServerText) + ": " + pulse->getLastError();
         pulse.reset();
         return lastError;
     }
@@ -99,7 +100,7 @@ juce::String DefaultPulseDevice::open (const juce::BigInteger& inputChannels, co
 
         if (! record->connect (in))
         {
-            lastError = juce::String::fromUTF8 (openFailedText) + ": " + record->getLastError();
+            lastError = tr8 (openFailedText) + ": " + record->getLastError();
             close();
             return lastError;
         }
@@ -116,7 +117,7 @@ juce::String DefaultPulseDevice::open (const juce::BigInteger& inputChannels, co
 
         if (! playback->connect (out))
         {
-            lastError = juce::String::fromUTF8 (openFailedText) + ": " + playback->getLastError();
+            lastError = tr8 (openFailedText) + ": " + playback->getLastError();
             close();
             return lastError;
         }
@@ -131,7 +132,7 @@ juce::String DefaultPulseDevice::open (const juce::BigInteger& inputChannels, co
     if (! startAudioThread (*this, 8))
     {
         close();
-        return lastError = juce::String::fromUTF8 (openFailedText);
+        return lastError = tr8 (openFailedText);
     }
 
     return {};
@@ -277,7 +278,7 @@ void DefaultPulseDevice::run()
             {
                 const juce::ScopedLock sl (callbackLock);
                 if (callback != nullptr)
-                    callback->audioDeviceError (juce::String::fromUTF8 (lostServerText));
+                    callback->audioDeviceError (tr8 (lostServerText));
             }
             break;
         }

@@ -1,5 +1,6 @@
 #include "SystemDevices/DeviceSwitcher.h"
 #include "Platform/EngineLock.h"
+#include "App/Translation.h"
 #include "SystemDevices/HardwareListing.h"
 #include "SystemDevices/RestoreDevicesFile.h"
 #include "SystemDevices/VirtualCard.h"
@@ -27,18 +28,18 @@ namespace
     constexpr int connectTimeoutMs = 3000;
     constexpr int initialCardRate = 44100;
 
-    juce::String utf8 (const char* text) { return juce::String::fromUTF8 (text); }
+    juce::String utf8 (const char* text) { return tr8 (text); }
 
     /** An endpoint of the card as the Windows names recognised it: the card's
         mark in the friendly name, and not one of the excluded kinds. */
     bool isCardEndpoint (const Pulse::DeviceInfo& d)
     {
-        return d.description.containsIgnoreCase (utf8 (PulseNames::cardMark));
+        return d.description.containsIgnoreCase (juce::String::fromUTF8 (PulseNames::cardMark));
     }
 
     bool isListenOnly (const Pulse::DeviceInfo& d)
     {
-        return d.description.containsIgnoreCase (utf8 (PulseNames::listenOnlyMark));
+        return d.description.containsIgnoreCase (juce::String::fromUTF8 (PulseNames::listenOnlyMark));
     }
 
     bool isExcluded (const Pulse::DeviceInfo& d)

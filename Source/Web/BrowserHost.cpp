@@ -1,4 +1,5 @@
 #include "Web/BrowserHost.h"
+#include "App/Translation.h"
 #include "App/ProgramFolder.h"
 #include "App/RequestDownload.h"
 #include "App/SafeJson.h"
@@ -206,9 +207,9 @@ void BrowserHost::helperEnded (int gen)
         if (! saidUnavailable)
         {
             saidUnavailable = true;
-            const auto problem = juce::String::fromUTF8 ("网页组件无法运行（")
+            const auto problem = tr8 ("网页组件无法运行（")
                                + findHelperProgram().getFullPathName()
-                               + juce::String::fromUTF8 ("），资讯、登录和商城页面暂不可用。");
+                               + tr8 ("），资讯、登录和商城页面暂不可用。");
             std::cerr << problem << std::endl;
             if (onUnavailable)
                 onUnavailable (problem);

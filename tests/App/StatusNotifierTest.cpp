@@ -316,3 +316,45 @@ TEST (StatusNotifierItem, TheProgramsIconRegistersAndItsQuitItemEndsTheProgram)
     ASSERT_TRUE (clickMenu (items[0], MyTray::quitApplication));
     EXPECT_EQ (program.waitForExit (20000), 0);
 }
+
+// The program's language as a user's session gives it: the locale, or the
+// setting chosen on the settings page; the tray menu read back shows it.
+TEST (StatusNotifierItem, TheProgramsMenuSpeaksTheLocalesOrTheChosenLanguage)
+{
+    const struct { const char* lang; const char* setting; const char* show; const char* quit; } cases[] = {
+        { "en_US.UTF-8", nullptr, "Show window", "Quit" },
+        { "C.UTF-8",     nullptr, "Show window", "Quit" },
+        { "zh_CN.UTF-8", nullptr, "显示主界面", "退出" },
+        { "zh_CN.UTF-8", "2",     "Show window", "Quit" },    // English chosen on the settings page
+        { "en_US.UTF-8", "1",     "显示主界面", "退出" },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.lang) + " " + (c.setting != nullptr ? c.setting : "-"));
+        PrivateSessionBus bus;
+        ASSERT_TRUE (bus.isUp());
+        NotifierWatcher watcher;
+        TempProgramFolder home;
+        ASSERT_TRUE (ServiceConfig::write (ServiceConfig::getDefaultFile(), "http://127.0.0.1:9/", "http://127.0.0.1:9/news",
+                                           "http://127.0.0.1:9/account"));
+        if (c.setting != nullptr)
+            home.file ("setting/set.ini").replaceWithText (juce::String ("[set]\nLanguage=") + c.setting + "\n");
+
+        juce::StringPairArray environment;
+        environment.set ("ZUV_HOME", home.folder().getFullPathName());
+        environment.set ("ZUV_LANGUAGE", "");
+        environment.set ("LC_ALL", "");
+        environment.set ("LC_MESSAGES", "");
+        environment.set ("LANG", c.lang);
+        ProgramProcess program ({ ZUV_PROGRAM }, environment);
+
+        const auto items = watcher.waitForItems (1, 30000);
+        ASSERT_EQ (items.size(), 1u);
+        const auto view = readItem (items[0]);
+        ASSERT_EQ (view.menu.size(), 2u);
+        EXPECT_EQ (view.menu[0].second, c.show);
+        EXPECT_EQ (view.menu[1].second, c.quit);
+        ASSERT_TRUE (clickMenu (items[0], MyTray::quitApplication));
+        EXPECT_EQ (program.waitForExit (20000), 0);
+    }
+}

@@ -16,9 +16,15 @@ PrivateSessionBus::PrivateSessionBus()
     if (mkfifo (fifo.getFullPathName().toRawUTF8(), 0600) != 0)
         return;
 
+    // A session bus that starts no services on demand: a test's bus holds only what
+    // the test started, and a call to a missing name fails at once.
+    const auto config = dir.getChildFile ("bus.conf");
+    config.replaceWithText ("<busconfig><type>session</type><listen>unix:path=" + dir.getChildFile ("bus").getFullPathName()
+                            + "</listen><auth>EXTERNAL</auth><policy context=\"default\"><allow send_destination=\"*\" eavesdrop=\"true\"/>"
+                              "<allow eavesdrop=\"true\"/><allow own=\"*\"/></policy></busconfig>\n", false, false, "\n");
+
     // The daemon writes its address to the fifo once it listens: reading it is the wait.
-    const auto command = "exec dbus-daemon --session --nofork --nopidfile --address=unix:path='"
-                         + dir.getChildFile ("bus").getFullPathName() + "' --print-address=3 3>'"
+    const auto command = "exec dbus-daemon --config-file='" + config.getFullPathName() + "' --nofork --nopidfile --print-address=3 3>'"
                          + fifo.getFullPathName() + "'";
     daemon = std::make_unique<ProgramProcess> (juce::StringArray { "/bin/sh", "-c", command }, juce::StringPairArray());
 

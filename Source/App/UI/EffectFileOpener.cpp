@@ -1,4 +1,5 @@
 #include "App/UI/EffectFileOpener.h"
+#include "App/Translation.h"
 #include "App/MessageCodes.h"
 #include "App/MyMessage.h"
 #include "App/UI/MainComponent.h"
@@ -6,7 +7,7 @@
 
 namespace
 {
-    juce::String utf8 (const char* text) { return juce::String::fromUTF8 (text); }
+    juce::String utf8 (const char* text) { return tr8 (text); }
 }
 
 EffectFileOpener::EffectFileOpener (MainComponent& m) : main (m) {}

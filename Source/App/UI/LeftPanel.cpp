@@ -1,4 +1,5 @@
 #include "App/UI/LeftPanel.h"
+#include "App/Translation.h"
 #include "App/MessageCodes.h"
 #include "App/MyMessage.h"
 #include "App/ProgramFolder.h"
@@ -46,16 +47,16 @@ LeftPanel::LeftPanel (juce::MessageListener* right, juce::MessageListener* main)
 
         auto& button = buttons[(size_t) i];
         button.setMouseCursor (juce::MouseCursor::PointingHandCursor);
-        button.setTooltip (juce::String::fromUTF8 (items[i].tooltip));
+        button.setTooltip (tr8 (items[i].tooltip));
         button.addListener (this);
     }
     showActive (effectRack);
 
-    link.setButtonText (juce::String::fromUTF8 ("官网"));
+    link.setButtonText (tr8 ("官网"));
     link.setURL (juce::URL (serviceAddress()));   // the product's web site
     link.setFont (juce::Font (16.0f), false, juce::Justification::centred);
     link.setColour (juce::HyperlinkButton::textColourId, juce::Colours::white);
-    link.setTooltip (juce::String::fromUTF8 ("打开 Zuvtone 官网"));
+    link.setTooltip (tr8 ("打开 Zuvtone 官网"));
 
     addAndMakeVisible (portrait);
     for (auto& button : buttons)

@@ -1,4 +1,5 @@
 #include "App/UI/MainWindow.h"
+#include "App/Translation.h"
 #include "App/AppSettings.h"
 #include "App/AppTexts.h"
 #include "App/MainWindowListener.h"
@@ -18,7 +19,7 @@ struct AssistantApplication::MainWindow::RememberChoiceRow : public juce::Compon
 {
     RememberChoiceRow()
     {
-        toggle.setButtonText (juce::String::fromUTF8 ("记住我的选择(可在设置页更改)"));
+        toggle.setButtonText (tr8 ("记住我的选择(可在设置页更改)"));
         addAndMakeVisible (toggle);
         setSize (340, 24);
     }
@@ -129,12 +130,12 @@ void AssistantApplication::MainWindow::askCloseChoice()
 
     rememberCloseChoice = std::make_unique<RememberChoiceRow>();
 
-    auto* question = new juce::AlertWindow (AppTexts::get (23), juce::String::fromUTF8 ("最小化还是退出?"),
+    auto* question = new juce::AlertWindow (AppTexts::get (23), tr8 ("最小化还是退出?"),
                                             juce::MessageBoxIconType::QuestionIcon, this);
     question->addCustomComponent (rememberCloseChoice.get());
-    question->addButton (juce::String::fromUTF8 ("最小化"), closeMinimises, juce::KeyPress (juce::KeyPress::returnKey));
-    question->addButton (juce::String::fromUTF8 ("退出"), closeQuits);
-    question->addButton (juce::String::fromUTF8 ("取消"), 0, juce::KeyPress (juce::KeyPress::escapeKey));
+    question->addButton (tr8 ("最小化"), closeMinimises, juce::KeyPress (juce::KeyPress::returnKey));
+    question->addButton (tr8 ("退出"), closeQuits);
+    question->addButton (tr8 ("取消"), 0, juce::KeyPress (juce::KeyPress::escapeKey));
     closeQuestion = question;
 
     juce::Component::SafePointer<MainWindow> self (this);

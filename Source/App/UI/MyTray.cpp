@@ -1,4 +1,5 @@
 #include "App/UI/MyTray.h"
+#include "App/Translation.h"
 #include "App/ProgramFolder.h"
 #include "App/UI/MainWindow.h"
 
@@ -24,8 +25,8 @@ void MyTray::redock()
 juce::PopupMenu MyTray::createMenu()
 {
     juce::PopupMenu menu;
-    menu.addItem (showMainWindow, juce::String::fromUTF8 ("显示主界面"));
-    menu.addItem (quitApplication, juce::String::fromUTF8 ("退出"));
+    menu.addItem (showMainWindow, tr8 ("显示主界面"));
+    menu.addItem (quitApplication, tr8 ("退出"));
     return menu;
 }
 

@@ -29,6 +29,8 @@ public:
     juce::GroupComponent& getDesktopGroup() noexcept { return desktopGroup; }
     juce::ToggleButton& getAutostartToggle() noexcept { return autostartToggle; }
     juce::ToggleButton& getAutostartEngineToggle() noexcept { return autostartEngineToggle; }
+    juce::ComboBox& getLanguageBox() noexcept { return languageBox; }
+    juce::Label& getLanguageNote() noexcept { return languageNote; }
 
 private:
     juce::MessageListener* ownerListener;
@@ -41,6 +43,8 @@ private:
     juce::GroupComponent desktopGroup;
     juce::Label hotkeyNote;          // empty where hotkeys work everywhere
     juce::ToggleButton autostartToggle, autostartEngineToggle;
+    juce::Label languageLabel, languageNote;
+    juce::ComboBox languageBox;      // item id = the language choice + 1
 
     void autostartChanged();
     void showAutostartState();

@@ -1,4 +1,5 @@
 #include "CheerBoard/UI/AssistSoundPanel.h"
+#include "App/Translation.h"
 #include "App/AppTexts.h"
 #include "App/MessageCodes.h"
 #include "App/MyMessage.h"
@@ -12,7 +13,7 @@ AssistSoundPanel::AssistSoundPanel()
     previewTabButton.setButtonText (AppTexts::get (53));                   // 快捷键预览
     localTabButton.addListener (this);
     previewTabButton.addListener (this);
-    storeButton.setButtonText (juce::String::fromUTF8 ("音效商店"));
+    storeButton.setButtonText (tr8 ("音效商店"));
     storeButton.addListener (this);
 
     addAndMakeVisible (introLabel);

@@ -1,4 +1,5 @@
 #include "CheerBoard/UI/CategoryList.h"
+#include "App/Translation.h"
 #include "CheerBoard/UI/BoardAlerts.h"
 #include "CheerBoard/UI/SingleInputDialog.h"
 #include "CheerBoard/UI/add_directory_window.h"
@@ -87,10 +88,10 @@ void CategoryList::applyAdd (const juce::String& name)
     switch (SoundLibrary::addCategory (name))
     {
         case SoundLibrary::AddResult::exists:
-            BoardAlerts::warn (juce::String::fromUTF8 ("此分类已经存在"), this);
+            BoardAlerts::warn (tr8 ("此分类已经存在"), this);
             return;
         case SoundLibrary::AddResult::invalidName:
-            BoardAlerts::inform (juce::String::fromUTF8 ("请输入有效的类别名称!"), this);
+            BoardAlerts::inform (tr8 ("请输入有效的类别名称!"), this);
             return;
         case SoundLibrary::AddResult::created:
         case SoundLibrary::AddResult::failed:   // not reported: the list shows what is on disk
@@ -104,7 +105,7 @@ void CategoryList::applyAdd (const juce::String& name)
 void CategoryList::renameCategory (const juce::String& oldName, juce::Point<int> dialogPosition)
 {
     juce::Component::SafePointer<CategoryList> self (this);
-    const auto typed = SingleInputDialog::run (juce::String::fromUTF8 ("重命名"), juce::String::fromUTF8 ("新名称"),
+    const auto typed = SingleInputDialog::run (tr8 ("重命名"), tr8 ("新名称"),
                                                oldName, dialogPosition);
     if (self != nullptr)
         applyRename (oldName, typed);
@@ -121,14 +122,14 @@ void CategoryList::applyRename (const juce::String& oldName, const juce::String&
         case SoundLibrary::RenameResult::unchanged:
             return;
         case SoundLibrary::RenameResult::taken:
-            BoardAlerts::warn (juce::String::fromUTF8 ("此名称已被占用"), this);
+            BoardAlerts::warn (tr8 ("此名称已被占用"), this);
             return;
         case SoundLibrary::RenameResult::invalidName:
-            BoardAlerts::inform (juce::String::fromUTF8 ("请输入有效的类别名称!"), this);
+            BoardAlerts::inform (tr8 ("请输入有效的类别名称!"), this);
             return;
         case SoundLibrary::RenameResult::failed:
             // The folder kept its name: the list and the hotkeys keep it too.
-            BoardAlerts::warn (juce::String::fromUTF8 ("重命名失败,未知原因,请稍后再试"), this);
+            BoardAlerts::warn (tr8 ("重命名失败,未知原因,请稍后再试"), this);
             return;
         case SoundLibrary::RenameResult::renamed:
             break;
@@ -150,13 +151,13 @@ void CategoryList::deleteSelectedCategory()
     const auto row = listBox.getSelectedRow();
     if (row < 0)
     {
-        BoardAlerts::warn (juce::String::fromUTF8 ("请选择一个分类"), this);
+        BoardAlerts::warn (tr8 ("请选择一个分类"), this);
         return;
     }
 
     const auto name = model.categories[row];
     juce::Component::SafePointer<CategoryList> self (this);
-    if (! BoardAlerts::confirm (juce::String::fromUTF8 ("确认要删除这个分类吗? 分类里面的音效也会全部删除!"), this)
+    if (! BoardAlerts::confirm (tr8 ("确认要删除这个分类吗? 分类里面的音效也会全部删除!"), this)
         || self == nullptr)
         return;
 

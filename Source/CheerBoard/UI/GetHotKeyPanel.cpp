@@ -1,11 +1,12 @@
 #include "CheerBoard/UI/GetHotKeyPanel.h"
+#include "App/Translation.h"
 #include "CheerBoard/KeyCode.h"
 #include "Platform/KeysymMapping.h"
 
 GetHotKeyPanel::GetHotKeyPanel()
 {
-    label.setText (juce::String::fromUTF8 ("请按快捷键..."), juce::dontSendNotification);
-    okButton.setButtonText (juce::String::fromUTF8 ("确定"));
+    label.setText (tr8 ("请按快捷键..."), juce::dontSendNotification);
+    okButton.setButtonText (tr8 ("确定"));
     okButton.addListener (this);
     okButton.setWantsKeyboardFocus (false);   // keys belong to the capture, Return included
 

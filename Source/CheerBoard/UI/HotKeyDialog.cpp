@@ -1,4 +1,5 @@
 #include "CheerBoard/UI/HotKeyDialog.h"
+#include "App/Translation.h"
 #include "CheerBoard/KeyCode.h"
 #include "Platform/GlobalKeyMonitor.h"
 
@@ -39,7 +40,7 @@ private:
 };
 
 HotKeyDialog::HotKeyDialog()
-    : juce::DocumentWindow (juce::String::fromUTF8 ("设置快捷键"),
+    : juce::DocumentWindow (tr8 ("设置快捷键"),
                             juce::LookAndFeel::getDefaultLookAndFeel().findColour (juce::ResizableWindow::backgroundColourId),
                             juce::DocumentWindow::closeButton)
 {

@@ -1,4 +1,5 @@
 #include "CheerBoard/UI/InputPanel.h"
+#include "App/Translation.h"
 #include "CheerBoard/UI/BoardAlerts.h"
 
 InputPanel::InputPanel (const juce::String& prompt, const juce::String& initialText, juce::String& r)
@@ -6,7 +7,7 @@ InputPanel::InputPanel (const juce::String& prompt, const juce::String& initialT
 {
     label.setText (prompt + ":", juce::dontSendNotification);
     editor.setText (initialText, false);
-    okButton.setButtonText (juce::String::fromUTF8 ("确定"));
+    okButton.setButtonText (tr8 ("确定"));
     okButton.addListener (this);
     editor.addKeyListener (this);
 
@@ -35,7 +36,7 @@ void InputPanel::confirm()
     const auto text = editor.getText().trim();
     if (text.isEmpty())
     {
-        BoardAlerts::inform (juce::String::fromUTF8 ("请输入有效的类别名称!"), this);
+        BoardAlerts::inform (tr8 ("请输入有效的类别名称!"), this);
         return;
     }
 

@@ -1,4 +1,5 @@
 #include "CheerBoard/UI/LocalSoundPanel.h"
+#include "App/Translation.h"
 #include "CheerBoard/UI/SaveToCategoryDialog.h"
 #include "CheerBoard/SoundLibrary.h"
 #include "App/MessageCodes.h"
@@ -6,8 +7,8 @@
 
 LocalSoundPanel::LocalSoundPanel()
 {
-    categoryLabel.setText (juce::String::fromUTF8 ("音效分类:"), juce::dontSendNotification);
-    importButton.setButtonText (juce::String::fromUTF8 ("导入音效..."));
+    categoryLabel.setText (tr8 ("音效分类:"), juce::dontSendNotification);
+    importButton.setButtonText (tr8 ("导入音效..."));
     importButton.addListener (this);
 
     addAndMakeVisible (categoryLabel);
@@ -67,7 +68,7 @@ juce::File LocalSoundPanel::chooserStartFolder()
 void LocalSoundPanel::importSounds()
 {
     // The desktop's own chooser (zenity or kdialog) where there is one, else JUCE's.
-    chooser = std::make_unique<juce::FileChooser> (juce::String::fromUTF8 ("请选择音效MP3,如果有多个文件,请一并选择"),
+    chooser = std::make_unique<juce::FileChooser> (tr8 ("请选择音效MP3,如果有多个文件,请一并选择"),
                                                    chooserStartFolder(), "*.mp3", true);
 
     juce::Component::SafePointer<LocalSoundPanel> self (this);

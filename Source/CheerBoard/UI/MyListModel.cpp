@@ -1,4 +1,5 @@
 #include "CheerBoard/UI/MyListModel.h"
+#include "App/Translation.h"
 #include "App/MessageCodes.h"
 #include "App/MyMessage.h"
 
@@ -34,8 +35,8 @@ void MyListModel::listBoxItemClicked (int, const juce::MouseEvent& e)
         return;
 
     juce::PopupMenu menu;
-    menu.addItem (1, juce::String::fromUTF8 ("删除"));
-    menu.addItem (2, juce::String::fromUTF8 ("重命名"));
+    menu.addItem (1, tr8 ("删除"));
+    menu.addItem (2, tr8 ("重命名"));
 
     // The menu may outlive the list (the window closes while it is open): the
     // answer goes to the list only while it exists.

@@ -1,7 +1,8 @@
 #include "CheerBoard/UI/SaveToCategoryDialog.h"
+#include "App/Translation.h"
 
 SaveToCategoryDialog::SaveToCategoryDialog (juce::String& result)
-    : juce::DocumentWindow (juce::String::fromUTF8 ("导入到分类"),
+    : juce::DocumentWindow (tr8 ("导入到分类"),
                             juce::LookAndFeel::getDefaultLookAndFeel().findColour (juce::ResizableWindow::backgroundColourId),
                             juce::DocumentWindow::closeButton)
 {

@@ -1,11 +1,12 @@
 #include "CheerBoard/UI/SaveToCategoryPanel.h"
+#include "App/Translation.h"
 #include "CheerBoard/UI/BoardAlerts.h"
 #include "CheerBoard/SoundLibrary.h"
 
 SaveToCategoryPanel::SaveToCategoryPanel (juce::String& r)
     : result (r)
 {
-    label.setText (juce::String::fromUTF8 ("类别:"), juce::dontSendNotification);
+    label.setText (tr8 ("类别:"), juce::dontSendNotification);
 
     const auto categories = SoundLibrary::listCategories();
     for (int i = 0; i < categories.size(); ++i)
@@ -13,7 +14,7 @@ SaveToCategoryPanel::SaveToCategoryPanel (juce::String& r)
     if (! categories.isEmpty())
         combo.setSelectedItemIndex (0, juce::dontSendNotification);
 
-    okButton.setButtonText (juce::String::fromUTF8 ("确定导入"));
+    okButton.setButtonText (tr8 ("确定导入"));
     okButton.addListener (this);
 
     addAndMakeVisible (label);
@@ -33,7 +34,7 @@ void SaveToCategoryPanel::confirm()
 {
     if (combo.getNumItems() == 0)
     {
-        BoardAlerts::inform (juce::String::fromUTF8 ("还没有创建类别, 请到列表界面,创建类别,然后再保存!"), this);
+        BoardAlerts::inform (tr8 ("还没有创建类别, 请到列表界面,创建类别,然后再保存!"), this);
         endDialog (0);
         return;
     }

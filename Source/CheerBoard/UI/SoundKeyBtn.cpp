@@ -1,4 +1,5 @@
 #include "CheerBoard/UI/SoundKeyBtn.h"
+#include "App/Translation.h"
 #include "CheerBoard/UI/BoardAlerts.h"
 #include "CheerBoard/SoundLibrary.h"
 #include "App/MessageCodes.h"
@@ -18,7 +19,7 @@ void SoundKeyBtn::addMenuItems (juce::PopupMenu& menu)
         if (moveTargets[i] != getCategory())
             targets.addItem (firstMoveItem + i, moveTargets[i]);
 
-    menu.addSubMenu (juce::String::fromUTF8 ("移动到其他分类"), targets);
+    menu.addSubMenu (tr8 ("移动到其他分类"), targets);
 }
 
 void SoundKeyBtn::handleOtherMenuItem (int itemId)
@@ -38,11 +39,11 @@ void SoundKeyBtn::moveTo (const juce::String& target)
             break;
 
         case SoundLibrary::MoveResult::targetExists:
-            BoardAlerts::warn ("[" + target + juce::String::fromUTF8 ("]分类下已经有同名的音效了,移动不了"), this);
+            BoardAlerts::warn ("[" + target + tr8 ("]分类下已经有同名的音效了,移动不了"), this);
             break;
 
         case SoundLibrary::MoveResult::failed:
-            BoardAlerts::warn (juce::String::fromUTF8 ("移动失败,未知原因,请稍后再试"), this);
+            BoardAlerts::warn (tr8 ("移动失败,未知原因,请稍后再试"), this);
             break;
     }
 }

@@ -1,4 +1,5 @@
 #include "CheerBoard/UI/SoundSettingPanel.h"
+#include "App/Translation.h"
 #include "App/AppSettings.h"
 #include "App/MessageCodes.h"
 #include "App/MyMessage.h"
@@ -7,22 +8,22 @@
 SoundSettingPanel::SoundSettingPanel (juce::MessageListener* o)
     : owner (o)
 {
-    keySwitch.setButtonText (juce::String::fromUTF8 ("快捷键闸刀"));
+    keySwitch.setButtonText (tr8 ("快捷键闸刀"));
     keySwitch.addListener (this);
 
-    volumeLabel.setText (juce::String::fromUTF8 ("喝彩声音量:"), juce::dontSendNotification);
+    volumeLabel.setText (tr8 ("喝彩声音量:"), juce::dontSendNotification);
     volumeSlider.setSliderStyle (juce::Slider::LinearHorizontal);
     volumeSlider.setTextBoxStyle (juce::Slider::NoTextBox, true, 0, 0);
     volumeSlider.setRange (0.0, 1000.0, 10.0);
     volumeSlider.addListener (this);
 
     // The device choice is kept for the settings file only; it is never shown.
-    deviceLabel.setText (juce::String::fromUTF8 ("音效播放设备:"), juce::dontSendNotification);
-    deviceChoice.addItem (juce::String::fromUTF8 ("默认设备"), 1);
+    deviceLabel.setText (tr8 ("音效播放设备:"), juce::dontSendNotification);
+    deviceChoice.addItem (tr8 ("默认设备"), 1);
     deviceChoice.addItem ("XMOS 1", 2);
     deviceChoice.setSelectedId (2, juce::dontSendNotification);
 
-    group.setText (juce::String::fromUTF8 ("喝彩声设置"));
+    group.setText (tr8 ("喝彩声设置"));
 
     addAndMakeVisible (keySwitch);
     addAndMakeVisible (volumeLabel);

@@ -1,4 +1,5 @@
 #include "CheerBoard/UI/SoundTile.h"
+#include "App/Translation.h"
 #include "CheerBoard/UI/BoardAlerts.h"
 #include "CheerBoard/UI/HotKeyDialog.h"
 #include "CheerBoard/UI/SoundTileLook.h"
@@ -99,10 +100,10 @@ void SoundTile::buttonClicked (juce::Button* b)
 juce::PopupMenu SoundTile::createMenu()
 {
     juce::PopupMenu menu;
-    menu.addItem (clearItem, juce::String::fromUTF8 ("清除快捷键"));
+    menu.addItem (clearItem, tr8 ("清除快捷键"));
     for (int digit = 1; digit <= 9; ++digit)
-        menu.addItem (firstNumberPadItem + digit - 1, juce::String::fromUTF8 ("设置快捷键为小键盘 ") + juce::String (digit));
-    menu.addItem (customItem, juce::String::fromUTF8 ("自定义快捷键..."));
+        menu.addItem (firstNumberPadItem + digit - 1, tr8 ("设置快捷键为小键盘 ") + juce::String (digit));
+    menu.addItem (customItem, tr8 ("自定义快捷键..."));
     addMenuItems (menu);
     return menu;
 }
@@ -156,13 +157,13 @@ void SoundTile::setPlaying (bool shouldShowStop)
         return;
     playing = shouldShowStop;
     SoundTileLook::setShowsStop (playButton, playing);
-    playButton.setTooltip (playing ? juce::String::fromUTF8 ("停止: ") + playButton.getButtonText() : playButton.getButtonText());
+    playButton.setTooltip (playing ? tr8 ("停止: ") + playButton.getButtonText() : playButton.getButtonText());
 }
 
 void SoundTile::deleteSound()
 {
     juce::Component::SafePointer<SoundTile> self (this);
-    if (! BoardAlerts::confirm (juce::String::fromUTF8 ("确认删除此特效声吗?"), this) || self == nullptr)
+    if (! BoardAlerts::confirm (tr8 ("确认删除此特效声吗?"), this) || self == nullptr)
         return;
 
     SoundLibrary::deleteSound (category, soundName);

@@ -1,12 +1,13 @@
 #include "CheerBoard/UI/add_directory.h"
+#include "App/Translation.h"
 #include "CheerBoard/UI/BoardAlerts.h"
 #include "CheerBoard/SoundLibrary.h"
 
 add_directory::add_directory (juce::String& r)
     : result (r)
 {
-    label.setText (juce::String::fromUTF8 ("类别:"), juce::dontSendNotification);
-    okButton.setButtonText (juce::String::fromUTF8 ("确定"));
+    label.setText (tr8 ("类别:"), juce::dontSendNotification);
+    okButton.setButtonText (tr8 ("确定"));
     okButton.addListener (this);
     editor.addKeyListener (this);
 
@@ -37,7 +38,7 @@ void add_directory::confirm()
     // The name becomes a folder: it may not be empty nor lead out of the sound folder.
     if (! SoundLibrary::isSafeName (name))
     {
-        BoardAlerts::inform (juce::String::fromUTF8 ("请输入有效的类别名称!"), this);
+        BoardAlerts::inform (tr8 ("请输入有效的类别名称!"), this);
         return;
     }
 

@@ -1,7 +1,8 @@
 #include "CheerBoard/UI/add_directory_window.h"
+#include "App/Translation.h"
 
 add_directory_window::add_directory_window (juce::String& result)
-    : juce::DocumentWindow (juce::String::fromUTF8 ("添加分类"),
+    : juce::DocumentWindow (tr8 ("添加分类"),
                             juce::LookAndFeel::getDefaultLookAndFeel().findColour (juce::ResizableWindow::backgroundColourId),
                             juce::DocumentWindow::closeButton)
 {

@@ -1,4 +1,5 @@
 #include "Downloads/UI/DownCell.h"
+#include "App/Translation.h"
 
 DownCell::DownCell (const Images& images)
     : soundImage (images.sound), effectImage (images.effect), successImage (images.success), failImage (images.fail)
@@ -7,10 +8,10 @@ DownCell::DownCell (const Images& images)
 
 juce::String DownCell::tooltipFor (const DownloadItem& item)
 {
-    return juce::String::fromUTF8 ("名称:") + item.name + "\n"
-         + juce::String::fromUTF8 ("类型:") + DownloadItem::typeText (item.kind) + "\n"
-         + juce::String::fromUTF8 ("状态:") + DownloadItem::statusText (item.status) + "\n"
-         + juce::String::fromUTF8 ("目录:") + item.dir + "\n"
+    return tr8 ("名称:") + item.name + "\n"
+         + tr8 ("类型:") + DownloadItem::typeText (item.kind) + "\n"
+         + tr8 ("状态:") + DownloadItem::statusText (item.status) + "\n"
+         + tr8 ("目录:") + item.dir + "\n"
          + "ID:" + item.id;
 }
 
@@ -39,7 +40,7 @@ void DownCell::paint (juce::Graphics& g)
     {
         g.drawText (displayName, 20, 0, 100, 30, juce::Justification::centred, true);
         g.setFont (10.0f);
-        g.drawText (juce::String::fromUTF8 ("正在下载,稍等..."), 20, 30, 100, 20, juce::Justification::centred, true);
+        g.drawText (tr8 ("正在下载,稍等..."), 20, 30, 100, 20, juce::Justification::centred, true);
     }
     else
     {
@@ -76,7 +77,7 @@ void DownCell::mouseDown (const juce::MouseEvent& event)
     // Interrupted and failed downloads can be queued again; others have nothing to offer.
     juce::PopupMenu menu;
     const bool canRetry = status == DownloadItem::incomplete || status == DownloadItem::failed;
-    menu.addItem (1, juce::String::fromUTF8 ("重试"), canRetry);
+    menu.addItem (1, tr8 ("重试"), canRetry);
     menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (this),
                         [safe = juce::Component::SafePointer<DownCell> (this)] (int chosen)
                         {

@@ -1,4 +1,5 @@
 #include "Downloads/UI/DownloadPanel.h"
+#include "App/Translation.h"
 #include "App/MessageCodes.h"
 #include "App/MyMessage.h"
 #include "App/ProgramFolder.h"
@@ -8,7 +9,7 @@
 
 namespace
 {
-    juce::String utf8 (const char* text) { return juce::String::fromUTF8 (text); }
+    juce::String utf8 (const char* text) { return tr8 (text); }
 
     std::function<juce::String()>& cookieSource()
     {

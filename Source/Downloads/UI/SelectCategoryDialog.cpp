@@ -1,7 +1,8 @@
 #include "Downloads/UI/SelectCategoryDialog.h"
+#include "App/Translation.h"
 
 SelectCategoryDialog::SelectCategoryDialog (std::unique_ptr<SelectCategoryPanel> panel)
-    : juce::DialogWindow (juce::String::fromUTF8 ("选择下载到哪个分类"),
+    : juce::DialogWindow (tr8 ("选择下载到哪个分类"),
                           juce::LookAndFeel::getDefaultLookAndFeel().findColour (juce::ResizableWindow::backgroundColourId),
                           true, true)
 {

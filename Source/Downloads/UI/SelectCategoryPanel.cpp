@@ -1,4 +1,5 @@
 #include "Downloads/UI/SelectCategoryPanel.h"
+#include "App/Translation.h"
 #include "App/ProgramFolder.h"
 #include "CheerBoard/SoundLibrary.h"
 
@@ -6,7 +7,7 @@
 
 SelectCategoryPanel::SelectCategoryPanel (juce::String& r, const juce::File& libraryFolder) : result (r)
 {
-    categoryLabel.setText (juce::String::fromUTF8 ("类别:"), juce::dontSendNotification);
+    categoryLabel.setText (tr8 ("类别:"), juce::dontSendNotification);
     addAndMakeVisible (categoryLabel);
 
     const auto categories = categoriesOf (libraryFolder);
@@ -16,7 +17,7 @@ SelectCategoryPanel::SelectCategoryPanel (juce::String& r, const juce::File& lib
         categoryBox.setSelectedItemIndex (0, juce::dontSendNotification);
     addAndMakeVisible (categoryBox);
 
-    confirmButton.setButtonText (juce::String::fromUTF8 ("确定下载"));
+    confirmButton.setButtonText (tr8 ("确定下载"));
     confirmButton.addListener (this);
     addAndMakeVisible (confirmButton);
 
@@ -48,8 +49,8 @@ void SelectCategoryPanel::buttonClicked (juce::Button*)
 
     if (categoryBox.getNumItems() == 0)
     {
-        juce::AlertWindow::showMessageBox (juce::MessageBoxIconType::InfoIcon, juce::String::fromUTF8 ("提示"),
-                                           juce::String::fromUTF8 ("还没有创建类别, 请到列表界面,创建类别,然后再保存!"),
+        juce::AlertWindow::showMessageBox (juce::MessageBoxIconType::InfoIcon, tr8 ("提示"),
+                                           tr8 ("还没有创建类别, 请到列表界面,创建类别,然后再保存!"),
                                            {}, this);
         if (window != nullptr)
             window->exitModalState (0);

@@ -1,4 +1,5 @@
 #include "Engine/UI/VSTEffectPanel.h"
+#include "App/Translation.h"
 #include "App/AppSettings.h"
 #include "App/AppTexts.h"
 #include "App/MessageCodes.h"
@@ -47,7 +48,7 @@ public:
 
 juce::String VSTEffectPanel::effectLabelPrefix()
 {
-    return juce::String::fromUTF8 ("音效: ");   // four characters
+    return tr8 ("音效: ");   // four characters
 }
 
 VSTEffectPanel::VSTEffectPanel (MyAudioManager* audio, MyASIOManager* asio, juce::MessageListener* page)
@@ -168,7 +169,7 @@ void VSTEffectPanel::buttonClicked (juce::Button* button)
     {
         const bool on = engineSwitch.getToggleState();
         juce::AttributedString notice;
-        notice.append (juce::String::fromUTF8 (on ? "正在启动引擎…" : "正在关闭引擎…"), juce::Font (14.0f), juce::Colours::black);
+        notice.append (tr8 (on ? "正在启动引擎…" : "正在关闭引擎…"), juce::Font (14.0f), juce::Colours::black);
         if (bubble.getParentComponent() == nullptr)
             addChildComponent (bubble);
         bubble.showAt (&engineSwitch, notice, 1000, true, false);

@@ -1,4 +1,5 @@
 #include "Engine/UI/VSTHostPanel.h"
+#include "App/Translation.h"
 #include "App/AppSettings.h"
 #include "App/AppTexts.h"
 #include "App/MessageCodes.h"
@@ -80,9 +81,9 @@ VSTHostPanel::VSTHostPanel (MyAudioManager* audio, MyASIOManager* asio, juce::Me
 
     // What the two interfaces are on this system.
     for (auto* c : std::initializer_list<juce::SettableTooltipClient*> { &windowsToggle, &windowsIconView, &windowsLabel })
-        c->setTooltip (juce::String::fromUTF8 (windowsModeTip));
+        c->setTooltip (tr8 (windowsModeTip));
     for (auto* c : std::initializer_list<juce::SettableTooltipClient*> { &asioToggle, &asioIconView, &asioLabel })
-        c->setTooltip (juce::String::fromUTF8 (asioModeTip));
+        c->setTooltip (tr8 (asioModeTip));
 
     for (auto* c : std::initializer_list<juce::Component*> { &inputLabel, &outputLabel, &recordingBox, &playbackBox,
                                                              &windowsIconView, &asioIconView, &windowsToggle, &asioToggle,
@@ -137,7 +138,7 @@ void VSTHostPanel::fillAsioDriverBox()
     const auto names = type != nullptr && serverRunning ? type->getDeviceNames() : juce::StringArray();
 
     asioDriverBox.clear (juce::dontSendNotification);
-    asioDriverBox.setTextWhenNothingSelected (juce::String::fromUTF8 (serverRunning ? noJackDeviceText : noJackServerText));
+    asioDriverBox.setTextWhenNothingSelected (tr8 (serverRunning ? noJackDeviceText : noJackServerText));
     for (int i = 0; i < names.size(); ++i)
         asioDriverBox.addItem (names[i], i + 1);
 
@@ -402,10 +403,10 @@ void VSTHostPanel::run()
 
 juce::String VSTHostPanel::deviceNoticeText()
 {
-    return juce::String::fromUTF8 ("音效引擎已经启动。\n\n在OBS、直播软件或聊天软件里,把麦克风(录音设备)选为:\n        ")
+    return tr8 ("音效引擎已经启动。\n\n在OBS、直播软件或聊天软件里,把麦克风(录音设备)选为:\n        ")
          + juce::String::fromUTF8 (PulseNames::micDescription)
-         + juce::String::fromUTF8 ("\n\n电脑播放的音乐现在播放到 \"") + juce::String::fromUTF8 (PulseNames::musicDescription)
-         + juce::String::fromUTF8 ("\",打开\"立体声混音\"后会一起混入。");
+         + tr8 ("\n\n电脑播放的音乐现在播放到 \"") + juce::String::fromUTF8 (PulseNames::musicDescription)
+         + tr8 ("\",打开\"立体声混音\"后会一起混入。");
 }
 
 void VSTHostPanel::showDeviceNotice()
@@ -415,8 +416,8 @@ void VSTHostPanel::showDeviceNotice()
     deviceNoticeShown = true;   // once a run, until the user asks for no more
 
     auto* notice = new juce::AlertWindow (AppTexts::get (23), deviceNoticeText(), juce::MessageBoxIconType::InfoIcon, this);
-    notice->addButton (juce::String::fromUTF8 (noticeOkText), 1, juce::KeyPress (juce::KeyPress::returnKey));
-    notice->addButton (juce::String::fromUTF8 (noticeNeverText), 2);
+    notice->addButton (tr8 (noticeOkText), 1, juce::KeyPress (juce::KeyPress::returnKey));
+    notice->addButton (tr8 (noticeNeverText), 2);
     notice->enterModalState (true, juce::ModalCallbackFunction::create ([] (int result) {
                                  if (result == 2)
                                      AppSettings::write (deviceNoticeOffKey, "1");

@@ -1,4 +1,5 @@
 #include "Engine/UI/VSTSettingPanel.h"
+#include "App/Translation.h"
 #include "App/UI/SettingLayout.h"
 #include "App/AppSettings.h"
 #include "App/AppTexts.h"
@@ -11,7 +12,7 @@
 
 namespace
 {
-    juce::String utf8 (const char* text) { return juce::String::fromUTF8 (text); }
+    juce::String utf8 (const char* text) { return tr8 (text); }
 
     constexpr int sampleRates[] = { 44100, 48000, 96000 };
 

@@ -1,4 +1,5 @@
 #include "Rack/UI/DenoiseEditor.h"
+#include "App/Translation.h"
 #include "Rack/OutsideProcessors.h"
 
 namespace
@@ -14,9 +15,9 @@ namespace
 DenoiseEditor::DenoiseEditor (juce::AudioProcessor& owner, std::function<juce::AudioPluginInstance*()> instanceToDrive)
     : AudioProcessorEditor (owner), instance (std::move (instanceToDrive))
 {
-    thresholdLabel.setText (juce::String::fromUTF8 ("阈值:"), juce::dontSendNotification);
-    strengthLabel.setText (juce::String::fromUTF8 ("强度:"), juce::dontSendNotification);
-    noteLabel.setText (juce::String::fromUTF8 ("(数值越大,降噪效果越好,但是音质损失也越大)"), juce::dontSendNotification);
+    thresholdLabel.setText (tr8 ("阈值:"), juce::dontSendNotification);
+    strengthLabel.setText (tr8 ("强度:"), juce::dontSendNotification);
+    noteLabel.setText (tr8 ("(数值越大,降噪效果越好,但是音质损失也越大)"), juce::dontSendNotification);
     noteLabel.setColour (juce::Label::textColourId, juce::Colour (0xff808080));
     noteLabel.setMinimumHorizontalScale (0.5f);
 

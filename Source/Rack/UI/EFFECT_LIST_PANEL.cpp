@@ -1,4 +1,5 @@
 #include "Rack/UI/EFFECT_LIST_PANEL.h"
+#include "App/Translation.h"
 #include "App/MessageCodes.h"
 #include "App/MyMessage.h"
 #include "Web/UI/StoreDlg.h"
@@ -6,7 +7,7 @@
 EFFECT_LIST_PANEL::EFFECT_LIST_PANEL (juce::MessageListener* ownerListener)
     : owner (ownerListener)
 {
-    storeButton.setButtonText (juce::String::fromUTF8 ("效果商店"));
+    storeButton.setButtonText (tr8 ("效果商店"));
     storeButton.addListener (this);
     addAndMakeVisible (list);
     addAndMakeVisible (storeButton);

@@ -1,8 +1,9 @@
 #include "Rack/UI/EffectLibraryAlerts.h"
+#include "App/Translation.h"
 
 namespace
 {
-    juce::String utf8 (const char* text) { return juce::String::fromUTF8 (text); }
+    juce::String utf8 (const char* text) { return tr8 (text); }
 }
 
 namespace EffectLibraryAlerts

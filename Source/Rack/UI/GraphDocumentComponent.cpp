@@ -1,4 +1,5 @@
 #include "Rack/UI/GraphDocumentComponent.h"
+#include "App/Translation.h"
 #include "Rack/UI/save_to_directory_window.h"
 #include "Rack/EffectLibrary.h"
 #include "Rack/PluginListFile.h"
@@ -9,7 +10,7 @@
 
 namespace
 {
-    juce::String utf8 (const char* text) { return juce::String::fromUTF8 (text); }
+    juce::String utf8 (const char* text) { return tr8 (text); }
 }
 
 GraphDocumentComponent::GraphDocumentComponent (juce::AudioPluginFormatManager& formatManager,

@@ -1,4 +1,5 @@
 #include "Rack/UI/GraphEditorPanel.h"
+#include "App/Translation.h"
 #include "Rack/EffectLibrary.h"
 #include "Rack/PluginDragDescription.h"
 #include "Rack/PluginFolders.h"
@@ -8,7 +9,7 @@
 
 namespace
 {
-    juce::String utf8 (const char* text) { return juce::String::fromUTF8 (text); }
+    juce::String utf8 (const char* text) { return tr8 (text); }
 
     const juce::Colour grey (0xff808080);
     const juce::Colour lightGreen (0xff90ee90);

@@ -1,4 +1,5 @@
 #include "Rack/UI/MainHostWindow.h"
+#include "App/Translation.h"
 #include "Rack/InternalPluginFormat.h"
 #include "Rack/PluginScanner.h"
 #include "Rack/RackFormats.h"
@@ -157,7 +158,7 @@ void MainHostWindow::getCommandInfo (juce::CommandID id, juce::ApplicationComman
             result.addDefaultKeypress ('p', command);
             break;
         case showAudioSettings:
-            result.setInfo (juce::String::fromUTF8 ("音频设备设置"), {}, category, 0);
+            result.setInfo (tr8 ("音频设备设置"), {}, category, 0);
             result.addDefaultKeypress ('a', command);
             break;
         case toggleDoublePrecision:

@@ -1,4 +1,5 @@
 #include "Rack/UI/effect_list.h"
+#include "App/Translation.h"
 #include "Rack/UI/AddDirectoryWindow.h"
 #include "Rack/UI/EffectLibraryAlerts.h"
 #include "Rack/EffectLibrary.h"
@@ -7,7 +8,7 @@
 
 namespace
 {
-    juce::String utf8 (const char* text) { return juce::String::fromUTF8 (text); }
+    juce::String utf8 (const char* text) { return tr8 (text); }
 
     std::unique_ptr<juce::TextButton> makeButton (const char* caption, juce::Button::Listener* listener)
     {

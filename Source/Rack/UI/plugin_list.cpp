@@ -1,4 +1,5 @@
 #include "Rack/UI/plugin_list.h"
+#include "App/Translation.h"
 #include "App/MessageCodes.h"
 #include "App/MyMessage.h"
 #include "Rack/PluginFolders.h"
@@ -9,7 +10,7 @@
 
 namespace
 {
-    juce::String utf8 (const char* text) { return juce::String::fromUTF8 (text); }
+    juce::String utf8 (const char* text) { return tr8 (text); }
     juce::String rescanText()            { return utf8 ("重新扫描"); }
     juce::String scanningText()          { return utf8 ("正在扫描..."); }
 }

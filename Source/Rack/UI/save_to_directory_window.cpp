@@ -1,10 +1,11 @@
 #include "Rack/UI/save_to_directory_window.h"
+#include "App/Translation.h"
 #include "Rack/UI/EffectLibraryAlerts.h"
 #include "Rack/EffectLibrary.h"
 
 namespace
 {
-    juce::String utf8 (const char* text) { return juce::String::fromUTF8 (text); }
+    juce::String utf8 (const char* text) { return tr8 (text); }
 }
 
 save_to_directory::save_to_directory (juce::String& r, const juce::String& initialText)

@@ -1,4 +1,5 @@
 #include "RecordStudio/UI/AudioPlaybackDemo.h"
+#include "App/Translation.h"
 #include "RecordStudio/UI/StudioAlerts.h"
 #include "App/MessageCodes.h"
 #include "App/MyMessage.h"
@@ -98,7 +99,7 @@ void AudioPlaybackDemo::togglePlaybackDevice()
             return;
         }
 
-        StudioAlerts::warn (juce::String::fromUTF8 ("打开播放设备失败!"));
+        StudioAlerts::warn (tr8 ("打开播放设备失败!"));
     }
 
     playbackManager.closeAudioDevice();

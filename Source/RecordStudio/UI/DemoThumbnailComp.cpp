@@ -1,4 +1,5 @@
 #include "RecordStudio/UI/DemoThumbnailComp.h"
+#include "App/Translation.h"
 #include "RecordStudio/UI/StudioAlerts.h"
 
 DemoThumbnailComp::DemoThumbnailComp (juce::AudioTransportSource& transport, const juce::File& file)
@@ -34,7 +35,7 @@ bool DemoThumbnailComp::startRecording()
 
     if (! recordManager.openDefault (2, 0, &setup))
     {
-        StudioAlerts::warn (juce::String::fromUTF8 ("打开录音设备失败!"));
+        StudioAlerts::warn (tr8 ("打开录音设备失败!"));
         return false;
     }
 

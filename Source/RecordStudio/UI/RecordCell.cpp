@@ -1,4 +1,5 @@
 #include "RecordStudio/UI/RecordCell.h"
+#include "App/Translation.h"
 #include "RecordStudio/UI/StudioAlerts.h"
 #include "App/ArtWork.h"
 #include "App/AtomicWrite.h"
@@ -12,7 +13,7 @@ const juce::Colour RecordCell::readyPlayColour (0xff90ee90);
 
 namespace
 {
-    juce::String utf8 (const char* text) { return juce::String::fromUTF8 (text); }
+    juce::String utf8 (const char* text) { return tr8 (text); }
 
     void setShape (juce::ShapeButton& button, const juce::Path& shape)
     {

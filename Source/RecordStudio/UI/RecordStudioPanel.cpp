@@ -1,8 +1,9 @@
 #include "RecordStudio/UI/RecordStudioPanel.h"
+#include "App/Translation.h"
 
 RecordStudioPanel::RecordStudioPanel()
 {
-    header.setText (juce::String::fromUTF8 ("录音室提供3个轨道立体声录音,可以保存为高清无损格式"), juce::dontSendNotification);
+    header.setText (tr8 ("录音室提供3个轨道立体声录音,可以保存为高清无损格式"), juce::dontSendNotification);
     header.setFont (juce::Font (14.0f));
     header.setColour (juce::Label::textColourId, juce::Colours::black);
     addAndMakeVisible (header);

@@ -1,4 +1,5 @@
 #include "Web/UI/MyRechargeDlg.h"
+#include "App/Translation.h"
 #include "App/ServiceConfig.h"
 
 juce::String MyRechargeDlg::addressFor (const juce::String& accountId, juce::int64 timeMs)
@@ -9,7 +10,7 @@ juce::String MyRechargeDlg::addressFor (const juce::String& accountId, juce::int
 }
 
 MyRechargeDlg::MyRechargeDlg (const juce::String& id)
-    : BrowserDialog (juce::String::fromUTF8 ("充值VIP"), 400, 400, browserName,
+    : BrowserDialog (tr8 ("充值VIP"), 400, 400, browserName,
                      addressFor (id, juce::Time::currentTimeMillis()), { 0, 30, 400, 400 }, 300),
       accountId (id)
 {

@@ -1,12 +1,13 @@
 #include "Web/UI/NewsPanel.h"
+#include "App/Translation.h"
 #include "Web/BrowserHost.h"
 #include "Web/UI/BrowserWindow.h"
 
 NewsPanel::NewsPanel()
 {
-    backButton.setButtonText (juce::String::fromUTF8 ("后退"));
-    forwardButton.setButtonText (juce::String::fromUTF8 ("前进"));
-    reloadButton.setButtonText (juce::String::fromUTF8 ("刷新"));
+    backButton.setButtonText (tr8 ("后退"));
+    forwardButton.setButtonText (tr8 ("前进"));
+    reloadButton.setButtonText (tr8 ("刷新"));
     for (auto* b : { &backButton, &forwardButton, &reloadButton })
     {
         b->addListener (this);

@@ -1,4 +1,5 @@
 #include "Web/UI/Portrait.h"
+#include "App/Translation.h"
 #include "App/ProgramFolder.h"
 #include "App/ServiceConfig.h"
 #include "Web/UserInfoReply.h"
@@ -98,14 +99,14 @@ juce::PopupMenu Portrait::buildMenu()
     const std::lock_guard<std::mutex> guard (stateLock);
     if (signedIn)
     {
-        menu.addItem (menuUserInfo, juce::String::fromUTF8 ("用户信息"));
+        menu.addItem (menuUserInfo, tr8 ("用户信息"));
         if (! (vip && ! vipSecondKind))
-            menu.addItem (menuRecharge, juce::String::fromUTF8 ("充值VIP"));
-        menu.addItem (menuLogout, juce::String::fromUTF8 ("退出"));
+            menu.addItem (menuRecharge, tr8 ("充值VIP"));
+        menu.addItem (menuLogout, tr8 ("退出"));
     }
     else
     {
-        menu.addItem (menuLogin, juce::String::fromUTF8 ("登录"));
+        menu.addItem (menuLogin, tr8 ("登录"));
     }
     return menu;
 }

@@ -1,4 +1,5 @@
 #include "Web/UI/StoreDlg.h"
+#include "App/Translation.h"
 #include "App/ServiceConfig.h"
 
 juce::String StoreDlg::browserNameFor (Kind kind)
@@ -12,7 +13,7 @@ juce::String StoreDlg::addressFor (Kind kind)
 }
 
 StoreDlg::StoreDlg (Kind kind)
-    : BrowserDialog (juce::String::fromUTF8 (kind == Kind::sounds ? "音效商店" : "效果商店"), 800, 600,
+    : BrowserDialog (tr8 (kind == Kind::sounds ? "音效商店" : "效果商店"), 800, 600,
                      browserNameFor (kind), addressFor (kind), { 0, 0, 800, 600 }, 300)
 {
 }

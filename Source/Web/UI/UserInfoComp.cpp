@@ -1,8 +1,9 @@
 #include "Web/UI/UserInfoComp.h"
+#include "App/Translation.h"
 
 UserInfoComp::UserInfoComp (const juce::String& nickname, const juce::String& accountId)
 {
-    nicknameLabel.setText (juce::String::fromUTF8 ("昵称:"), juce::dontSendNotification);
+    nicknameLabel.setText (tr8 ("昵称:"), juce::dontSendNotification);
     idLabel.setText ("ID:", juce::dontSendNotification);
     nicknameEditor.setText (nickname, false);
     idEditor.setText (accountId, false);

@@ -1,0 +1,194 @@
+// Every page in Chinese and in English under Xvfb, with the program's look and
+// font: in English no text the program sets is left Chinese, and every text fits
+// the box the layout gives it. Screenshots of each page for review.
+
+#include "App/AppTexts.h"
+#include "App/ArtWork.h"
+#include "App/MessageCodes.h"
+#include "App/MyMessage.h"
+#include "App/ProgramFolder.h"
+#include "App/Translation.h"
+#include "App/UI/MainComponent.h"
+#include "App/UI/MainWinLook.h"
+#include "support/MessageLoop.h"
+#include "support/ProgramProcess.h"
+#include "support/TempProgramFolder.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+    using L = Translation::Language;
+
+    bool hasHan (const juce::String& s)
+    {
+        for (auto c : s)
+            if (c >= 0x4e00 && c <= 0x9fff)
+                return true;
+        return false;
+    }
+
+    /** Names that stay as they are in every language: effects, devices, the
+        language choice itself. */
+    bool isName (const juce::String& s)
+    {
+        for (const char* name : { "Zuvtone设备", "Zuvtone降噪", "另类变声", "语言 / Language", "中文", "麦克风声音", "输出到播放或录音",
+                                  "直播音效声卡助手" })
+            if (s.contains (juce::String::fromUTF8 (name)))
+                return true;
+        return false;
+    }
+
+    float textWidth (const juce::Font& font, const juce::String& text)
+    {
+        float widest = 0;
+        for (const auto& line : juce::StringArray::fromLines (text))
+            widest = juce::jmax (widest, font.getStringWidthFloat (line));
+        return widest;
+    }
+
+    /** A label's text fits when its lines fit the height and each line fits the
+        width, squeezed at most as far as the label lets JUCE squeeze it (up to
+        0.85 of its width: further looks cramped). */
+    bool labelFits (const juce::Label& label)
+    {
+        const auto area = label.getBorderSize().subtractedFrom (label.getLocalBounds());
+        const auto font = label.getFont();
+        const int lines = juce::StringArray::fromLines (label.getText()).size();
+        const float squeeze = juce::jmax (0.85f, label.getMinimumHorizontalScale());
+        if ((float) lines * font.getHeight() <= (float) area.getHeight() + 0.5f
+            && textWidth (font, label.getText()) * squeeze <= (float) area.getWidth() + 0.5f)
+            return true;
+
+        juce::AttributedString text (label.getText());
+        text.setFont (label.getFont());
+        juce::TextLayout layout;
+        layout.createLayout (text, (float) area.getWidth());
+        return layout.getHeight() <= (float) area.getHeight() + 0.5f && layout.getWidth() <= (float) area.getWidth() + 0.5f;
+    }
+
+    /** What does not fit, or stays Chinese in English, among the visible texts below the component. */
+    void inspect (juce::Component& c, bool english, juce::StringArray& problems)
+    {
+        if (! c.isShowing() || c.getWidth() <= 0)
+            return;
+
+        auto check = [&] (const juce::String& text, bool fits, const char* kind) {
+            if (text.isEmpty())
+                return;
+            if (english && hasHan (text) && ! isName (text))
+                problems.add (juce::String ("Chinese ") + kind + ": " + text);
+            if (! fits)
+                problems.add (juce::String ("clipped ") + kind + ": " + text + " in " + c.getBounds().toString());
+        };
+
+        if (auto* label = dynamic_cast<juce::Label*> (&c))
+            check (label->getText(), labelFits (*label), "label");
+        else if (auto* toggle = dynamic_cast<juce::ToggleButton*> (&c))
+        {
+            const float fontSize = juce::jmin (15.0f, (float) toggle->getHeight() * 0.75f);
+            const float tick = fontSize * 1.1f;
+            check (toggle->getButtonText(),
+                   textWidth (juce::Font (fontSize), toggle->getButtonText()) <= (float) toggle->getWidth() - tick - 10.0f, "toggle");
+        }
+        else if (auto* button = dynamic_cast<juce::TextButton*> (&c))
+        {
+            const auto font = c.getLookAndFeel().getTextButtonFont (*button, button->getHeight());
+            check (button->getButtonText(), textWidth (font, button->getButtonText()) <= (float) button->getWidth() - 4.0f, "button");
+        }
+        else if (auto* group = dynamic_cast<juce::GroupComponent*> (&c))
+        {
+            const juce::Font font (15.0f);
+            check (group->getText(), textWidth (font, group->getText()) <= (float) group->getWidth() - 20.0f, "frame title");
+        }
+        else if (auto* box = dynamic_cast<juce::ComboBox*> (&c))
+        {
+            const auto font = c.getLookAndFeel().getComboBoxFont (*box);
+            for (int i = 0; i < box->getNumItems(); ++i)
+                check (box->getItemText (i), textWidth (font, box->getItemText (i)) <= (float) box->getWidth() - 24.0f, "choice");
+        }
+
+        if (auto* tip = dynamic_cast<juce::SettableTooltipClient*> (&c))
+            if (english && hasHan (tip->getTooltip()) && ! isName (tip->getTooltip()))
+                problems.add ("Chinese tooltip: " + tip->getTooltip());
+
+        for (auto* child : c.getChildren())
+            inspect (*child, english, problems);
+    }
+
+    struct LanguageScope
+    {
+        explicit LanguageScope (L l) { Translation::setCurrent (l); AppTexts::fill(); }
+        ~LanguageScope()            { Translation::setCurrent (L::chinese); AppTexts::fill(); }
+    };
+}
+
+TEST (Languages, EveryPageShowsItsTextsInTheLanguageAndTheyFit)
+{
+    TempProgramFolder home;
+    ArtWork::installMissing (getProgramFile ("images"));
+    juce::ImageCache::releaseUnusedImages();
+    const auto folder = juce::File (ZUV_BINARY_DIR).getChildFile ("screenshots");
+    folder.createDirectory();
+
+    for (const auto language : { L::chinese, L::english })
+    {
+        const bool english = language == L::english;
+        SCOPED_TRACE (english ? "English" : "Chinese");
+        LanguageScope scope (language);
+        MainWinLook look;
+        juce::LookAndFeel::setDefaultLookAndFeel (&look);
+        {
+            auto main = std::make_unique<MainComponent>();
+            main->setBounds (0, 0, 820, 700);
+            main->addToDesktop (0);
+            main->setVisible (true);
+            auto& right = main->getRightPanel();
+
+            const struct { int message; juce::Component* page; const char* name; } pages[] = {
+                { msgShowEnginePage,   &right.getVSTHostPanel(),      "engine" },
+                { msgShowCheerBoard,   &right.getAssistSoundPanel(),  "cheer-board" },
+                { msgShowNewsPage,     &right.getNewsPanel(),         "news" },
+                { msgShowDownloads,    &right.getDownloadPanel(),     "downloads" },
+                { msgShowRecordStudio, &right.getRecordStudioPanel(), "studio" },
+                { msgShowSettings,     &right.getSettingPanel(),      "settings" },
+            };
+            for (const auto& p : pages)
+            {
+                SCOPED_TRACE (p.name);
+                post (&right, p.message);
+                ASSERT_TRUE (runMessageLoopUntil ([&] { return p.page->isVisible(); }));
+                pumpMessages (200);
+
+                juce::StringArray problems;
+                inspect (*main, english, problems);
+                EXPECT_TRUE (problems.isEmpty()) << problems.joinIntoString ("\n");
+
+                const auto area = main->getScreenBounds();
+                const auto shot = [&] (const juce::String& suffix) {
+                    runCommand ({ "import", "-window", "root", "-crop",
+                                  juce::String (area.getWidth()) + "x" + juce::String (area.getHeight()) + "+"
+                                      + juce::String (area.getX()) + "+" + juce::String (area.getY()),
+                                  folder.getChildFile (juce::String ("page-") + (english ? "en-" : "zh-") + p.name + suffix + ".png")
+                                      .getFullPathName() });
+                };
+                shot ({});
+
+                if (p.page == &right.getSettingPanel())   // the page's lower half, scrolled
+                {
+                    auto& viewport = right.getSettingPanel().getViewport();
+                    viewport.setViewPosition (0, right.getSettingPanel().getContent().getHeight());
+                    pumpMessages (200);
+                    juce::StringArray lower;
+                    inspect (*main, english, lower);
+                    EXPECT_TRUE (lower.isEmpty()) << lower.joinIntoString ("\n");
+                    shot ("-lower");
+                    viewport.setViewPosition (0, 0);
+                }
+            }
+            main = nullptr;
+            pumpMessages (20);
+        }
+        juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
+    }
+}
