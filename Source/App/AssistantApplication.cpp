@@ -1,5 +1,6 @@
 #include "App/AssistantApplication.h"
 #include "App/Translation.h"
+#include "App/AppSettings.h"
 #include "App/AppTexts.h"
 #include "App/ArtWork.h"
 #include "App/Autostart.h"
@@ -20,7 +21,8 @@
 
 AssistantApplication::AssistantApplication()
 {
-    Translation::chooseAtStartUp();   // before any text is made
+    // Before any text is made.
+    Translation::chooseAtStartUp (AppSettings::readInt (Translation::choiceKey, Translation::followLocale));
     AppTexts::fill();
 }
 

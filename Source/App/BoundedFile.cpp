@@ -1,4 +1,5 @@
 #include "App/BoundedFile.h"
+#include "App/Translation.h"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -7,7 +8,7 @@
 
 namespace
 {
-    juce::String utf8 (const char* text) { return juce::String::fromUTF8 (text); }
+    juce::String utf8 (const char* text) { return tr8 (text); }
 
     struct Descriptor
     {

@@ -1,4 +1,5 @@
 #include "App/ProfileFile.h"
+#include "App/Translation.h"
 #include "App/AtomicWrite.h"
 #include "App/BoundedFile.h"
 #include "App/ProfileText.h"
@@ -231,7 +232,7 @@ namespace ProfileFile
 
         const juce::File file (path);
         const auto contents = readContents (file);
-        const auto name = juce::String::fromUTF8 ("设置文件“") + file.getFullPathName() + juce::String::fromUTF8 ("”");
+        const auto name = tr8 ("设置文件“") + file.getFullPathName() + juce::String::fromUTF8 ("”");
         const auto badName = damagedCopyOf (file).getFileName();
 
         switch (contents.status)
@@ -241,12 +242,12 @@ namespace ProfileFile
             case BoundedFile::Status::notRegular:
             case BoundedFile::Status::unreadable:
                 return BoundedFile::describe (contents.status, file, BoundedFile::Limit::settings)
-                     + juce::String::fromUTF8 ("\n这次运行使用默认设置,更改的设置不会保存。");
+                     + tr8 ("\n这次运行使用默认设置,更改的设置不会保存。");
             case BoundedFile::Status::tooLarge:
                 if (! keepDamaged (file, contents))
                     return BoundedFile::describe (contents.status, file, BoundedFile::Limit::settings);
-                return name + juce::String::fromUTF8 ("太大,不像是设置文件,已改名为“") + badName
-                     + juce::String::fromUTF8 ("”;这次运行使用默认设置。");
+                return name + tr8 ("太大,不像是设置文件,已改名为“") + badName
+                     + tr8 ("”;这次运行使用默认设置。");
             case BoundedFile::Status::ok:
                 break;
         }
@@ -256,10 +257,10 @@ namespace ProfileFile
 
         if (! keepDamaged (file, contents) || ! writeTextFileAtomically (file, fileText (contents.lines)))
             return name + ProfileText::describe (contents.damage)
-                 + juce::String::fromUTF8 (",已尽量读出其中的设置,但无法改存这个文件。");
+                 + tr8 (",已尽量读出其中的设置,但无法改存这个文件。");
 
         return name + ProfileText::describe (contents.damage)
-             + juce::String::fromUTF8 (",已尽量读出其中的设置并改存为UTF-8编码;原来的文件另存为“") + badName
+             + tr8 (",已尽量读出其中的设置并改存为UTF-8编码;原来的文件另存为“") + badName
              + juce::String::fromUTF8 ("”。");
     }
 }

@@ -1,4 +1,5 @@
 #include "App/ProfileText.h"
+#include "App/Translation.h"
 #include "App/Utf8Text.h"
 
 #include <cstring>
@@ -118,10 +119,10 @@ namespace ProfileText
     juce::String describe (int damage)
     {
         juce::StringArray words;
-        if (damage & utf16)        words.add (juce::String::fromUTF8 ("是UTF-16编码的"));
-        if (damage & nulBytes)     words.add (juce::String::fromUTF8 ("含有空字节(NUL)"));
-        if (damage & gbk)          words.add (juce::String::fromUTF8 ("含有GBK编码的文字"));
-        if (damage & invalidBytes) words.add (juce::String::fromUTF8 ("含有无法识别的字节"));
-        return words.joinIntoString (juce::String::fromUTF8 ("、"));
+        if (damage & utf16)        words.add (tr8 ("是UTF-16编码的"));
+        if (damage & nulBytes)     words.add (tr8 ("含有空字节(NUL)"));
+        if (damage & gbk)          words.add (tr8 ("含有GBK编码的文字"));
+        if (damage & invalidBytes) words.add (tr8 ("含有无法识别的字节"));
+        return words.joinIntoString (tr8 ("、"));
     }
 }

@@ -1,5 +1,4 @@
 #include "App/Translation.h"
-#include "App/AppSettings.h"
 #include "App/EnglishTexts.h"
 
 #include <atomic>
@@ -52,9 +51,9 @@ namespace Translation
         }
     }
 
-    void chooseAtStartUp()
+    void chooseAtStartUp (int storedChoice)
     {
-        setCurrent (resolve (AppSettings::readInt (choiceKey, followLocale), fromEnvironment()));
+        setCurrent (resolve (storedChoice, fromEnvironment()));
     }
 
     Language current() noexcept          { return language.load(); }

@@ -28,8 +28,9 @@ namespace Translation
 
     Language resolve (int choice, Language localeLanguage) noexcept;
 
-    /** Reads the setting and the locale and makes the result the language. */
-    void chooseAtStartUp();
+    /** Makes the language the one the stored choice (setting "Language") and the
+        environment give. */
+    void chooseAtStartUp (int storedChoice);
 
     Language current() noexcept;
     void setCurrent (Language) noexcept;   // start-up and tests

@@ -1,13 +1,14 @@
 #pragma once
 
 #include <juce_core/juce_core.h>
+#include "App/Translation.h"
 
 /** The effect rack's texts that its panels show beside the ones they have
     always had: the plug-in list's search, groups and tags, and the effect
     library's hints and questions. Any thread. */
 namespace RackTexts
 {
-    inline juce::String text (const char* utf8) { return juce::String::fromUTF8 (utf8); }
+    inline juce::String text (const char* utf8) { return tr8 (utf8); }
 
     inline juce::String searchHint()          { return text ("搜索插件..."); }
     inline juce::String showInstruments()     { return text ("显示乐器和MIDI插件"); }

@@ -56,7 +56,9 @@ add_executable(zuv_efx_encoder
     App/CipherDocument.cpp
     App/CipherKeys.cpp
     App/SafeXml.cpp
-    App/Utf8Text.cpp)
+    App/Utf8Text.cpp
+    App/Translation.cpp
+    App/EnglishTexts.cpp)
 target_include_directories(zuv_efx_encoder PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
 target_link_libraries(zuv_efx_encoder PRIVATE zuv_juce)
 

@@ -87,10 +87,16 @@ TEST (Translation, EveryEntryIsEnglishAndKeepsTheEdgesOfItsChineseText)
             const auto c = start ? s[0] : s.getLastCharacter();
             return (c == ' ' || c == '\n' || c == '"') ? juce::String::charToString (c) : juce::String();
         };
-        EXPECT_EQ (edge (english, true), edge (chinese, true)) << english;
-        // English may add the blank Chinese does without after a colon ("错误信息:" + text).
-        if (! (chinese.endsWithChar (':') && english.endsWith (": ")))
-            EXPECT_EQ (edge (english, false), edge (chinese, false)) << english;
+        // The Chinese text's own blank, line end or quote at an edge stays; English
+        // may add the blank that Chinese does without between words ("”崩溃了。" + text).
+        for (const bool start : { true, false })
+        {
+            const auto inChinese = edge (chinese, start), inEnglish = edge (english, start);
+            if (inChinese.isNotEmpty())
+                EXPECT_EQ (inEnglish, inChinese) << english;
+            else
+                EXPECT_TRUE (inEnglish.isEmpty() || inEnglish == " ") << english;
+        }
         EXPECT_EQ (english.containsChar ('\n'), chinese.containsChar ('\n')) << english;
     }
 }

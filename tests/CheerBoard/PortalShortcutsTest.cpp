@@ -12,6 +12,7 @@
 #include "support/MessageLoop.h"
 
 #include <gtest/gtest.h>
+#include <iostream>
 #include <mutex>
 #include <thread>
 
@@ -164,4 +165,22 @@ TEST (PortalShortcuts, BoardPlaysTheClipOfAPortalActivation)
     list->setKeySwitch (false);
     EXPECT_FALSE (list->isHotkeyThreadRunning());
     list = nullptr;
+}
+
+// By hand, on a real desktop session (KWin with xdg-desktop-portal-kde): binds
+// Ctrl+Shift+A through the session's own portal and waits for one activation.
+// Run with --gtest_also_run_disabled_tests --gtest_filter=*LiveDesktop*.
+TEST (PortalShortcuts, DISABLED_LiveDesktopPortalBindsAndFires)
+{
+    ASSERT_TRUE (PortalShortcuts::isOffered()) << "the session's portal has no GlobalShortcuts";
+    PortalRun run ([] { return std::vector<PortalShortcuts::Shortcut> { { "key-4259846", "Zuvtone test", "CTRL+SHIFT+a" } }; });
+    ASSERT_TRUE (waitFor ([&] { const std::lock_guard<std::mutex> l (run.lock); return ! run.results.empty(); }, 60000));
+    {
+        const std::lock_guard<std::mutex> l (run.lock);
+        std::cout << "bound: " << (run.results.front() == PortalShortcuts::BindResult::bound ? "yes" : "no");
+        for (const auto& id : run.boundIds)
+            std::cout << " " << id;
+        std::cout << std::endl;
+    }
+    EXPECT_TRUE (waitFor ([&] { const std::lock_guard<std::mutex> l (run.lock); return ! run.activated.empty(); }, 60000));
 }

@@ -1,4 +1,5 @@
 #include "Rack/Hosting/HostedPluginInstance.h"
+#include "App/Translation.h"
 #include "Rack/Hosting/PluginHostServer.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -83,10 +84,10 @@ class HostedPluginInstance::Editor : public juce::AudioProcessorEditor
 public:
     explicit Editor (HostedPluginInstance& o) : AudioProcessorEditor (o), owner (o)
     {
-        note.setText (juce::String::fromUTF8 ("插件界面在单独的窗口中"), juce::dontSendNotification);
+        note.setText (tr8 ("插件界面在单独的窗口中"), juce::dontSendNotification);
         note.setJustificationType (juce::Justification::centred);
         addAndMakeVisible (note);
-        show.setButtonText (juce::String::fromUTF8 ("显示插件界面"));
+        show.setButtonText (tr8 ("显示插件界面"));
         show.onClick = [this] { openAbove(); };
         addAndMakeVisible (show);
         setSize (260, 80);

@@ -1,4 +1,5 @@
 #include "Rack/UI/PluginFaultNotice.h"
+#include "App/Translation.h"
 #include "Rack/Hosting/HostedPluginInstance.h"
 #include "Rack/Hosting/PluginFaultLog.h"
 
@@ -6,7 +7,7 @@
 
 namespace
 {
-    juce::String utf8 (const char* text) { return juce::String::fromUTF8 (text); }
+    juce::String utf8 (const char* text) { return tr8 (text); }
 }
 
 PluginFaultNotice::PluginFaultNotice (std::function<void (const juce::PluginDescription&)> b)
