@@ -122,7 +122,7 @@ namespace EnglishTexts
               "Global hotkeys are unavailable: they need an X11 desktop (RECORD) or a Wayland desktop whose portal has GlobalShortcuts (KDE Plasma 5.27+, GNOME 48+)." },
             { "空格", "Space" },
             { "小键盘", "Num" },
-            { "快捷键:", "Key:" },
+            { "快捷键:", "Key: " },
             { "无", "none" },
             { "音效商店", "Sound store" },
             { "确定", "OK" },

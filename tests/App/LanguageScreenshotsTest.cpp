@@ -10,6 +10,9 @@
 #include "App/Translation.h"
 #include "App/UI/MainComponent.h"
 #include "App/UI/MainWinLook.h"
+#include "CheerBoard/UI/AssistSoundPanel.h"
+#include "CheerBoard/HotkeyTable.h"
+#include "CheerBoard/KeyCode.h"
 #include "support/MessageLoop.h"
 #include "support/ProgramProcess.h"
 #include "support/TempProgramFolder.h"
@@ -29,10 +32,10 @@ namespace
     }
 
     /** Names that stay as they are in every language: effects, devices, the
-        language choice itself. */
+        language choice itself, and the user's own sounds and categories below. */
     bool isName (const juce::String& s)
     {
-        for (const char* name : { "Zuvtone设备", "Zuvtone降噪", "另类变声", "语言 / Language", "中文", "麦克风声音", "输出到播放或录音",
+        for (const char* name : { "鼓掌", "欢迎", "笑声", "掌声", "Zuvtone设备", "Zuvtone降噪", "另类变声", "语言 / Language", "中文", "麦克风声音", "输出到播放或录音",
                                   "直播音效声卡助手" })
             if (s.contains (juce::String::fromUTF8 (name)))
                 return true;
@@ -131,6 +134,19 @@ TEST (Languages, EveryPageShowsItsTextsInTheLanguageAndTheyFit)
     const auto folder = juce::File (ZUV_BINARY_DIR).getChildFile ("screenshots");
     folder.createDirectory();
 
+    // A board with sounds and hotkeys: the tiles' labels are texts of the program's too.
+    for (const char* name : { "鼓掌.mp3", "欢迎.mp3", "笑声.mp3" })
+    {
+        const auto file = home.file ("sound/" + juce::String::fromUTF8 ("掌声")).getChildFile (juce::String::fromUTF8 (name));
+        file.getParentDirectory().createDirectory();
+        file.replaceWithText ("ID3");
+    }
+    HotkeyTable table;
+    table.set (KeyCode::numberPad (1), juce::String::fromUTF8 ("掌声\\鼓掌"));
+    table.set (KeyCode::make ('A', false, true, true), juce::String::fromUTF8 ("掌声\\欢迎"));
+    table.set (KeyCode::make (32, false, true, false), juce::String::fromUTF8 ("掌声\\笑声"));
+    ASSERT_TRUE (table.save (HotkeyTable::getDefaultFile()));
+
     for (const auto language : { L::chinese, L::english })
     {
         const bool english = language == L::english;
@@ -173,6 +189,23 @@ TEST (Languages, EveryPageShowsItsTextsInTheLanguageAndTheyFit)
                                       .getFullPathName() });
                 };
                 shot ({});
+
+                if (p.page == &right.getAssistSoundPanel())   // a tile's hotkey menu
+                {
+                    auto& grid = right.getAssistSoundPanel().getLocalPanel().getSoundList().getGrid();
+                    ASSERT_TRUE (runMessageLoopUntil ([&] { return grid.getTiles().size() == 3; }));
+                    pumpMessages (100);
+                    juce::StringArray tiles;
+                    inspect (*main, english, tiles);
+                    EXPECT_TRUE (tiles.isEmpty()) << tiles.joinIntoString ("\n");
+                    shot ("-tiles");
+                    grid.getTiles()[0]->getMenuButton().triggerClick();
+                    pumpMessages (300);
+                    runCommand ({ "import", "-window", "root", "-crop", "1000x800+0+0",
+                                  folder.getChildFile (juce::String ("page-") + (english ? "en-" : "zh-") + "tile-menu.png").getFullPathName() });
+                    juce::PopupMenu::dismissAllActiveMenus();
+                    pumpMessages (100);
+                }
 
                 if (p.page == &right.getSettingPanel())   // the page's lower half, scrolled
                 {
