@@ -23,22 +23,9 @@ DenoiseChannel::DenoiseChannel (std::unique_ptr<NoiseSuppressor> s, double rate)
       output ((size_t) frameSize, 0.0f),
       releasePerSample ((float) (1.0 / (gateReleaseSeconds * rate)))
 {
-    // Butterworth, as two second-order sections (RBJ high-pass with the
-    // poles' Q of a 4th-order Butterworth).
-    const double qs[] = { 0.54119610, 1.30656296 };
-    const auto w = 2.0 * 3.14159265358979323846 * voiceHighPassHz / rate;
-    for (size_t i = 0; i < voiceHighPass.size(); ++i)
-    {
-        const auto alpha = std::sin (w) / (2.0 * qs[i]);
-        const auto cosw = std::cos (w);
-        const auto a0 = 1.0 + alpha;
-        auto& f = voiceHighPass[i];
-        f.b0 = (float) ((1.0 + cosw) / 2.0 / a0);
-        f.b1 = (float) (-(1.0 + cosw) / a0);
-        f.b2 = f.b0;
-        f.a1 = (float) (-2.0 * cosw / a0);
-        f.a2 = (float) ((1.0 - alpha) / a0);
-    }
+    // Butterworth, 4th order: two sections with the poles' Q.
+    voiceHighPass[0].setCutoff (voiceHighPassHz, rate, 0.54119610);
+    voiceHighPass[1].setCutoff (voiceHighPassHz, rate, 1.30656296);
     reset();
 }
 
@@ -52,8 +39,9 @@ void DenoiseChannel::reset()
     std::fill (input.begin(), input.end(), 0.0f);
     std::fill (output.begin(), output.end(), 0.0f);
     for (auto& f : voiceHighPass)
-        f.z1 = f.z2 = 0.0f;
+        f.reset();
     detector.reset();
+    suppressor->reset();
     position = 0;
     floorHeard = false;
     floorDb = 0.0f;
