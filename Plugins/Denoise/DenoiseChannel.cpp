@@ -11,6 +11,7 @@ namespace
     constexpr float gateRangeDb = 12.0f;       // how far above the floor still counts as noise
     constexpr float gateDepthDb = 18.0f;       // extra attenuation at threshold 1
     constexpr float floorRiseDbPerSecond = 6.0f;
+    constexpr float silenceDb = -90.0f;
     constexpr double gateReleaseSeconds = 0.06;
 }
 
@@ -45,6 +46,7 @@ void DenoiseChannel::reset()
     position = 0;
     floorHeard = false;
     floorDb = 0.0f;
+    smoothDb = -100.0f;
     gain = 1.0f;
 }
 
@@ -84,12 +86,20 @@ void DenoiseChannel::finishFrame (float strength, float threshold)
     const auto levelDb = (float) (10.0 * std::log10 (energy / frameSize + 1.0e-12));
 
     // The gate's floor is what the suppressor leaves of the noise: learnt in
-    // noise frames only, following them down at once and up slowly.
-    if (detector.isNoise())
+    // noise frames only, following them down at once and up slowly. It
+    // tracks the level smoothed over a few frames (what the suppressor leaves
+    // flickers by 15 dB from frame to frame); digital silence (a muted input)
+    // says nothing about the noise.
+    if (levelDb > silenceDb)
     {
-        const auto frameSeconds = (float) (frameSize / sampleRate);
-        floorDb = ! floorHeard || levelDb < floorDb ? levelDb : std::min (levelDb, floorDb + floorRiseDbPerSecond * frameSeconds);
-        floorHeard = true;
+        smoothDb = smoothDb <= silenceDb ? levelDb : smoothDb + 0.3f * (levelDb - smoothDb);
+        if (detector.isNoise())
+        {
+            const auto frameSeconds = (float) (frameSize / sampleRate);
+            floorDb = ! floorHeard || smoothDb < floorDb ? smoothDb
+                                                          : std::min (smoothDb, floorDb + floorRiseDbPerSecond * frameSeconds);
+            floorHeard = true;
+        }
     }
 
     threshold = std::clamp (threshold, 0.0f, 1.0f);

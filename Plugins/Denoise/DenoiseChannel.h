@@ -59,6 +59,7 @@ private:
     // Residual gate.
     bool floorHeard = false;
     float floorDb = 0.0f;
+    float smoothDb = -100.0f;
     float gain = 1.0f;
     float releasePerSample;
 };
