@@ -42,9 +42,6 @@ public:
         threshold (0..1, read once per frame). */
     void process (float* samples, int n, float strength, float threshold);
 
-    /** The last frame's decision (for tests). */
-    const VoiceDetector& getVoiceDetector() const noexcept { return detector; }
-
 private:
     void finishFrame (float strength, float threshold);
 

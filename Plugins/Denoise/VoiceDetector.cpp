@@ -22,8 +22,7 @@ namespace
 }
 
 VoiceDetector::VoiceDetector (double rate, int size)
-    : sampleRate (rate),
-      frameSize (size),
+    : frameSize (size),
       decimation (std::max (1, (int) std::lround (rate / analysisTargetRate))),
       analysisRate (rate / decimation),
       minLag ((int) std::floor (analysisRate / highestPitch)),
@@ -51,7 +50,6 @@ void VoiceDetector::reset()
     framesSinceVoice = 0;
     std::fill (recentPitches.begin(), recentPitches.end(), 0.0);
     pitchPosition = 0;
-    pitch = 0.0;
     quiet = true;
     voice = false;
 }
@@ -93,7 +91,7 @@ void VoiceDetector::analyse (const float* frame)
 
     double found = 0.0;
     const auto periodic = levelDb > silenceDb && periodicity (found) >= periodicThreshold;
-    pitch = periodic ? found : 0.0;
+    const auto pitch = periodic ? found : 0.0;
 
     recentPitches[(size_t) pitchPosition] = pitch;
     pitchPosition = (pitchPosition + 1) % (int) recentPitches.size();

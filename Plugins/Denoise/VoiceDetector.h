@@ -37,14 +37,11 @@ public:
     bool isNoise() const noexcept       { return quiet && ! voice; }
     /** The last frame is a voice (periodic with a moving pitch). */
     bool isVoice() const noexcept       { return voice; }
-    /** The pitch found in the last frame, 0 when it was not periodic. */
-    double getPitch() const noexcept    { return pitch; }
 
 private:
     double periodicity (double& foundPitch) const;
     void updateFloor (float levelDb);
 
-    const double sampleRate;
     const int frameSize;
     const int decimation;
     const double analysisRate;
@@ -72,6 +69,5 @@ private:
     std::vector<double> recentPitches;
     int pitchPosition = 0;
 
-    double pitch = 0.0;
     bool quiet = true, voice = false;
 };
