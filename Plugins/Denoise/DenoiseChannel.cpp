@@ -11,6 +11,7 @@ namespace
     constexpr float gateRangeDb = 12.0f;       // how far above the floor still counts as noise
     constexpr float gateDepthDb = 18.0f;       // extra attenuation at threshold 1
     constexpr float floorRiseDbPerSecond = 6.0f;
+    constexpr float silenceDb = -90.0f;
     constexpr double gateReleaseSeconds = 0.06;
 }
 
@@ -23,22 +24,9 @@ DenoiseChannel::DenoiseChannel (std::unique_ptr<NoiseSuppressor> s, double rate)
       output ((size_t) frameSize, 0.0f),
       releasePerSample ((float) (1.0 / (gateReleaseSeconds * rate)))
 {
-    // Butterworth, as two second-order sections (RBJ high-pass with the
-    // poles' Q of a 4th-order Butterworth).
-    const double qs[] = { 0.54119610, 1.30656296 };
-    const auto w = 2.0 * 3.14159265358979323846 * voiceHighPassHz / rate;
-    for (size_t i = 0; i < voiceHighPass.size(); ++i)
-    {
-        const auto alpha = std::sin (w) / (2.0 * qs[i]);
-        const auto cosw = std::cos (w);
-        const auto a0 = 1.0 + alpha;
-        auto& f = voiceHighPass[i];
-        f.b0 = (float) ((1.0 + cosw) / 2.0 / a0);
-        f.b1 = (float) (-(1.0 + cosw) / a0);
-        f.b2 = f.b0;
-        f.a1 = (float) (-2.0 * cosw / a0);
-        f.a2 = (float) ((1.0 - alpha) / a0);
-    }
+    // Butterworth, 4th order: two sections with the poles' Q.
+    voiceHighPass[0].setCutoff (voiceHighPassHz, rate, 0.54119610);
+    voiceHighPass[1].setCutoff (voiceHighPassHz, rate, 1.30656296);
     reset();
 }
 
@@ -52,11 +40,13 @@ void DenoiseChannel::reset()
     std::fill (input.begin(), input.end(), 0.0f);
     std::fill (output.begin(), output.end(), 0.0f);
     for (auto& f : voiceHighPass)
-        f.z1 = f.z2 = 0.0f;
+        f.reset();
     detector.reset();
+    suppressor->reset();
     position = 0;
     floorHeard = false;
     floorDb = 0.0f;
+    smoothDb = -100.0f;
     gain = 1.0f;
 }
 
@@ -96,12 +86,20 @@ void DenoiseChannel::finishFrame (float strength, float threshold)
     const auto levelDb = (float) (10.0 * std::log10 (energy / frameSize + 1.0e-12));
 
     // The gate's floor is what the suppressor leaves of the noise: learnt in
-    // noise frames only, following them down at once and up slowly.
-    if (detector.isNoise())
+    // noise frames only, following them down at once and up slowly. It
+    // tracks the level smoothed over a few frames (what the suppressor leaves
+    // flickers by 15 dB from frame to frame); digital silence (a muted input)
+    // says nothing about the noise.
+    if (levelDb > silenceDb)
     {
-        const auto frameSeconds = (float) (frameSize / sampleRate);
-        floorDb = ! floorHeard || levelDb < floorDb ? levelDb : std::min (levelDb, floorDb + floorRiseDbPerSecond * frameSeconds);
-        floorHeard = true;
+        smoothDb = smoothDb <= silenceDb ? levelDb : smoothDb + 0.3f * (levelDb - smoothDb);
+        if (detector.isNoise())
+        {
+            const auto frameSeconds = (float) (frameSize / sampleRate);
+            floorDb = ! floorHeard || smoothDb < floorDb ? smoothDb
+                                                          : std::min (smoothDb, floorDb + floorRiseDbPerSecond * frameSeconds);
+            floorHeard = true;
+        }
     }
 
     threshold = std::clamp (threshold, 0.0f, 1.0f);

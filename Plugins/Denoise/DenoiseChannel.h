@@ -2,6 +2,7 @@
 // Copyright (C) 2026 the Zuvtone developers. GPL-3.0-or-later.
 #pragma once
 
+#include "HighPass.h"
 #include "NoiseSuppressor.h"
 #include "VoiceDetector.h"
 
@@ -41,28 +42,13 @@ public:
         threshold (0..1, read once per frame). */
     void process (float* samples, int n, float strength, float threshold);
 
-    /** The last frame's decision (for tests). */
-    const VoiceDetector& getVoiceDetector() const noexcept { return detector; }
-
 private:
-    struct Biquad
-    {
-        float b0 = 1, b1 = 0, b2 = 0, a1 = 0, a2 = 0, z1 = 0, z2 = 0;
-        float process (float x) noexcept
-        {
-            const auto y = b0 * x + z1;
-            z1 = b1 * x - a1 * y + z2;
-            z2 = b2 * x - a2 * y;
-            return y;
-        }
-    };
-
     void finishFrame (float strength, float threshold);
 
     std::unique_ptr<NoiseSuppressor> suppressor;
     const double sampleRate;
     const int frameSize;
-    std::array<Biquad, 2> voiceHighPass;
+    std::array<HighPass, 2> voiceHighPass;
     VoiceDetector detector;
     std::vector<float> input, output;
     int position = 0;
@@ -70,6 +56,7 @@ private:
     // Residual gate.
     bool floorHeard = false;
     float floorDb = 0.0f;
+    float smoothDb = -100.0f;
     float gain = 1.0f;
     float releasePerSample;
 };

@@ -17,6 +17,7 @@
 // hops (10 ms), reported to the host.
 
 #include "DenoiseChannel.h"
+#include "HighPass.h"
 #include "../Common/PluginParameters.h"
 
 #include <array>
@@ -26,40 +27,6 @@ namespace
 {
     constexpr juce::int32 stateTag = 0x5a444e31;   // "ZDN1"
     constexpr int maxChannels = 2;
-
-    /** A second-order high-pass (RBJ) with its state; coefficients are
-        recomputed only when the cutoff changes. */
-    struct HighPass
-    {
-        void setCutoff (double hz, double sampleRate)
-        {
-            const auto w = juce::MathConstants<double>::twoPi * hz / sampleRate;
-            const auto alpha = std::sin (w) / (2.0 * 0.7071);
-            const auto cosw = std::cos (w);
-            const auto a0 = 1.0 + alpha;
-            b0 = (float) ((1.0 + cosw) / 2.0 / a0);
-            b1 = (float) (-(1.0 + cosw) / a0);
-            b2 = b0;
-            a1 = (float) (-2.0 * cosw / a0);
-            a2 = (float) ((1.0 - alpha) / a0);
-        }
-
-        void process (float* s, int n) noexcept
-        {
-            for (int i = 0; i < n; ++i)
-            {
-                const auto x = s[i];
-                const auto y = b0 * x + z1;
-                z1 = b1 * x - a1 * y + z2;
-                z2 = b2 * x - a2 * y;
-                s[i] = y;
-            }
-        }
-
-        void reset() noexcept { z1 = z2 = 0.0f; }
-
-        float b0 = 1, b1 = 0, b2 = 0, a1 = 0, a2 = 0, z1 = 0, z2 = 0;
-    };
 }
 
 class DenoiseProcessor final : public juce::AudioProcessor

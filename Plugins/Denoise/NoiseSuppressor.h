@@ -28,6 +28,10 @@ public:
         next frame. */
     virtual void setDepth (float depth) = 0;
 
+    /** Forgets the signal and the noise heard so far (ours; a library keeps
+        what it learnt). */
+    virtual void reset() {}
+
     /** Suppresses the noise of one frame in place. isNoise says that the
         frame holds nothing but the background (VoiceDetector): a suppressor
         of ours learns the noise from those frames only; the libraries keep

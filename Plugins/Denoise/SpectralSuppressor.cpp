@@ -119,6 +119,13 @@ namespace
             floorGain = (float) std::pow (10.0, -std::clamp (depth, 0.0f, 1.0f) * maxAttenuationDb / 20.0);
         }
 
+        void reset() override
+        {
+            for (auto* v : { &analysis, &overlap, &noise, &previousClean })
+                std::fill (v->begin(), v->end(), 0.0f);
+            learntFrames = 0;
+        }
+
         void processFrame (float* frame, bool isNoise) override
         {
             std::copy (analysis.begin() + hop, analysis.end(), analysis.begin());

@@ -15,14 +15,14 @@ namespace
     constexpr float quietRangeDb = 6.0f;             // above the floor that still counts as a pause
     constexpr float silenceDb = -100.0f;
     constexpr double slotSeconds = 0.5;
+    constexpr double voiceMemorySeconds = 3.0;       // how long the long floor window outlives a voice
     constexpr double steadySeconds = 0.25;
     constexpr double steadyPitchRange = 0.004;       // relative: tighter than any voice holds a pitch
     constexpr float unheard = std::numeric_limits<float>::max();
 }
 
 VoiceDetector::VoiceDetector (double rate, int size)
-    : sampleRate (rate),
-      frameSize (size),
+    : frameSize (size),
       decimation (std::max (1, (int) std::lround (rate / analysisTargetRate))),
       analysisRate (rate / decimation),
       minLag ((int) std::floor (analysisRate / highestPitch)),
@@ -30,6 +30,7 @@ VoiceDetector::VoiceDetector (double rate, int size)
       history ((size_t) std::lround (historySeconds * analysisRate), 0.0f),
       ordered (history.size(), 0.0f),
       framesPerSlot (std::max (1, (int) std::lround (slotSeconds * rate / size))),
+      framesOfVoiceMemory ((int) std::lround (voiceMemorySeconds * rate / size)),
       recentPitches ((size_t) std::max (2, (int) std::lround (steadySeconds * rate / size)), 0.0)
 {
     reset();
@@ -46,9 +47,9 @@ void VoiceDetector::reset()
     slot = 0;
     framesInSlot = 0;
     smoothedDb = -200.0f;
+    framesSinceVoice = 0;
     std::fill (recentPitches.begin(), recentPitches.end(), 0.0);
     pitchPosition = 0;
-    pitch = 0.0;
     quiet = true;
     voice = false;
 }
@@ -80,12 +81,17 @@ void VoiceDetector::analyse (const float* frame)
     smoothedDb = smoothedDb < silenceDb ? levelDb : smoothedDb + 0.3f * (levelDb - smoothedDb);
     updateFloor (smoothedDb);
 
-    const auto floorDb = *std::min_element (slotMinimum.begin(), slotMinimum.end());
+    // The slots of the window in use, newest first.
+    const auto slotsInUse = framesSinceVoice >= framesOfVoiceMemory ? (int) std::lround (voiceMemorySeconds / slotSeconds)
+                                                                   : floorSlots;
+    auto floorDb = unheard;
+    for (int i = 0; i < slotsInUse; ++i)
+        floorDb = std::min (floorDb, slotMinimum[(size_t) ((slot - i + floorSlots) % floorSlots)]);
     quiet = smoothedDb < floorDb + quietRangeDb;
 
     double found = 0.0;
     const auto periodic = levelDb > silenceDb && periodicity (found) >= periodicThreshold;
-    pitch = periodic ? found : 0.0;
+    const auto pitch = periodic ? found : 0.0;
 
     recentPitches[(size_t) pitchPosition] = pitch;
     pitchPosition = (pitchPosition + 1) % (int) recentPitches.size();
@@ -101,6 +107,7 @@ void VoiceDetector::analyse (const float* frame)
     }
     const auto steady = allPeriodic && highest - lowest < steadyPitchRange * lowest;
     voice = periodic && ! steady;
+    framesSinceVoice = voice ? 0 : std::min (framesSinceVoice + 1, framesOfVoiceMemory);
 }
 
 void VoiceDetector::updateFloor (float levelDb)

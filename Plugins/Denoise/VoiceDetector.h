@@ -12,6 +12,8 @@
     - it is as quiet as the pauses: its level is within a few dB of the
       lowest level of the last 12 seconds (a held note of up to about ten
       seconds never becomes the floor, a pause before it stays in view);
+      after 3 seconds without any voice, of the last 3 seconds only (nobody
+      is singing: a fan switched on is learnt within about 3 s, not 12);
     - it is not a voice: a voice is periodic (a clear pitch between 60 and
       1000 Hz) and its pitch moves, as every sung or spoken pitch does. A
       pitch that stands dead still for a quarter of a second is a machine
@@ -35,14 +37,11 @@ public:
     bool isNoise() const noexcept       { return quiet && ! voice; }
     /** The last frame is a voice (periodic with a moving pitch). */
     bool isVoice() const noexcept       { return voice; }
-    /** The pitch found in the last frame, 0 when it was not periodic. */
-    double getPitch() const noexcept    { return pitch; }
 
 private:
     double periodicity (double& foundPitch) const;
     void updateFloor (float levelDb);
 
-    const double sampleRate;
     const int frameSize;
     const int decimation;
     const double analysisRate;
@@ -63,11 +62,12 @@ private:
     int slot = 0, framesInSlot = 0;
     const int framesPerSlot;
     float smoothedDb = -200.0f;
+    int framesSinceVoice = 0;
+    const int framesOfVoiceMemory;
 
     // The pitches of the last quarter second (0 = not periodic).
     std::vector<double> recentPitches;
     int pitchPosition = 0;
 
-    double pitch = 0.0;
     bool quiet = true, voice = false;
 };

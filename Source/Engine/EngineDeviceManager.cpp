@@ -99,8 +99,15 @@ void EngineDeviceManager::createDenoisers (juce::AudioPluginFormatManager* forma
     denoiserA = IsolatingPluginFormat::createInThisProcess (*formats, denoiserDescription, 48000.0, 512, error);
     denoiserB = IsolatingPluginFormat::createInThisProcess (*formats, denoiserDescription, 48000.0, 512, error);
 
-    if (denoiserA != nullptr) denoiserA->prepareToPlay (48000.0, 512);
-    if (denoiserB != nullptr) denoiserB->prepareToPlay (48000.0, 512);
+    // The mix hands each instance one channel of the microphone.
+    for (auto* instance : { denoiserA.get(), denoiserB.get() })
+    {
+        if (instance != nullptr)
+        {
+            OutsideProcessors::useMonoBuses (*instance);
+            instance->prepareToPlay (48000.0, 512);
+        }
+    }
 }
 
 void EngineDeviceManager::setDenoisers (std::unique_ptr<juce::AudioProcessor> left, std::unique_ptr<juce::AudioProcessor> right)
@@ -206,8 +213,8 @@ void EngineDeviceManager::deviceAboutToStart (juce::AudioIODevice* device)
 
     if (hasDenoisers())
     {
-        denoiserA->prepareToPlay (device->getCurrentSampleRate(), device->getCurrentBufferSizeSamples());
-        denoiserB->prepareToPlay (device->getCurrentSampleRate(), device->getCurrentBufferSizeSamples());
+        OutsideProcessors::prepareAgain (*denoiserA, device->getCurrentSampleRate(), device->getCurrentBufferSizeSamples());
+        OutsideProcessors::prepareAgain (*denoiserB, device->getCurrentSampleRate(), device->getCurrentBufferSizeSamples());
         denoiserBlockSize = device->getCurrentBufferSizeSamples();
         denoiserReady.store (true);
     }

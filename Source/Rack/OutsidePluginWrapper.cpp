@@ -1,4 +1,5 @@
 #include "Rack/OutsidePluginWrapper.h"
+#include "Rack/OutsideProcessors.h"
 
 OutsidePluginWrapper::OutsidePluginWrapper (const juce::PluginDescription& description, juce::AudioChannelSet set)
     : InternalPlugin (description, set)
@@ -18,12 +19,7 @@ void OutsidePluginWrapper::prepareToPlay (double sampleRate, int samplesPerBlock
         return;
 
     if (instance->getSampleRate() != sampleRate || instance->getBlockSize() != samplesPerBlock)
-    {
-        // A VST 2 plug-in that is switched on only takes note of a new rate;
-        // it sets itself up for it when it is switched off and on again.
-        instance->releaseResources();
-        instance->prepareToPlay (sampleRate, samplesPerBlock);
-    }
+        OutsideProcessors::prepareAgain (*instance, sampleRate, samplesPerBlock);
 }
 
 void OutsidePluginWrapper::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)

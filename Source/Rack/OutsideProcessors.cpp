@@ -104,6 +104,19 @@ namespace OutsideProcessors
         all.voiceChanger.reset();
     }
 
+    void useMonoBuses (juce::AudioProcessor& denoiser)
+    {
+        const auto mono = juce::AudioChannelSet::mono();
+        denoiser.setChannelLayoutOfBus (true, 0, mono);
+        denoiser.setChannelLayoutOfBus (false, 0, mono);
+    }
+
+    void prepareAgain (juce::AudioProcessor& instance, double sampleRate, int blockSize)
+    {
+        instance.releaseResources();
+        instance.prepareToPlay (sampleRate, blockSize);
+    }
+
     void setParameter (juce::AudioProcessor& processor, int index, float value)
     {
         const auto& parameters = processor.getParameters();
@@ -131,15 +144,12 @@ void loadOutsideProcessors (juce::AudioPluginFormatManager& formatManager)
     all.denoiserA = create (formatManager, denoiser);
     all.denoiserB = create (formatManager, denoiser);
 
-    // Each de-noise node is mono: the module then cleans one channel, not a
-    // silent second one as well.
-    const auto mono = juce::AudioChannelSet::mono();
+    // Each serves a mono de-noise node.
     for (auto* instance : { all.denoiserA.get(), all.denoiserB.get() })
     {
         if (instance != nullptr)
         {
-            instance->setChannelLayoutOfBus (true, 0, mono);
-            instance->setChannelLayoutOfBus (false, 0, mono);
+            OutsideProcessors::useMonoBuses (*instance);
             instance->prepareToPlay (loadSampleRate, loadBlockSize);
         }
     }

@@ -49,6 +49,17 @@ namespace OutsideProcessors
     juce::AudioPluginInstance* denoiserB();
     juce::AudioPluginInstance* voiceChanger();
 
+    /** Gives a de-noise instance one mono input and output bus: each one
+        cleans one channel, and a VST 2 module hosted with two would clean a
+        silent second channel as well. Before it is prepared. */
+    void useMonoBuses (juce::AudioProcessor& denoiser);
+
+    /** Prepares an outside instance for the rate and block size. A VST 2
+        plug-in that is switched on only takes note of a new rate and sets
+        itself up for it when it is switched off and on again, so it is
+        released first. */
+    void prepareAgain (juce::AudioProcessor& instance, double sampleRate, int blockSize);
+
     /** Deletes the instances (shut-down, tests). Message thread. */
     void releaseOutsideProcessors();
 

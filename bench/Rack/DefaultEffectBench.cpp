@@ -5,6 +5,7 @@
 // beside the same module hosted directly as one stereo instance in the same
 // run: the effect does the work of that one instance, split over two.
 
+#include "DenoiseModule.h"
 #include "Rack/EffectFileFormat.h"
 #include "Rack/FilterGraph.h"
 #include "Rack/OutsideProcessors.h"
@@ -55,31 +56,13 @@ namespace
         const auto seconds = std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count();
         state.counters["realtime_factor"] = (double) samples / rate / seconds;
     }
-
-    std::unique_ptr<juce::AudioPluginInstance> hostDirectly (const juce::File& file)
-    {
-        juce::AudioPluginFormatManager formats;
-        formats.addDefaultFormats();
-        juce::PluginDescription description;
-        description.pluginFormatName = "VST";
-        description.fileOrIdentifier = file.getFullPathName();
-        juce::String error;
-        auto plugin = formats.createPluginInstance (description, rate, blockSize, error);
-        if (plugin != nullptr)
-        {
-            plugin->getParameters()[6]->setValue (1.0f);
-            plugin->getParameters()[7]->setValue (1.0f);
-            plugin->prepareToPlay (rate, blockSize);
-        }
-        return plugin;
-    }
 }
 
 // Reference: the de-noise module hosted directly, one stereo instance.
 static void BM_DenoiseHostedDirectlyStereo (benchmark::State& state)
 {
     const auto signal = stereoSpeechOverFan();
-    auto plugin = hostDirectly (juce::File (ZUV_DENOISE_PLUGIN));
+    auto plugin = loadDenoiseModule (juce::File (ZUV_DENOISE_PLUGIN), rate, blockSize, false);
     if (plugin == nullptr || signal.getNumSamples() == 0)
         return state.SkipWithError ("plug-in or espeak-ng missing");
 

@@ -11,6 +11,7 @@
 // ZUV_DENOISE_REFERENCE names its file (an earlier version, to compare in the
 // same run).
 
+#include "DenoiseModule.h"
 #include "support/SpeechSignals.h"
 
 #include <benchmark/benchmark.h>
@@ -30,21 +31,9 @@ namespace
 
     juce::AudioBuffer<float> denoise (const juce::File& module, const juce::AudioBuffer<float>& input, int& latency)
     {
-        juce::AudioPluginFormatManager formats;
-        formats.addDefaultFormats();
-        juce::PluginDescription description;
-        description.pluginFormatName = "VST";
-        description.fileOrIdentifier = module.getFullPathName();
-        juce::String error;
-        auto plugin = formats.createPluginInstance (description, rate, blockSize, error);
+        auto plugin = loadDenoiseModule (module, rate, blockSize, true);
         if (plugin == nullptr)
             return {};
-
-        plugin->setChannelLayoutOfBus (true, 0, juce::AudioChannelSet::mono());
-        plugin->setChannelLayoutOfBus (false, 0, juce::AudioChannelSet::mono());
-        plugin->getParameters()[6]->setValue (1.0f);
-        plugin->getParameters()[7]->setValue (1.0f);
-        plugin->prepareToPlay (rate, blockSize);
         latency = plugin->getLatencySamples();
 
         // An older build may take only stereo: a silent second channel then.

@@ -472,6 +472,9 @@ TEST_F (EngineAudio, TheOwnDenoiserTakesASteadyToneOutOfTheMicAsTheSettingsSay)
     auto left = formats.createPluginInstance (description, rate, 512, error);
     auto right = formats.createPluginInstance (description, rate, 512, error);
     ASSERT_TRUE (left != nullptr && right != nullptr) << error;
+    // Made as the engine makes them, set up for 48 kHz before a device runs.
+    left->prepareToPlay (48000.0, 512);
+    right->prepareToPlay (48000.0, 512);
     engine.setDenoisers (std::move (left), std::move (right));
 
     // The settings' 0..25 reach parameters 7 (depth) and 6 (threshold) of both instances.
@@ -485,6 +488,9 @@ TEST_F (EngineAudio, TheOwnDenoiserTakesASteadyToneOutOfTheMicAsTheSettingsSay)
 
     ASSERT_EQ (openEngine(), "");
     ASSERT_TRUE (engine.isDenoiserReady());
+    // Set up again for the device's 44.1 kHz: two 5 ms hops at that rate.
+    EXPECT_EQ (engine.getDenoiser (0)->getLatencySamples(), 442);
+    EXPECT_EQ (engine.getDenoiser (1)->getLatencySamples(), 442);
     juce::Thread::sleep (2000);
     const auto unpurified = micAmplitude * 0.5 * 0.8;   // mic level 50 %, recording level 80 %
 

@@ -135,16 +135,16 @@ TEST (OwnDenoise, SpeechKeepsItsLevelAndThePausesDropOverEveryNoise)
     }
 }
 
-TEST (OwnDenoise, NoiseThatStartsLaterIsLearntOnceItHasStoodLongerThanANote)
+TEST (OwnDenoise, NoiseThatStartsLaterIsLearntWithinSecondsWhenNobodySings)
 {
     // A quiet room, then a fan switched on at 2 s and left running: louder
-    // than the pauses before, so for a while it could be a held sound; once
-    // it has stood longer than any note it is the new background.
-    const auto length = (int) (20.0 * rate);
+    // than the pauses before. With no voice anywhere it is the new background
+    // after about 3 s, not only after the 12 s that a held note is given.
+    const auto length = (int) (12.0 * rate);
     auto fan = SpeechSignals::atLevel (SpeechSignals::noise (SpeechSignals::Noise::fan, length, rate), -40.0);
     fan.clear (0, (int) (2.0 * rate));
     const auto input = SpeechSignals::mix (SpeechSignals::atLevel (SpeechSignals::noise (SpeechSignals::Noise::pink, length, rate), -65.0),
                                            fan);
     const auto output = denoise (input);
-    EXPECT_GE (reductionDb (input, output, 16.0, 19.9), 12.0);
+    EXPECT_GE (reductionDb (input, output, 6.0, 11.9), 12.0);
 }
