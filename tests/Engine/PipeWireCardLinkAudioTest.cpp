@@ -76,11 +76,7 @@ protected:
     {
         const auto frames = (int) x.size() / 2;
         const auto start = juce::jmax (0, frames - rate - rate / 4);
-        std::vector<double> windows;
-        for (int w = 0; w < 10; ++w)
-            windows.push_back (AudioSignals::amplitude (x, 0, tone, start + w * rate / 10, rate / 10));
-        std::nth_element (windows.begin(), windows.begin() + 5, windows.end());
-        return windows[5];
+        return AudioSignals::toneLevel (x, 0, tone, start, rate, rate / 10, rate);
     }
 
     TempProgramFolder home;

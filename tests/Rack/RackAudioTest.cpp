@@ -151,7 +151,8 @@ namespace
         const auto frames = (int) x.size() / 2;
         if (frames < cardRate)
             return -1.0;
-        return AudioSignals::amplitude (x, 0, 1000.0, frames - cardRate, cardRate, cardRate);
+        // Ten cycles of the tone a window: the card link may resample a little.
+        return AudioSignals::toneLevel (x, 0, 1000.0, frames - cardRate, cardRate, cardRate / 100, cardRate);
     }
 }
 

@@ -355,18 +355,11 @@ TEST_F (SwitcherAudioTest, AfterACrashTheSafetyNetRemovesTheCardAndBringsTheDefa
     EXPECT_TRUE (waitFor ([&] { return server.sinkOf ("zuv-follower") == speakers; })) << server.sinkOf ("zuv-follower");
 }
 
-/** The median amplitude of a tone over 100-ms windows of one channel: short
-    windows keep a tone the engine resamples by a fraction of a per cent on its
-    bin, and the median keeps a scheduling hiccup from deciding the figure. */
+/** The median amplitude of a tone over 100-ms windows of one channel: the
+    median keeps a scheduling hiccup from deciding the figure. */
 static double toneLevel (const std::vector<float>& recording, double frequency)
 {
-    std::vector<double> windows;
-    for (int start = 0; start + 4410 <= (int) recording.size() / 2; start += 4410)
-        windows.push_back (AudioSignals::amplitude (recording, 0, frequency, start, 4410));
-    if (windows.empty())
-        return 0;
-    std::nth_element (windows.begin(), windows.begin() + (long) windows.size() / 2, windows.end());
-    return windows[windows.size() / 2];
+    return AudioSignals::toneLevel (recording, 0, frequency, 0, (int) recording.size() / 2, 4410);
 }
 
 TEST_F (SwitcherAudioTest, TheHeadlessEngineBroadcastsAndPlaysTheMusicAtTheStoredLevels)

@@ -1,5 +1,6 @@
 #include "support/AudioSignals.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace AudioSignals
@@ -48,6 +49,18 @@ namespace AudioSignals
             im += x[index] * std::sin (phase);
         }
         return 2.0 * std::sqrt (re * re + im * im) / numFrames;
+    }
+
+    double toneLevel (const std::vector<float>& x, int channel, double frequency, int startFrame, int numFrames,
+                      int windowFrames, int sampleRate)
+    {
+        std::vector<double> windows;
+        for (int start = startFrame; start + windowFrames <= startFrame + numFrames; start += windowFrames)
+            windows.push_back (amplitude (x, channel, frequency, start, windowFrames, sampleRate));
+        if (windows.empty())
+            return 0;
+        std::nth_element (windows.begin(), windows.begin() + (long) windows.size() / 2, windows.end());
+        return windows[windows.size() / 2];
     }
 
     double peak (const std::vector<float>& x, int channel, int startFrame, int numFrames)

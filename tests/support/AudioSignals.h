@@ -24,6 +24,13 @@ namespace AudioSignals
     double amplitude (const std::vector<float>& interleaved, int channel, double frequency,
                       int startFrame, int numFrames, int sampleRate = 44100);
 
+    /** The median amplitude of a tone over short windows of one channel. A
+        link that resamples a little to hold its level moves a tone by up to
+        half a percent (5 Hz at 1 kHz), which a one-second bin all but misses;
+        a window of a few cycles sees its level whole. */
+    double toneLevel (const std::vector<float>& interleaved, int channel, double frequency,
+                      int startFrame, int numFrames, int windowFrames, int sampleRate = 44100);
+
     /** Largest magnitude in one channel over a range of frames. */
     double peak (const std::vector<float>& interleaved, int channel, int startFrame, int numFrames);
 }
