@@ -10,6 +10,7 @@
 #include "App/AppSettings.h"
 #include "App/ProgramFolder.h"
 #include "Platform/QuitSignals.h"
+#include "SystemDevices/EngineRescue.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <atomic>
@@ -272,6 +273,8 @@ namespace
         juce::ScopedJuceInitialiser_GUI juceRuntime;
         std::atomic<bool> quit { false };
         QuitSignals signals ([&quit] { quit.store (true); });
+        // A stop that waits on a stuck audio thread must not keep the system switched.
+        signals.setOverdue (2500, [] { EngineRescue::restoreSystemAndExit ("zuvtool: the engine did not stop in time; devices restored", 1); });
 
         createDataFolders();
         initVocalFilter (2);   // the streamer's vocal removal
@@ -303,6 +306,7 @@ namespace
             switcher.setAsioDriverName (chooseAsioDriver (asioEngine, options.asioDevice));
 
         manager.addAudioCallback (voice.get());
+        EngineRescue::watch (manager, {});
 
         const auto result = options.asio ? switcher.switchOnASIO (asioEngine) : switcher.switchOnWindows (windowsEngine);
         if (result != 0)

@@ -637,12 +637,14 @@ DeviceSwitcher::CrashRestore DeviceSwitcher::restoreAfterCrash()
 
     auto* pulse = impl->connection();
     report.cardRemoved = pulse != nullptr && impl->isCardLeftOver (*pulse);
-    if (report.cardRemoved)
-        hideVirtualEndpoints();
 
+    // The defaults first, so the streams on the card fall back to them when it goes.
     report.result = restoreFromFile (&report.missingDefaults);
     if (report.cardRemoved)
+    {
         restoreDefaultDevices();
+        hideVirtualEndpoints();
+    }
     return report;
 }
 
