@@ -2,6 +2,7 @@
 #include "SystemDevices/DeviceSwitcher.h"
 #include "Engine/EngineDeviceManager.h"
 
+#include <juce_gui_basics/juce_gui_basics.h>
 #include <iostream>
 #include <unistd.h>
 
@@ -37,5 +38,23 @@ namespace EngineRescue
             tellUser();
             restoreSystemAndExit (stuckText(), stuckExitCode);
         });
+    }
+
+    void showStuckNotice()
+    {
+        auto shown = std::make_shared<juce::WaitableEvent>();
+        auto closed = std::make_shared<juce::WaitableEvent>();
+        juce::MessageManager::callAsync ([shown, closed]
+        {
+            shown->signal();
+            juce::AlertWindow::showAsync (juce::MessageBoxOptions()
+                                              .withIconType (juce::MessageBoxIconType::WarningIcon)
+                                              .withTitle (juce::String::fromUTF8 ("提示"))
+                                              .withMessage (stuckText())
+                                              .withButton (juce::String::fromUTF8 ("确定")),
+                                          [closed] (int) { closed->signal(); });
+        });
+        if (shown->wait (1000))
+            closed->wait (120000);
     }
 }

@@ -23,4 +23,10 @@ namespace EngineRescue
     /** Arms the manager's watchdog: a stuck block restores the system, then
         tellUser runs (it may show something for a while), then the process ends. */
     void watch (EngineDeviceManager& manager, std::function<void()> tellUser = {});
+
+    /** For the program's tellUser: shows stuckText() in a "提示" box on the
+        message thread and waits until it is closed; gives up when the message
+        thread does not show it within a second (it may itself wait on the
+        stuck thread). Not on the message thread. */
+    void showStuckNotice();
 }
