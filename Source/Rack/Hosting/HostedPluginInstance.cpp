@@ -316,6 +316,13 @@ void HostedPluginInstance::processBlock (juce::AudioBuffer<float>& buffer, juce:
 //==============================================================================
 void HostedPluginInstance::timerCallback()
 {
+    // A host that dies while no audio runs (its editor crashed) fails the node too.
+    if (health.load() == Health::running && connection != nullptr && connection->hasDied())
+    {
+        crashed = true;
+        health.store (Health::failed);
+    }
+
     if (health.load() != Health::failed || failureSeen.exchange (true))
         return;
 
