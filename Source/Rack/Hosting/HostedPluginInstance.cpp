@@ -12,7 +12,7 @@ namespace
 {
     constexpr int loadTimeoutMs = 30000;
     constexpr int requestTimeoutMs = 5000;
-    constexpr std::int64_t spinNs = 20000;   // the host usually answers within this; a futex sleep costs more
+    constexpr std::int64_t spinNs = 3000;    // an idle host answers within this; longer spinning costs the CPU the host needs
 
     std::int64_t nowNs() noexcept
     {
