@@ -12,7 +12,7 @@ namespace EngineRescue
     {
         {
             DeviceSwitcher rescue;   // its own connection and lock
-            rescue.restoreAfterCrash();
+            rescue.restoreAfterCrash (true);
         }
         std::cerr << reason.toStdString() << std::endl;
         std::cout << std::flush;
@@ -33,7 +33,7 @@ namespace EngineRescue
 
             {
                 DeviceSwitcher rescue;
-                rescue.restoreAfterCrash();
+                rescue.restoreAfterCrash (true);
             }
             tellUser();
             restoreSystemAndExit (stuckText(), stuckExitCode);
