@@ -8,6 +8,7 @@
 #include "Rack/Hosting/IsolatingPluginFormat.h"
 #include "Rack/RackFormats.h"
 #include "App/AppSettings.h"
+#include "App/ProgramFolder.h"
 
 #include <cstdlib>
 
@@ -25,6 +26,7 @@ namespace BenchPlugins
             folder.getChildFile ("setting").createDirectory();
             ::setenv ("ZUV_HOME", folder.getFullPathName().toRawUTF8(), 1);
         }
+        getProgramFile ("setting").createDirectory();
         IsolatingPluginFormat::setHostProgram (juce::File (ZUV_TOOL));
         AppSettings::setPluginsInProcess (! isolated);
         jassert (AppSettings::getPluginsInProcess() == ! isolated);

@@ -282,7 +282,9 @@ void HostedPluginInstance::processBlock (juce::AudioBuffer<float>& buffer, juce:
     SharedFutex::wakeAll (shared->request);
 
     const auto start = nowNs();
-    const auto deadline = start + (std::int64_t) (nanosecondsPerSample.load (std::memory_order_relaxed) * n);
+    // Half the block's duration: the rest of the chain and the mix need the
+    // other half, or a late host makes the whole callback late.
+    const auto deadline = start + (std::int64_t) (0.5 * nanosecondsPerSample.load (std::memory_order_relaxed) * n);
     for (;;)
     {
         const auto done = shared->done.load (std::memory_order_acquire);
