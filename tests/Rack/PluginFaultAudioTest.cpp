@@ -17,6 +17,7 @@
 #include "SystemDevices/VirtualCard.h"
 #include "support/AudioSignals.h"
 #include "support/ProgramProcess.h"
+#include "CardMicRecording.h"
 
 #include <gtest/gtest.h>
 #include <csignal>
@@ -31,15 +32,8 @@ namespace
         keeps a scheduling hiccup from deciding the figure). */
     double recordedVoiceLevel (const TempProgramFolder& folder)
     {
-        const auto file = folder.file ("mic.raw");
-        file.deleteFile();
-        {
-            ProgramProcess parec ({ "/usr/bin/parec", "--raw", "-d", PulseNames::micSource, "--format=float32le",
-                                    "--rate=44100", "--channels=2", "--latency-msec=10", file.getFullPathName() },
-                                  juce::StringPairArray());
-            juce::Thread::sleep (2600);   // the length of the recording (parec takes a while to start)
-        }
-        const auto x = AudioSignals::readRaw (file);
+        // parec takes a while to start: 2.6 s give a whole last second.
+        const auto x = recordCardMic (folder, 2600);
         const auto frames = (int) x.size() / 2;
         if (frames < cardRate)
             return -1.0;
