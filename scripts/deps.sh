@@ -33,6 +33,8 @@ packages=(
     dragonfly-reverb-vst zam-plugins
     # LSP's VST 2 build lies in a subfolder of the system VST folder (/usr/lib/vst/lsp-plugins); LV2 editors
     lsp-plugins-vst lsp-plugins-lv2
+    # LV2 plug-ins with OpenGL editors (x42-eq, x42-comp), for the host processes' tests
+    x42-plugins
     # PipeWire's Pulse server for the audio tests (beside PulseAudio), its fake microphone,
     # pw-record and pw-link for the latency benchmark
     pipewire pipewire-pulse wireplumber sox pipewire-bin

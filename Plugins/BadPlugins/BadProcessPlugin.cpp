@@ -9,6 +9,8 @@
 #include "pluginterfaces/vst2.x/aeffectx.h"
 
 #include <csignal>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 namespace
@@ -24,7 +26,13 @@ namespace
        #endif
        #ifdef ZUV_BAD_LOOP_AFTER_BLOCKS
         if (blocks > ZUV_BAD_LOOP_AFTER_BLOCKS)
+        {
+            // Tests wait for this file to know the loop has begun.
+            if (const char* marker = std::getenv ("ZUV_BAD_PLUGIN_MARKER"))
+                if (FILE* f = std::fopen (marker, "w"))
+                    std::fclose (f);
             for (volatile int spin = 0;; spin = spin + 1) {}
+        }
        #endif
     }
 

@@ -15,6 +15,7 @@
 #include "Platform/InstanceSocket.h"
 #include "Platform/QuitSignals.h"
 #include "Platform/StatusNotifierItem.h"
+#include "SystemDevices/EngineRescue.h"
 #include "Platform/TrayHost.h"
 #include "Web/BrowserHost.h"
 #include "Web/UI/BrowserWindow.h"
@@ -103,6 +104,8 @@ void AssistantApplication::initialise (const juce::String&)
     }
 
     quitSignals = std::make_unique<QuitSignals> ([this] { systemRequestedQuit(); });
+    // A quit that waits on a stuck audio thread must not keep the system switched.
+    quitSignals->setOverdue (2500, [] { EngineRescue::restoreSystemAndExit ("Zuvtone: the program did not end in time; devices restored", 1); });
     computeDisplayScale();
     createDataFolders();
     ArtWork::installMissing (getProgramFile ("images"));

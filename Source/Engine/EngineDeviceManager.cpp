@@ -33,7 +33,9 @@ public:
     void audioDeviceIOCallbackWithContext (const float* const* inputs, int numInputs, float* const* outputs,
                                            int numOutputs, int numSamples, const juce::AudioIODeviceCallbackContext&) override
     {
+        owner.watchdog.blockBegins();
         owner.audioDeviceIOCallback (inputs, numInputs, outputs, numOutputs, numSamples);
+        owner.watchdog.blockEnds();
     }
 
     void audioDeviceAboutToStart (juce::AudioIODevice* device) override { owner.deviceAboutToStart (device); }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Engine/EngineWatchdog.h"
 #include "Engine/VAD.h"
 #include "Engine/VoiceCallbackList.h"
 
@@ -109,6 +110,9 @@ public:
 
     VAD& getStreamer() noexcept { return streamer; }
 
+    /** Watches the audio thread for a block that never ends (EngineWatchdog.h). */
+    EngineWatchdog& getWatchdog() noexcept { return watchdog; }
+
     /** The real-time mix of one block (audio thread). Public for the device
         callback and for tests, which feed it blocks directly. */
     void audioDeviceIOCallback (const float* const* inputs, int numInputs,
@@ -180,6 +184,7 @@ private:
     // Registered voice callbacks: changed on the message thread, read by the
     // audio thread without a lock.
     VoiceCallbackList voiceCallbacks;
+    EngineWatchdog watchdog;
     std::unique_ptr<MixCallback> mixCallback;
 
     JUCE_DECLARE_NON_COPYABLE (EngineDeviceManager)

@@ -4,6 +4,7 @@ target_sources(zuv_core PRIVATE
     Engine/ByteQueue.cpp
     Engine/VocalFilter.cpp
     Engine/VAD.cpp
+    Engine/EngineWatchdog.cpp
     Engine/BacklogControl.cpp
     Engine/PlaybackCushion.cpp
     Engine/PlaybackGovernor.cpp

@@ -3,7 +3,9 @@
 #include <juce_events/juce_events.h>
 
 #include <csignal>
+#include <cerrno>
 #include <fcntl.h>
+#include <poll.h>
 #include <unistd.h>
 
 namespace
@@ -45,14 +47,38 @@ QuitSignals::~QuitSignals()
     stopThread (2000);
 }
 
+void QuitSignals::setOverdue (int milliseconds, std::function<void()> callback)
+{
+    overdueMs = milliseconds;
+    onOverdue = std::move (callback);
+}
+
 void QuitSignals::run()
 {
     char byte = 0;
-    while (! threadShouldExit() && ::read (signalPipe[0], &byte, 1) == 1)
+    juce::int64 overdueAt = 0;   // 0: no quit asked yet
+    while (! threadShouldExit())
     {
-        if (byte == 0)
+        pollfd reader { signalPipe[0], POLLIN, 0 };
+        const auto now = juce::Time::currentTimeMillis();
+        const int timeout = overdueAt == 0 ? -1 : (int) juce::jmax ((juce::int64) 0, overdueAt - now);
+        const int ready = ::poll (&reader, 1, timeout);
+
+        if (ready == 0 || (ready > 0 && ::read (signalPipe[0], &byte, 1) == 1 && byte != 0 && overdueAt != 0))
+        {
+            if (threadShouldExit())
+                return;
+            if (onOverdue)
+                onOverdue();
+            return;
+        }
+        if (ready < 0 && errno != EINTR)
+            return;
+        if (ready <= 0 || byte == 0)
             continue;
 
+        if (onOverdue && overdueMs > 0)
+            overdueAt = juce::Time::currentTimeMillis() + overdueMs;
         juce::MessageManager::callAsync ([cb = onQuit] { if (cb) cb(); });
     }
 }

@@ -13,8 +13,15 @@ public:
     explicit QuitSignals (std::function<void()> onQuit);
     ~QuitSignals() override;
 
+    /** When the process still runs this long after the first signal (its
+        quit waits on something that never comes), onOverdue runs on the
+        signal thread; it must put the system back and end the process. A
+        second signal makes it run at once. Set before a signal can arrive. */
+    void setOverdue (int milliseconds, std::function<void()> onOverdue);
+
 private:
     void run() override;
 
-    std::function<void()> onQuit;
+    std::function<void()> onQuit, onOverdue;
+    int overdueMs = 0;
 };

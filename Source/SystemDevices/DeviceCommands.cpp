@@ -10,6 +10,8 @@
 #include "App/AppSettings.h"
 #include "App/ProgramFolder.h"
 #include "Platform/QuitSignals.h"
+#include <unistd.h>
+#include "SystemDevices/EngineRescue.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <atomic>
@@ -272,6 +274,15 @@ namespace
         juce::ScopedJuceInitialiser_GUI juceRuntime;
         std::atomic<bool> quit { false };
         QuitSignals signals ([&quit] { quit.store (true); });
+        // A stop that waits on a stuck audio thread must not keep the system
+        // switched; once switched off, only the teardown is left to cut short.
+        std::atomic<int> exitCode { -1 };
+        signals.setOverdue (2500, [&exitCode]
+        {
+            if (const int code = exitCode.load(); code >= 0)
+                ::_exit (code);
+            EngineRescue::restoreSystemAndExit ("zuvtool: the engine did not stop in time; devices restored", 1);
+        });
 
         createDataFolders();
         initVocalFilter (2);   // the streamer's vocal removal
@@ -303,6 +314,7 @@ namespace
             switcher.setAsioDriverName (chooseAsioDriver (asioEngine, options.asioDevice));
 
         manager.addAudioCallback (voice.get());
+        EngineRescue::watch (manager, {});
 
         const auto result = options.asio ? switcher.switchOnASIO (asioEngine) : switcher.switchOnWindows (windowsEngine);
         if (result != 0)
@@ -335,7 +347,8 @@ namespace
         switcher.switchOff (manager);
         manager.removeAudioCallback (voice.get());
         ToolCommands::out ("engine stopped");
-        return deviceError.isEmpty() ? 0 : 1;
+        exitCode = deviceError.isEmpty() ? 0 : 1;
+        return exitCode;
     }
 
     const bool registered = ToolCommands::add ({ "devices", "",

@@ -628,7 +628,7 @@ void DeviceSwitcher::runStartupSafetyNet()
         restoreDefaultDevices();
 }
 
-DeviceSwitcher::CrashRestore DeviceSwitcher::restoreAfterCrash()
+DeviceSwitcher::CrashRestore DeviceSwitcher::restoreAfterCrash (bool onlyWithACardLeft)
 {
     const juce::ScopedLock sl (impl->lock);
     CrashRestore report;
@@ -637,12 +637,16 @@ DeviceSwitcher::CrashRestore DeviceSwitcher::restoreAfterCrash()
 
     auto* pulse = impl->connection();
     report.cardRemoved = pulse != nullptr && impl->isCardLeftOver (*pulse);
-    if (report.cardRemoved)
-        hideVirtualEndpoints();
+    if (onlyWithACardLeft && ! report.cardRemoved)
+        return report;
 
+    // The defaults first, so the streams on the card fall back to them when it goes.
     report.result = restoreFromFile (&report.missingDefaults);
     if (report.cardRemoved)
+    {
         restoreDefaultDevices();
+        hideVirtualEndpoints();
+    }
     return report;
 }
 

@@ -100,8 +100,9 @@ public:
     /** The restore after a crash, for "zuvtool restore": removes a card left
         behind, applies the snapshot, and then the defaults the last switch-on
         saved, as the start-up safety net does; never while this switcher's
-        engine runs. */
-    CrashRestore restoreAfterCrash();
+        engine runs. onlyWithACardLeft: do nothing when no card was left
+        (the engine had switched off in order). */
+    CrashRestore restoreAfterCrash (bool onlyWithACardLeft = false);
 
     /** The emergency restore: restoreFromFile() and the text to show for its result. */
     static juce::String restoreResultText (int result);

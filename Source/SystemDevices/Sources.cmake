@@ -9,5 +9,6 @@ target_sources(zuv_core PRIVATE
     SystemDevices/HardwareListing.cpp
     SystemDevices/VirtualDriverConfig.cpp
     SystemDevices/RestoreDevicesFile.cpp
-    SystemDevices/DeviceSwitcher.cpp)
+    SystemDevices/DeviceSwitcher.cpp
+    SystemDevices/EngineRescue.cpp)
 target_sources(zuv_tool_commands PRIVATE SystemDevices/DeviceCommands.cpp)

@@ -26,6 +26,7 @@
 #include "Platform/PulseNames.h"
 #include "Platform/PulseStream.h"
 #include "BenchCard.h"
+#include "BenchPluginChain.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
@@ -435,12 +436,14 @@ namespace
             body (setup);
     }
 
-    void withEngine (benchmark::State& state, const juce::String& sink, const juce::String& source, bool pulseLink)
+    void withEngine (benchmark::State& state, const juce::String& sink, const juce::String& source, bool pulseLink,
+                     juce::AudioIODeviceCallback* voice = nullptr)
     {
         withSetup (state, [&] (Setup&)
         {
             MyAudioManager engine (pulseLink ? std::make_unique<PulseCardLink>() : nullptr);
-            PassThrough graph;
+            PassThrough passThrough;
+            auto& graph = voice != nullptr ? *voice : passThrough;
             engine.addAudioCallback (&graph);
             engine.setSampleRate (rate);
             for (auto level : { &EngineDeviceManager::setMusicVolume, &EngineDeviceManager::setMicVolume,
@@ -529,6 +532,25 @@ static void BM_Latency_LinkMic (benchmark::State& state)
     withEngine (state, micFeed, PulseNames::micSource, false);
 }
 
+// The microphone through five of Debian's plug-ins, each in a host process of
+// its own or all in process: the same latency (the host processes each block
+// within it).
+static void latencyThroughFivePlugins (benchmark::State& state, bool isolated)
+{
+    juce::String error;
+    BenchPlugins::Chain chain (BenchPlugins::neutralChain, isolated, rate, 441, error);
+    if (! chain.isReady())
+    {
+        state.SkipWithError (error.toRawUTF8());
+        return;
+    }
+    withEngine (state, micFeed, PulseNames::micSource, false, &chain);
+    state.counters["hosts"] = (double) chain.hostProcesses().size();
+}
+
+static void BM_Latency_LinkMic_FivePluginsInProcess (benchmark::State& state) { latencyThroughFivePlugins (state, false); }
+static void BM_Latency_LinkMic_FivePluginsIsolated (benchmark::State& state)  { latencyThroughFivePlugins (state, true); }
+
 static void BM_Latency_LinkMusic_PulseLink (benchmark::State& state)
 {
     withEngine (state, PulseNames::musicSink, PulseNames::micSource, true);
@@ -552,6 +574,8 @@ static void BM_Latency_LoopbackMic (benchmark::State& state)
 BENCHMARK (BM_Latency_Direct)->Iterations (1)->Unit (benchmark::kMillisecond);
 BENCHMARK (BM_Latency_LinkMusic)->Iterations (1)->Unit (benchmark::kMillisecond);
 BENCHMARK (BM_Latency_LinkMic)->Iterations (1)->Unit (benchmark::kMillisecond);
+BENCHMARK (BM_Latency_LinkMic_FivePluginsInProcess)->Iterations (1)->Unit (benchmark::kMillisecond);
+BENCHMARK (BM_Latency_LinkMic_FivePluginsIsolated)->Iterations (1)->Unit (benchmark::kMillisecond);
 BENCHMARK (BM_Latency_LinkMusic_PulseLink)->Iterations (1)->Unit (benchmark::kMillisecond);
 BENCHMARK (BM_Latency_LinkMic_PulseLink)->Iterations (1)->Unit (benchmark::kMillisecond);
 BENCHMARK (BM_Latency_LoopbackMusic)->Iterations (1)->Unit (benchmark::kMillisecond);

@@ -12,7 +12,9 @@
 #include "Rack/PurifyFilter1.h"
 #include "Rack/RackFormats.h"
 #include "Rack/ReverbFilter.h"
+#include "App/AppSettings.h"
 #include "App/ProgramFolder.h"
+#include "Rack/Hosting/IsolatingPluginFormat.h"
 
 #include <benchmark/benchmark.h>
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -61,6 +63,7 @@ namespace
             folder.createDirectory();
             ::setenv ("ZUV_HOME", folder.getFullPathName().toRawUTF8(), 1);
             createDataFolders();
+            AppSettings::setPluginsInProcess (true);   // the runs that ask for host processes say so
             addRackFormats (formats);
             loadOutsideProcessors (formats);
 
@@ -118,6 +121,16 @@ namespace
 
     void BM_LoadFiveNodeEffect (benchmark::State& state)              { loadFile (state, setup->builtIn); }
     void BM_LoadFiveNodeEffectWithVst (benchmark::State& state)       { loadFile (state, setup->withVst); }
+
+    // The same with the plug-in in a host process of its own: what the
+    // message thread spends on the switch (the effect loads on it).
+    void BM_LoadFiveNodeEffectWithVst_Isolated (benchmark::State& state)
+    {
+        IsolatingPluginFormat::setHostProgram (juce::File (ZUV_TOOL));
+        AppSettings::setPluginsInProcess (false);
+        loadFile (state, setup->withVst);
+        AppSettings::setPluginsInProcess (true);
+    }
 
     // Reference: reading, deciphering and parsing only.
     void BM_DecipherAndParseOnly (benchmark::State& state)
@@ -253,6 +266,7 @@ BENCHMARK (BM_DecipherAndParseOnly)->Unit (benchmark::kMicrosecond);
 BENCHMARK (BM_RebuildOnly)->Unit (benchmark::kMicrosecond);
 BENCHMARK (BM_LoadFiveNodeEffect)->Unit (benchmark::kMicrosecond);
 BENCHMARK (BM_LoadFiveNodeEffectWithVst)->Unit (benchmark::kMicrosecond);
+BENCHMARK (BM_LoadFiveNodeEffectWithVst_Isolated)->Unit (benchmark::kMillisecond)->Iterations (10);
 
 int main (int argc, char** argv)
 {

@@ -111,7 +111,7 @@ TEST_F (NavigationFixture, ResizingKeepsTheStripAndTheSettingsContentFollowsTheV
     auto& settings = main->getRightPanel().getSettingPanel();
     EXPECT_EQ (settings.getContent().getWidth(), settings.getViewport().getWidth() - 10);
     EXPECT_EQ (settings.getContent().getHeight(), settings.getContent().getDesktopGroup().getBottom() + 10);
-    EXPECT_EQ (settings.getContent().getVSTSettingPanel().getBounds(), juce::Rectangle<int> (0, 100, 1030, 900));
+    EXPECT_EQ (settings.getContent().getVSTSettingPanel().getBounds(), juce::Rectangle<int> (0, 100, 1030, 990));   // with its plug-in group
 }
 
 TEST_F (NavigationFixture, NoticeBubbleShowsEvenWhenTheDownloadsPageIsHidden)
@@ -252,7 +252,7 @@ TEST_F (NavigationFixture, SettingsPageKeepsEveryControlInsideItsFrameAtTheWindo
                 for (auto* c : panel->getChildren())
                     collect (c);
         }
-        ASSERT_EQ (frames.size(), 9);
+        ASSERT_EQ (frames.size(), 10);   // with the engine panel's plug-in group
         std::sort (frames.begin(), frames.end(), [] (auto& a, auto& b) { return a.getY() < b.getY(); });
         for (int i = 1; i < frames.size(); ++i)
         {

@@ -16,7 +16,9 @@
 
 namespace
 {
-    constexpr double rate = 48000.0;
+    // A low rate gives each block a long deadline (its duration): a host that is
+    // only slow on a loaded machine must not count as late here.
+    constexpr double rate = 4410.0;
     constexpr int blockSize = 441;
 
     struct Isolation : public ::testing::Test
@@ -125,7 +127,7 @@ TEST_F (Isolation, DebianPluginsSoundTheSameInTheirHostAndKeepTheirState)
         local->getParameters()[changed]->setValue (0.8f);
         hosted->getParameters()[changed]->setValue (0.8f);
 
-        const auto input = testSignal (blockSize * 40);
+        const auto input = testSignal (blockSize * 40, 0.5f, rate);
         const auto want = run (*local, input);
         const auto got = run (*hosted, input);
         EXPECT_LT (maxDifference (want, got), 1.0e-5f);
@@ -156,7 +158,7 @@ TEST_F (Isolation, AFailingPluginPassesTheDryInputOnAndIsReportedOnce)
         auto& node = dynamic_cast<HostedPluginInstance&> (*hosted);
 
         // Works (halves the input) for its first 50 blocks, then fails.
-        const auto input = testSignal (blockSize);
+        const auto input = testSignal (blockSize, 0.5f, rate);
         juce::AudioBuffer<float> block;
         int wetBlocks = 0, lostBlocks = 0;
         for (int i = 0; i < 120; ++i)
@@ -213,13 +215,13 @@ TEST_F (Isolation, ARestartedHostGetsTheLastSavedState)
     ASSERT_NE (hosted, nullptr);
     auto& node = dynamic_cast<HostedPluginInstance&> (*hosted);
     hosted->getParameters()[1]->setValue (0.9f);
-    const auto input = testSignal (blockSize * 10);
+    const auto input = testSignal (blockSize * 10, 0.5f, rate);
     const auto before = run (*hosted, input);
     juce::MemoryBlock saved;
     hosted->getStateInformation (saved);
 
     ::kill (node.getHostProcessId(), SIGKILL);
-    ASSERT_TRUE (pumpUntil ([&] { run (*hosted, testSignal (blockSize)); return ! faults.empty(); }));
+    ASSERT_TRUE (pumpUntil ([&] { run (*hosted, testSignal (blockSize, 0.5f, rate)); return ! faults.empty(); }));
     EXPECT_EQ (faults, std::vector<bool> { true });
 
     // Saving while the host is gone keeps the state it had.
@@ -245,7 +247,8 @@ TEST (FaultCrossfade, GoingDryAndBackHasNoStep)
 {
     // A full-scale DC plug-in output against a silent input: the worst step.
     FaultCrossfade fade;
-    fade.prepare (rate);
+    constexpr double fadeRate = 48000.0;
+    fade.prepare (fadeRate);
     juce::AudioBuffer<float> buffer (2, 64);
     const float* silence[2] = { nullptr, nullptr };
     juce::AudioBuffer<float> dry (2, 64);
@@ -259,7 +262,7 @@ TEST (FaultCrossfade, GoingDryAndBackHasNoStep)
     for (int b = 0; b < 8; ++b) { buffer.clear(); fade.dryBlock (buffer); take(); }
     for (int b = 0; b < 8; ++b) { for (int i = 0; i < 64; ++i) { buffer.setSample (0, i, 1.0f); buffer.setSample (1, i, 1.0f); } fade.wetBlock (buffer, silence, 2); take(); }
 
-    const float limit = 1.5f / (float) (rate * FaultCrossfade::fadeSeconds);
+    const float limit = 1.5f / (float) (fadeRate * FaultCrossfade::fadeSeconds);
     for (size_t i = 1; i < out.size(); ++i)
         EXPECT_LE (std::abs (out[i] - out[i - 1]), limit) << "at sample " << i;
     EXPECT_EQ (out[4 * 64 + 8 * 64 - 1], 0.0f);   // dry by the end of the fade

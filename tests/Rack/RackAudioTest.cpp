@@ -131,6 +131,7 @@ TEST (RackAudio, EffectsLoadWhileTheDeviceRenders)
 #include "Rack/UI/DiyEffectPanel.h"
 #include "support/AudioSignals.h"
 #include "support/ProgramProcess.h"
+#include "CardMicRecording.h"
 
 namespace
 {
@@ -139,15 +140,7 @@ namespace
     /** Records seconds of the virtual microphone and returns the 1 kHz voice's level over the last second. */
     double recordedVoiceLevel (const TempProgramFolder& folder)
     {
-        const auto file = folder.file ("mic.raw");
-        file.deleteFile();
-        {
-            ProgramProcess parec ({ "/usr/bin/parec", "--raw", "-d", PulseNames::micSource, "--format=float32le",
-                                    "--rate=44100", "--channels=2", "--latency-msec=10", file.getFullPathName() },
-                                  juce::StringPairArray());
-            juce::Thread::sleep (1600);
-        }
-        const auto x = AudioSignals::readRaw (file);
+        const auto x = recordCardMic (folder, 1600);
         const auto frames = (int) x.size() / 2;
         if (frames < cardRate)
             return -1.0;

@@ -2,12 +2,13 @@
 #include "App/ProgramFolder.h"
 
 #include <cstdlib>
+#include <unistd.h>
 
 TempProgramFolder::TempProgramFolder()
 {
     previousHome = juce::SystemStats::getEnvironmentVariable ("ZUV_HOME", {});
     root = juce::File::getSpecialLocation (juce::File::tempDirectory)
-               .getNonexistentChildFile ("zuv-test-", "", false);
+               .getNonexistentChildFile ("zuv-test-" + juce::String (::getpid()) + "-", "", false);   // test processes run side by side
     root.createDirectory();
     ::setenv ("ZUV_HOME", root.getFullPathName().toRawUTF8(), 1);
     createDataFolders();

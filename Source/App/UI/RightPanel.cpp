@@ -1,4 +1,5 @@
 #include "App/UI/RightPanel.h"
+#include "SystemDevices/EngineRescue.h"
 #include "App/MessageCodes.h"
 #include "App/MyMessage.h"
 
@@ -9,6 +10,10 @@ RightPanel::RightPanel (juce::MessageListener* mainComponent)
         addChildComponent (page);
 
     vstHostPanel.setVisible (true);
+
+    // A block that never ends puts the system back, says so, and ends the program.
+    EngineRescue::watch (audioManager, EngineRescue::showStuckNotice);
+    EngineRescue::watch (asioManager, EngineRescue::showStuckNotice);
 }
 
 RightPanel::~RightPanel() = default;

@@ -66,7 +66,7 @@ SettingContent::SettingContent (juce::MessageListener* owner, MyAudioManager* au
 void SettingContent::resized()
 {
     soundSettingPanel.setBounds (0, 0, getWidth(), 100);
-    vstSettingPanel.setBounds (0, soundSettingPanel.getBottom(), getWidth(), 900);
+    vstSettingPanel.setBounds (0, soundSettingPanel.getBottom(), getWidth(), 990);
 
     using namespace SettingLayout;
     // In the engine panel's unused lower part, 10 pixels below its last frame.

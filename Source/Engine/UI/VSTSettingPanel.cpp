@@ -41,7 +41,8 @@ VSTSettingPanel::VSTSettingPanel (juce::MessageListener* owner, MyAudioManager* 
     copyGroup.setText (utf8 ("麦克风输入复制(用于艾肯等声卡单声道情况):"));
     clearGroup.setText (utf8 ("人声净化设置"));
     statusGroup.setText (utf8 ("引擎运行状态"));
-    for (auto* group : { &bufferGroup, &restoreGroup, &boostGroup, &copyGroup, &clearGroup, &statusGroup })
+    pluginGroup.setText (utf8 ("插件运行方式"));
+    for (auto* group : { &bufferGroup, &restoreGroup, &boostGroup, &copyGroup, &clearGroup, &statusGroup, &pluginGroup })
         addAndMakeVisible (group);
 
     setupLabel (bufferLabel, "缓冲区大小:");
@@ -127,6 +128,14 @@ VSTSettingPanel::VSTSettingPanel (juce::MessageListener* owner, MyAudioManager* 
         addAndMakeVisible (statusValues[i]);
     }
 
+    // Third-party plug-ins run in host processes of their own unless the user asks otherwise.
+    inProcessButton.setButtonText (utf8 ("在程序进程内运行第三方插件"));
+    inProcessButton.setToggleState (AppSettings::getPluginsInProcess(), juce::dontSendNotification);
+    inProcessButton.addListener (this);
+    addAndMakeVisible (inProcessButton);
+    setupLabel (inProcessNote, "省一点CPU,但插件崩溃或卡住会带走整个程序;对之后加载的效果生效.");
+    inProcessNote.setColour (juce::Label::textColourId, juce::Colour (0xff808080));
+
     // 9. The start-up safety net: nothing stays switched after a crash.
     switcher.runStartupSafetyNet();
 }
@@ -204,6 +213,10 @@ void VSTSettingPanel::resized()
         statusNames[i].setBounds (20, y, 100, 20);
         statusValues[i].setBounds (120, y, spanTo (getWidth(), 120), 20);
     }
+
+    pluginGroup.setBounds (frameX, statusGroup.getBottom() + gap, w, 80);
+    inProcessButton.setBounds (20, pluginGroup.getY() + 25, spanTo (getWidth(), 20), 20);
+    inProcessNote.setBounds (20, pluginGroup.getY() + 48, spanTo (getWidth(), 20), 20);
 }
 
 void VSTSettingPanel::buttonClicked (juce::Button* button)
@@ -224,6 +237,10 @@ void VSTSettingPanel::buttonClicked (juce::Button* button)
         }
         AppSettings::setMicChannelCopy (mode);
         post (ownerListener, msgMicChannelCopy, mode);
+    }
+    else if (button == &inProcessButton)
+    {
+        AppSettings::setPluginsInProcess (inProcessButton.getToggleState());
     }
     else if (button == &clearButton)
     {

@@ -45,13 +45,14 @@ public:
     juce::ComboBox& getSampleRateBox() noexcept   { return sampleRateBox; }
     juce::TextButton& getRestoreButton() noexcept { return restoreButton; }
     /** The bottom of the last group frame (the panel is taller than its frames). */
-    int getFramesBottom() const noexcept { return statusGroup.getBottom(); }
+    int getFramesBottom() const noexcept { return pluginGroup.getBottom(); }
     juce::Slider& getBoostSlider() noexcept       { return boostSlider; }
     juce::Slider& getDepthSlider() noexcept       { return depthSlider; }
     juce::Slider& getThresholdSlider() noexcept   { return thresholdSlider; }
     juce::ToggleButton& getCopyLeftButton() noexcept  { return copyLeftToRight; }
     juce::ToggleButton& getCopyRightButton() noexcept { return copyRightToLeft; }
     juce::ToggleButton& getClearButton() noexcept { return clearButton; }
+    juce::ToggleButton& getInProcessButton() noexcept { return inProcessButton; }
 
     /** The sample rates offered, by combo id (1-based). */
     static int sampleRateForId (int id);
@@ -68,7 +69,7 @@ private:
     MyASIOManager* asioManager;
     DeviceSwitcher& switcher;
 
-    juce::GroupComponent bufferGroup, restoreGroup, boostGroup, copyGroup, clearGroup, statusGroup;
+    juce::GroupComponent bufferGroup, restoreGroup, boostGroup, copyGroup, clearGroup, statusGroup, pluginGroup;
 
     juce::Label bufferLabel, bufferNote, sampleRateLabel;
     juce::ComboBox bufferBox, sampleRateBox;
@@ -86,5 +87,8 @@ private:
     juce::Slider depthSlider, thresholdSlider;
 
     std::array<juce::Label, 5> statusNames, statusValues;
+
+    juce::ToggleButton inProcessButton;   // third-party plug-ins in this process instead of host processes
+    juce::Label inProcessNote;
     SliderDragTracker dragTracker;
 };

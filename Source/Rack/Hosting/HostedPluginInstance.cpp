@@ -12,7 +12,7 @@ namespace
 {
     constexpr int loadTimeoutMs = 30000;
     constexpr int requestTimeoutMs = 5000;
-    constexpr std::int64_t spinNs = 20000;   // the host usually answers within this; a futex sleep costs more
+    constexpr std::int64_t spinNs = 3000;    // an idle host answers within this; longer spinning costs the CPU the host needs
 
     std::int64_t nowNs() noexcept
     {
@@ -282,7 +282,9 @@ void HostedPluginInstance::processBlock (juce::AudioBuffer<float>& buffer, juce:
     SharedFutex::wakeAll (shared->request);
 
     const auto start = nowNs();
-    const auto deadline = start + (std::int64_t) (nanosecondsPerSample.load (std::memory_order_relaxed) * n);
+    // Half the block's duration: the rest of the chain and the mix need the
+    // other half, or a late host makes the whole callback late.
+    const auto deadline = start + (std::int64_t) (0.5 * nanosecondsPerSample.load (std::memory_order_relaxed) * n);
     for (;;)
     {
         const auto done = shared->done.load (std::memory_order_acquire);
@@ -316,6 +318,13 @@ void HostedPluginInstance::processBlock (juce::AudioBuffer<float>& buffer, juce:
 //==============================================================================
 void HostedPluginInstance::timerCallback()
 {
+    // A host that dies while no audio runs (its editor crashed) fails the node too.
+    if (health.load() == Health::running && connection != nullptr && connection->hasDied())
+    {
+        crashed = true;
+        health.store (Health::failed);
+    }
+
     if (health.load() != Health::failed || failureSeen.exchange (true))
         return;
 

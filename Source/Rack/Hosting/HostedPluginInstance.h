@@ -11,7 +11,8 @@
     name, description, buses, parameters, state and latency.
 
     processBlock() hands each block to the host through the shared block and
-    waits for it within the block's duration (same block, no added latency).
+    waits for it within half the block's duration (same block, no added
+    latency; the other half is the rest of the callback's).
     A host that crashes, or misses its deadline missesAllowed times in a row
     (the next block is not sent while one is late), is given up: the node
     passes its input through (FaultCrossfade), the host is ended, and the

@@ -198,7 +198,7 @@ namespace
             setContentOwned (editor, true);
             setResizable (editor->isResizable(), false);
             centreWithSize (getWidth(), getHeight());
-            setVisible (true);
+            addToDesktop();   // a window to give the hint to before it shows
         }
 
         void placeAbove (unsigned long parentWindow)
@@ -332,6 +332,7 @@ namespace
                 });
             }
             editorWindow->placeAbove ((unsigned long) parentWindow);
+            editorWindow->setVisible (true);
             editorWindow->toFront (true);
             channel.send ("editor-open");
         }
