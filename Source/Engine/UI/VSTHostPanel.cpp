@@ -433,8 +433,8 @@ void VSTHostPanel::timerCallback()
     if (auto* manager = isThreadRunning() ? nullptr : currentManager())
         if (manager->getCurrentAudioDevice() != nullptr)
         {
-            left = manager->getMicPeakLeft();
-            right = manager->getMicPeakRight();
+            left = manager->getVoicePeakLeft();
+            right = manager->getVoicePeakRight();
         }
 
     effectPanel.getLevelMeter().setLevels (left, right);
