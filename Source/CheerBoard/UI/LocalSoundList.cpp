@@ -3,6 +3,8 @@
 #include "App/Translation.h"
 #include "CheerBoard/HotkeyShortcuts.h"
 #include "CheerBoard/KeyCode.h"
+#include "CheerBoard/SoundLibrary.h"
+#include "CheerBoard/UI/BoardHints.h"
 
 namespace
 {
@@ -42,6 +44,26 @@ void LocalSoundList::resized()
 {
     viewport.setBounds (getLocalBounds());
     grid.layoutTiles();
+}
+
+juce::String LocalSoundList::getHint() const
+{
+    if (! grid.getTiles().isEmpty())
+        return {};
+    if (SoundLibrary::listCategories().isEmpty())
+        return BoardHints::noCategory();
+    return grid.getShownCategory().isNotEmpty() ? BoardHints::emptyCategory() : juce::String();
+}
+
+void LocalSoundList::paint (juce::Graphics& g)
+{
+    // The empty grid has no height: the hint is drawn on the list behind it.
+    if (const auto hint = getHint(); hint.isNotEmpty())
+    {
+        g.setColour (juce::Colour (0xff707070));
+        g.setFont (14.0f);
+        g.drawFittedText (hint, getLocalBounds().reduced (20, 30).withHeight (120), juce::Justification::centredTop, 5, 1.0f);
+    }
 }
 
 void LocalSoundList::setKeySwitch (bool on)
