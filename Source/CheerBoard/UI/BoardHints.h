@@ -1,11 +1,22 @@
 #pragma once
 
-#include <juce_core/juce_core.h>
+#include <juce_gui_basics/juce_gui_basics.h>
 
-/** What the board's empty grids say to someone who has not filled them yet.
-    Any thread. */
+/** What the board's empty grids say to someone who has not filled them yet,
+    and how it is drawn. The texts: any thread; draw(): message thread. */
 namespace BoardHints
 {
+    /** Draws a hint near the top of an area (an empty grid has no height:
+        the hint goes on the component behind it). */
+    inline void draw (juce::Graphics& g, juce::Rectangle<int> area, const juce::String& hint)
+    {
+        if (hint.isEmpty())
+            return;
+        g.setColour (juce::Colour (0xff707070));
+        g.setFont (14.0f);
+        g.drawFittedText (hint, area.reduced (20, 30).withHeight (120), juce::Justification::centredTop, 5, 1.0f);
+    }
+
     inline juce::String noCategory()
     {
         return juce::String::fromUTF8 ("还没有喝彩声。\n先点左边的“＋”建一个分类,再点“导入音效...”加入MP3文件;"

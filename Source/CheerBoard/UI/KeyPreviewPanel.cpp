@@ -22,11 +22,5 @@ juce::String KeyPreviewPanel::getHint() const
 
 void KeyPreviewPanel::paint (juce::Graphics& g)
 {
-    // The empty grid has no height: the hint is drawn on the tab behind it.
-    if (const auto hint = getHint(); hint.isNotEmpty())
-    {
-        g.setColour (juce::Colour (0xff707070));
-        g.setFont (14.0f);
-        g.drawFittedText (hint, getLocalBounds().reduced (20, 30).withHeight (120), juce::Justification::centredTop, 5, 1.0f);
-    }
+    BoardHints::draw (g, getLocalBounds(), getHint());
 }

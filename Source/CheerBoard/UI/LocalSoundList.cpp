@@ -57,13 +57,7 @@ juce::String LocalSoundList::getHint() const
 
 void LocalSoundList::paint (juce::Graphics& g)
 {
-    // The empty grid has no height: the hint is drawn on the list behind it.
-    if (const auto hint = getHint(); hint.isNotEmpty())
-    {
-        g.setColour (juce::Colour (0xff707070));
-        g.setFont (14.0f);
-        g.drawFittedText (hint, getLocalBounds().reduced (20, 30).withHeight (120), juce::Justification::centredTop, 5, 1.0f);
-    }
+    BoardHints::draw (g, getLocalBounds(), getHint());
 }
 
 void LocalSoundList::setKeySwitch (bool on)
