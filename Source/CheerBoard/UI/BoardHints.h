@@ -1,5 +1,6 @@
 #pragma once
 
+#include "App/Translation.h"
 #include <juce_gui_basics/juce_gui_basics.h>
 
 /** What the board's empty grids say to someone who has not filled them yet,
@@ -19,17 +20,17 @@ namespace BoardHints
 
     inline juce::String noCategory()
     {
-        return juce::String::fromUTF8 ("还没有喝彩声。\n先点左边的“＋”建一个分类,再点“导入音效...”加入MP3文件;"
-                                       "点音效就能播放,点它的“▼”可以设置快捷键。");
+        return tr8 ("还没有喝彩声。\n先点左边的“＋”建一个分类,再点“导入音效...”加入MP3文件;"
+                    "点音效就能播放,点它的“▼”可以设置快捷键。");
     }
 
     inline juce::String emptyCategory()
     {
-        return juce::String::fromUTF8 ("这个分类还没有音效。\n点左边的“导入音效...”加入MP3文件。");
+        return tr8 ("这个分类还没有音效。\n点左边的“导入音效...”加入MP3文件。");
     }
 
     inline juce::String noHotkeys()
     {
-        return juce::String::fromUTF8 ("还没有设置快捷键。\n在“本地音效”里点音效的“▼”,就可以给它设置快捷键。");
+        return tr8 ("还没有设置快捷键。\n在“本地音效”里点音效的“▼”,就可以给它设置快捷键。");
     }
 }

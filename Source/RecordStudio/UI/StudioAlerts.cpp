@@ -15,13 +15,13 @@ namespace StudioAlerts
 
     void confirm (const juce::String& text, std::function<void (bool)> answer)
     {
-        juce::AlertWindow::showOkCancelBox (juce::MessageBoxIconType::WarningIcon, juce::String::fromUTF8 ("提示"), text,
-                                            juce::String::fromUTF8 ("确定"), juce::String::fromUTF8 ("取消"), nullptr,
+        juce::AlertWindow::showOkCancelBox (juce::MessageBoxIconType::WarningIcon, tr8 ("提示"), text,
+                                            tr8 ("确定"), tr8 ("取消"), nullptr,
                                             juce::ModalCallbackFunction::create ([answer] (int result) { answer (result != 0); }));
     }
 
     juce::String replaceFileQuestion (const juce::File& file)
     {
-        return juce::String::fromUTF8 ("文件“") + file.getFileName() + juce::String::fromUTF8 ("”已经存在,要替换它吗?");
+        return tr8 ("文件“") + file.getFileName() + tr8 ("”已经存在,要替换它吗?");
     }
 }
