@@ -304,6 +304,24 @@ namespace EnglishTexts
             { " 个文件", " files in all" },
             { "不是有效的音效文件，没有导入。", " are not valid effect files and were not imported." },
 
+            // Effect library, board, studio and engine page: hints and questions
+            { "换回程序自带的默认音效", "Back to the program's own default effect" },
+            { "[默认]", "[Default]" },
+            { "”已经存在,确定要用现在的效果覆盖它吗?", "” exists already. Replace it with the current effect?" },
+            { "还没有音效。\n先点“加分类”建一个类别,在右边编好效果后,点“保存”存进这个类别。",
+              "No effects yet.\nAdd a category first, build an effect on the right, then save it into the category." },
+            { "这个类别还没有音效。\n在右边编好效果后,点“保存”存进来。",
+              "No effects in this category yet.\nBuild an effect on the right and save it here." },
+            { "还没有喝彩声。\n先点左边的“＋”建一个分类,再点“导入音效...”加入MP3文件;点音效就能播放,点它的“▼”可以设置快捷键。",
+              "No cheer sounds yet.\nAdd a category with “＋” on the left, then import MP3 files; click a sound to play it, its “▼” gives it a hotkey." },
+            { "这个分类还没有音效。\n点左边的“导入音效...”加入MP3文件。",
+              "No sounds in this category yet.\nImport MP3 files with the button on the left." },
+            { "还没有设置快捷键。\n在“本地音效”里点音效的“▼”,就可以给它设置快捷键。",
+              "No hotkeys yet.\nOn the local sounds tab, a sound's “▼” gives it a hotkey." },
+            { "文件“", "The file “" },
+            { "”已经存在,要替换它吗?", "” exists already. Replace it?" },
+            { "引擎运行时不能切换接口,请先关闭音效引擎", "The interface cannot change while the engine runs: switch the engine off first" },
+
             // Starting the engine: another engine
             { "另一个音效引擎正在运行(另一个Zuvtone窗口,或命令 zuvtool engine),这里的音效引擎没有启动。\n同一时间只能运行一个音效引擎:请先关闭正在运行的那个,然后再打开音效引擎开关。",
               "Another engine is running (another Zuvtone window, or the command zuvtool engine); this one was not started.\nOnly one engine can run at a time: stop the running one first, then switch the engine on again." },

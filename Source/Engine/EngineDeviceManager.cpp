@@ -469,6 +469,11 @@ void EngineDeviceManager::audioDeviceIOCallback (const float* const* inputs, int
     auto* voiceLeft = voiceBuffer.getWritePointer (0);
     auto* voiceRight = voiceBuffer.getWritePointer (1);
 
+    // The meter shows the voice as the effect left it: a high microphone
+    // level under an effect that passes nothing would say the voice goes out.
+    voicePeakLeft.store (n > 0 ? (double) voiceBuffer.getMagnitude (0, 0, n) : 0.0, std::memory_order_relaxed);
+    voicePeakRight.store (n > 0 ? (double) voiceBuffer.getMagnitude (1, 0, n) : 0.0, std::memory_order_relaxed);
+
     // 10. The music bus: exactly one block from the card, or silence.
     musicBuffer.setSize (2, size, false, false, true);
     auto* musicLeft = musicBuffer.getWritePointer (0);

@@ -68,6 +68,11 @@ public:
     double getMicPeakLeft() const noexcept  { return micPeakLeft.load(); }
     double getMicPeakRight() const noexcept { return micPeakRight.load(); }
 
+    /** Peak magnitudes of the voice the effect made of it in the last block
+        (what the meter shows: an effect that passes nothing reads 0). Any thread. */
+    double getVoicePeakLeft() const noexcept  { return voicePeakLeft.load(); }
+    double getVoicePeakRight() const noexcept { return voicePeakRight.load(); }
+
     int getMusicVolume() const noexcept     { return musicVol.load(); }
     int getNotMixVolume() const noexcept    { return notMixVol.load(); }
     int getMicVolume() const noexcept       { return micVol.load(); }
@@ -178,6 +183,7 @@ private:
     std::atomic<float> micClearAmount { 0.0f }, micClearThreshold { 0.0f };
     std::atomic<bool> micClear { true };
     std::atomic<double> micPeakLeft { 0.0 }, micPeakRight { 0.0 };
+    std::atomic<double> voicePeakLeft { 0.0 }, voicePeakRight { 0.0 };
     juce::AudioBuffer<float> musicBuffer, micBuffer, voiceBuffer, tempBuffer;
     juce::AudioBuffer<float> notMixBuffer;   // the music-only stream of the block, at its level
 

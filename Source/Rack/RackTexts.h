@@ -20,4 +20,21 @@ namespace RackTexts
     inline juce::String fileLabel()           { return text ("文件: "); }
     inline juce::String versionLabel()        { return text ("版本: "); }
     inline juce::String alreadyInEffect()     { return text ("(已在效果中)"); }
+
+    inline juce::String defaultButton()       { return text ("默认"); }
+    inline juce::String defaultButtonTip()    { return text ("换回程序自带的默认音效"); }
+    inline juce::String defaultEffectName()   { return text ("[默认]"); }
+    inline juce::String overwriteEffect (const juce::String& libraryName)
+    {
+        return text ("音效“") + libraryName + text ("”已经存在,确定要用现在的效果覆盖它吗?");
+    }
+
+    inline juce::String hintNoCategory()
+    {
+        return text ("还没有音效。\n先点“加分类”建一个类别,在右边编好效果后,点“保存”存进这个类别。");
+    }
+    inline juce::String hintEmptyCategory()
+    {
+        return text ("这个类别还没有音效。\n在右边编好效果后,点“保存”存进来。");
+    }
 }

@@ -169,6 +169,10 @@ TEST_F (EnginePage, EngineSwitchRunsTheEngineAndTheStatusFollows)
     EXPECT_TRUE (notice.contains (utf8 ("Zuvtone设备 音乐"))) << notice;
     EXPECT_TRUE (runMessageLoopUntil ([] { return AppSettings::readText ("DeviceNoticeOff") == "1"; }, 2000));
     EXPECT_FALSE (page().getWindowsToggle().isEnabled());
+    // Locked, and the tips say why.
+    EXPECT_FALSE (page().getAsioToggle().isEnabled());
+    for (auto* toggle : { &page().getWindowsToggle(), &page().getAsioToggle() })
+        EXPECT_TRUE (toggle->getTooltip().contains (utf8 ("请先关闭音效引擎"))) << toggle->getTooltip();
     EXPECT_TRUE (page().getPlaybackBox().isEnabled());
     EXPECT_FALSE (settings().getRestoreButton().isEnabled());
     EXPECT_TRUE (sinkNames().joinIntoString ("\n").contains ("zuvvad_music"));
@@ -184,6 +188,8 @@ TEST_F (EnginePage, EngineSwitchRunsTheEngineAndTheStatusFollows)
 
     ASSERT_TRUE (switchEngine (false)) << "engine did not stop";
     EXPECT_TRUE (page().getWindowsToggle().isEnabled());
+    EXPECT_TRUE (page().getAsioToggle().isEnabled());
+    EXPECT_TRUE (page().getAsioToggle().getTooltip().contains ("JACK")) << page().getAsioToggle().getTooltip();
     EXPECT_TRUE (settings().getRestoreButton().isEnabled());
     EXPECT_FALSE (sinkNames().joinIntoString ("\n").contains ("zuvvad_music"));
     ASSERT_TRUE (runMessageLoopUntil ([&] { return settings().getStatusTexts()[0] == "----"; }));

@@ -4,6 +4,7 @@
 // program has the focus.
 
 #include "CheerBoard/UI/AssistSoundPanel.h"
+#include "CheerBoard/UI/BoardHints.h"
 #include "CheerBoard/UI/HotKeyDialog.h"
 #include "CheerBoard/UI/SaveToCategoryDialog.h"
 #include "CheerBoard/UI/SoundSettingPanel.h"
@@ -160,6 +161,29 @@ TEST_F (Board, TileMenuRemovesTheOldKeyThenAssignsTheNewOne)
     ASSERT_TRUE (runMessageLoopUntil ([&] { return grid.items.size() == 4; }));
     EXPECT_EQ (grid.items[3].code, msgPlayClip);
     EXPECT_EQ (grid.items[3].text, "Applause\\Big.mp3");
+}
+
+TEST_F (Board, AnEmptyBoardSaysWhatToDoFirst)
+{
+    AssistSoundPanel page;
+    TestWindow window ("board", &page, 760, 700);
+    auto& list = page.getLocalPanel().getSoundList();
+    auto& grid = list.getGrid();
+
+    // A first start: no category, no sound, no hotkey.
+    EXPECT_EQ (list.getHint(), BoardHints::noCategory());
+    EXPECT_EQ (page.getPreviewPanel().getHint(), BoardHints::noHotkeys());
+    pumpMessages (300);
+    screenshot ("board-empty", page.getScreenBounds());
+
+    // A category without sounds, then one sound in it.
+    ASSERT_TRUE (home.file ("sound/" + utf8 ("掌声")).createDirectory());
+    grid.showCategory (utf8 ("掌声"));
+    EXPECT_EQ (list.getHint(), BoardHints::emptyCategory());
+    addSound (utf8 ("掌声"), utf8 ("鼓掌.mp3"));
+    grid.showCategory (utf8 ("掌声"));
+    ASSERT_EQ (grid.getTiles().size(), 1);
+    EXPECT_TRUE (list.getHint().isEmpty());
 }
 
 TEST_F (Board, PageStartsOnTheOldestCategoryInAGridOf155By65)

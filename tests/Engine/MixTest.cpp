@@ -192,6 +192,46 @@ TEST_F (Mix, MetersFeedTheDuckingLevelAndTheGraphSeesTheMicBus)
     EXPECT_EQ (graph.calls, 1);
 }
 
+TEST_F (Mix, TheMeterShowsTheVoiceTheEffectLetsThrough)
+{
+    // A new effect whose input and output are not wired: a loud microphone, no voice.
+    struct SilentGraph : IdentityGraph
+    {
+        void audioDeviceIOCallbackWithContext (const float* const*, int, float* const* out, int numOut, int samples,
+                                               const juce::AudioIODeviceCallbackContext&) override
+        {
+            for (int c = 0; c < numOut; ++c)
+                juce::FloatVectorOperations::clear (out[c], samples);
+        }
+    };
+
+    struct Case { const char* what; IdentityGraph* effect; double left, right; };
+    SilentGraph silent;
+    const Case cases[] = {
+        { "passes the voice", &graph, 0.24, 0.08 },
+        { "passes nothing", &silent, 0.0, 0.0 },
+        { "no effect at all", nullptr, 0.0, 0.0 },
+    };
+    for (auto& c : cases)
+    {
+        engine.removeAudioCallback (&graph);
+        if (c.effect != nullptr)
+            engine.addAudioCallback (c.effect);
+
+        Block block;
+        block.micLeft = -0.3f;
+        block.micRight = 0.1f;
+        block.run (engine);
+        EXPECT_NEAR (engine.getMicPeakLeft(), 0.24, 1e-6) << c.what;
+        EXPECT_NEAR (engine.getVoicePeakLeft(), c.left, 1e-6) << c.what;
+        EXPECT_NEAR (engine.getVoicePeakRight(), c.right, 1e-6) << c.what;
+
+        if (c.effect != nullptr)
+            engine.removeAudioCallback (c.effect);
+        engine.addAudioCallback (&graph);
+    }
+}
+
 TEST_F (Mix, WithoutAGraphTheBroadcastCarriesOnlyTheStereoMix)
 {
     engine.removeAudioCallback (&graph);

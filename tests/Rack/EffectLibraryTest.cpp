@@ -9,6 +9,8 @@
 #include "Rack/UI/DiyEffectPanel.h"
 #include "Rack/UI/EFFECT_LIST_PANEL.h"
 #include "Rack/UI/save_to_directory_window.h"
+#include "Rack/RackTexts.h"
+#include "Engine/UI/VSTEffectPanel.h"
 #include "App/MessageCodes.h"
 #include "support/MessageLoop.h"
 #include "support/ModalDialogs.h"
@@ -281,8 +283,16 @@ TEST (EffectLibrary, SavingIntoTheLibraryFromTheEditor)
     ASSERT_TRUE (runMessageLoopUntil ([&] { return owner.has (msgEffectLoaded, "mine/ my voice "); }));
     EXPECT_FALSE (folder.file ("escape.efx").exists());
 
-    // Saving again writes the same file without asking (a dialog would time the test out).
+    // Saving again replaces the file, once the user agreed; "取消" keeps it as it was.
     graph.getGraph().removeNode (graph.getGraph().getNodes().getLast()->nodeID);
+    const auto before = saved.loadFileAsString();
+    juce::String question;
+    ModalAnswer::clickAlertButton (utf8 ("取消"), &question);
+    document.saveIntoLibrary();
+    EXPECT_TRUE (question.contains (utf8 ("mine/ my voice "))) << question;
+    EXPECT_EQ (saved.loadFileAsString(), before);
+
+    ModalAnswer::clickAlertButton (utf8 ("确定"));
     document.saveIntoLibrary();
     auto reread = std::make_unique<FilterGraph> (graph.getFormatManager());
     reread->setUserSettings (nullptr);
@@ -298,4 +308,54 @@ TEST (EffectLibrary, SavingIntoTheLibraryFromTheEditor)
     post (&diy, msgLoadEffect, 0, "../mine/ my voice ");
     pumpMessages (200);
     EXPECT_EQ (graph.getGraph().getNumNodes(), 1);
+}
+
+TEST (EffectLibrary, AFirstTimeUserIsToldWhatToDoAndASavedEffectShowsAtOnce)
+{
+    RackUi::LookAndFeelScope look;
+    TempProgramFolder folder;
+    RackUi::Recorder owner;
+    VSTEffectPanel effects (nullptr, nullptr, &owner);
+    RackUi::Window window (effects, 980, 560);
+    auto& list = effects.getEffectListPanel().getList();
+    auto& document = effects.getDiyEffectPanel().getHostWindow().getGraphDocument();
+    auto& graph = effects.getDiyEffectPanel().getGraph();
+    effects.loadBuiltInEffect();
+    const auto defaultNodes = graph.getGraph().getNumNodes();
+    ASSERT_GT (defaultNodes, 2);
+
+    // An empty library says how to fill it.
+    EXPECT_EQ (list.getHint(), RackTexts::hintNoCategory());
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return window.isShowing(); }));
+    pumpMessages (300);
+    RackUi::screenshot ("rack-library-empty.png");
+
+    ASSERT_TRUE (EffectLibrary::addCategory (utf8 ("人声")));
+    list.reloadCategories();
+    clickRow (list.getCategoryBox(), 0);
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return list.getHint() == RackTexts::hintEmptyCategory(); }));
+
+    // A new effect saved into the category is listed and selected at once.
+    document.newEffect();
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return graph.getGraph().getNumNodes() == 2; }));
+    answerDialog<save_to_directory> ([] (save_to_directory& c)
+    {
+        c.getNameEditor().setText (utf8 ("温暖"));
+        c.buttonClicked (nullptr);
+    });
+    document.saveIntoLibrary();
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return list.getEffects().contains (utf8 ("温暖")); }));
+    EXPECT_EQ (list.getEffectBox().getSelectedRow(), list.getEffects().indexOf (utf8 ("温暖")));
+    EXPECT_EQ (list.getCategoryBox().getSelectedRow(), 0);
+    EXPECT_TRUE (list.getHint().isEmpty());
+    EXPECT_EQ (effects.getCurrentEffectLabel().getText(), VSTEffectPanel::effectLabelPrefix() + utf8 ("人声/温暖"));
+
+    // And "默认" brings the built-in effect back.
+    document.getDefaultButton().triggerClick();
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return graph.getGraph().getNumNodes() == defaultNodes; }));
+    EXPECT_EQ (graph.getFile(), juce::File());
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return effects.getCurrentEffectLabel().getText()
+                                                       == VSTEffectPanel::effectLabelPrefix() + utf8 ("[默认]"); }));
+    pumpMessages (300);
+    RackUi::screenshot ("rack-library-saved.png");
 }

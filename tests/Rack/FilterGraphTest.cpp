@@ -154,19 +154,8 @@ TEST (FilterGraph, PluginsThisMachineLacksAreWiredThrough)
 
     // And the voice comes out of an effect whose only plug-in is missing.
     RackEnvironment env;
-    InternalPluginFormat internal;
-    juce::XmlElement root ("FILTERGRAPH");
-    root.addChildElement (filterXml (internal.audioInDesc, 1));
-    root.addChildElement (filterXml (vstDescription ("/usr/lib/vst/some-vendor/NotHere.so", "NotHere"), 2));
-    root.addChildElement (filterXml (internal.audioOutDesc, 3));
-    for (int ch = 0; ch < 2; ++ch)
-    {
-        root.addChildElement (connectionXml (1, ch, 2, ch));
-        root.addChildElement (connectionXml (2, ch, 3, ch));
-    }
-
     auto graph = env.makeGraph();
-    graph->restoreGraphFromXml (root);
+    graph->restoreGraphFromXml (*stereoChainXml (vstDescription ("/usr/lib/vst/some-vendor/NotHere.so", "NotHere")));
     EXPECT_EQ (graph->getMissingPlugins(), juce::StringArray { "NotHere" });
     const auto input = testSignal (4096);
     EXPECT_LT (maxDifference (processThrough (graph->getGraph(), input), input), 1.0e-6f);

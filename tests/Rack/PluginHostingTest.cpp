@@ -145,19 +145,8 @@ TEST (PluginHosting, SystemPluginsInAVendorsSubfolderReloadFromASavedEffect)
     juce::VSTPluginFormat().findAllTypesForFile (found, lsp.getFullPathName());
     ASSERT_EQ (found.size(), 1);
 
-    InternalPluginFormat internal;
-    juce::XmlElement root ("FILTERGRAPH");
-    root.addChildElement (filterXml (internal.audioInDesc, 1));
-    root.addChildElement (filterXml (*found[0], 2));
-    root.addChildElement (filterXml (internal.audioOutDesc, 3));
-    for (int ch = 0; ch < 2; ++ch)
-    {
-        root.addChildElement (connectionXml (1, ch, 2, ch));
-        root.addChildElement (connectionXml (2, ch, 3, ch));
-    }
-
     auto graph = env.makeGraph();
-    graph->restoreGraphFromXml (root);
+    graph->restoreGraphFromXml (*stereoChainXml (*found[0]));
     ASSERT_TRUE (graph->getMissingPlugins().isEmpty()) << graph->getMissingPlugins().joinIntoString (", ");
     ASSERT_EQ (nodeIds (graph->getGraph()), (std::vector<juce::uint32> { 1, 2, 3 }));
 

@@ -1,4 +1,5 @@
 #include "RackTestHelpers.h"
+#include "Rack/InternalPluginFormat.h"
 #include "Rack/OutsideProcessors.h"
 #include "Rack/RackFormats.h"
 
@@ -122,4 +123,19 @@ juce::PluginDescription vstDescription (const juce::String& file, const juce::St
     d.numInputChannels = 2;
     d.numOutputChannels = 2;
     return d;
+}
+
+std::unique_ptr<juce::XmlElement> stereoChainXml (const juce::PluginDescription& plugin)
+{
+    InternalPluginFormat internal;
+    auto root = std::make_unique<juce::XmlElement> ("FILTERGRAPH");
+    root->addChildElement (filterXml (internal.audioInDesc, 1));
+    root->addChildElement (filterXml (plugin, 2));
+    root->addChildElement (filterXml (internal.audioOutDesc, 3));
+    for (int ch = 0; ch < 2; ++ch)
+    {
+        root->addChildElement (connectionXml (1, ch, 2, ch));
+        root->addChildElement (connectionXml (2, ch, 3, ch));
+    }
+    return root;
 }

@@ -43,6 +43,10 @@ juce::XmlElement* filterXml (const juce::PluginDescription& description, int uid
 /** An effect document's "CONNECTION". */
 juce::XmlElement* connectionXml (int srcFilter, int srcChannel, int dstFilter, int dstChannel);
 
+/** An effect document of one stereo chain: the graph's input (uid 1), the
+    plug-in (uid 2), the graph's output (uid 3), both channels wired through. */
+std::unique_ptr<juce::XmlElement> stereoChainXml (const juce::PluginDescription& plugin);
+
 /** The node IDs of the graph, in order. */
 std::vector<juce::uint32> nodeIds (const juce::AudioProcessorGraph& graph);
 

@@ -221,12 +221,18 @@ TEST (RackWindows, WideEditorsOpenWhollyOnTheScreenNearTheProgramsWindow)
         screenshot (shot.getFileName());
         const auto image = juce::ImageFileFormat::loadFrom (shot);
         ASSERT_TRUE (image.isValid());
-        const auto editorArea = window->getContentComponent()->getScreenBounds().reduced (20);
-        std::set<juce::uint32> colours;
-        for (int y = editorArea.getY(); y < editorArea.getBottom(); y += 7)
-            for (int x = editorArea.getX(); x < editorArea.getRight(); x += 7)
-                colours.insert (image.getPixelAt (x, y).getARGB());
-        EXPECT_GT (colours.size(), 20u) << c.id << ": the moved editor is blank";
+        // Each third of it, the right one too (a part that was once off the screen stayed white).
+        auto editorArea = window->getContentComponent()->getScreenBounds().reduced (20);
+        const auto thirdWidth = editorArea.getWidth() / 3;
+        for (int third = 0; third < 3; ++third)
+        {
+            const auto part = editorArea.removeFromLeft (thirdWidth);
+            std::set<juce::uint32> colours;
+            for (int y = part.getY(); y < part.getBottom(); y += 5)
+                for (int x = part.getX(); x < part.getRight(); x += 5)
+                    colours.insert (image.getPixelAt (x, y).getARGB());
+            EXPECT_GT (colours.size(), 10u) << c.id << ": part " << third << " of the moved editor is blank";
+        }
 
         window->closeButtonPressed();
         ++opened;

@@ -170,8 +170,23 @@ TEST (StudioAudio, PlaybackReachesTheDefaultSinkAndPlayAfterTheEndStartsAgain)
         ASSERT_TRUE (runMessageLoopUntil ([&] { return demo.isPlaybackDeviceOpen(); }, 5000));
         EXPECT_FALSE (cell.getRecordButton().isEnabled());
 
-        // At the end of the take the cell closes the device by itself.
-        ASSERT_TRUE (runMessageLoopUntil ([&] { return ! demo.isPlaybackDeviceOpen(); }, (int) (takeSeconds * 1000) + 4000));
+        // At the end of the take the cell closes the device by itself; until
+        // then the marker shows where the take plays, moving with it.
+        auto& view = demo.getThumbnailComp();
+        float firstX = -1.0f, furthestX = -1.0f;
+        ASSERT_TRUE (runMessageLoopUntil ([&]
+        {
+            if (view.isMarkerVisible())
+            {
+                if (firstX < 0.0f)
+                    firstX = view.getMarkerX();
+                furthestX = juce::jmax (furthestX, view.getMarkerX());
+            }
+            return ! demo.isPlaybackDeviceOpen();
+        }, (int) (takeSeconds * 1000) + 4000));
+        EXPECT_GE (firstX, 0.0f) << "no marker while the take played";
+        EXPECT_GT (furthestX, firstX + 0.5f * (float) (takeSeconds * DemoThumbnailComp::pixelsPerSecond))
+            << "marker from " << firstX << " to " << furthestX;
         EXPECT_TRUE (cell.getRecordButton().isEnabled());
         runFor (300);
     }

@@ -170,6 +170,94 @@ TEST (StudioPanel, SaveCopiesTheTakeOrNamesTheTargetItCouldNotWrite)
     }
 }
 
+TEST (StudioPanel, TheSaveDialogStartsInAFolderThatExistsAndTheTakeIsSavedAsFlac)
+{
+    TempProgramFolder home;
+    const auto homeBefore = juce::SystemStats::getEnvironmentVariable ("HOME", {});
+    const auto user = home.file ("user");
+    ::setenv ("HOME", user.getFullPathName().toRawUTF8(), 1);
+
+    // A desktop without its "Desktop" folder, then one with a music folder, then one with both.
+    struct Start { const char* make; const char* expected; };
+    const Start starts[] = { { "", "" }, { "Music", "Music" }, { "Desktop", "Desktop" } };
+    ASSERT_TRUE (user.createDirectory());
+    for (auto& c : starts)
+    {
+        if (*c.make != 0)
+            ASSERT_TRUE (user.getChildFile (c.make).createDirectory());
+        const auto folder = RecordCell::saveStartFolder();
+        EXPECT_TRUE (folder.isDirectory()) << folder.getFullPathName();
+        EXPECT_EQ (folder, *c.expected != 0 ? user.getChildFile (c.expected) : user) << c.make;
+    }
+    ::setenv ("HOME", homeBefore.toRawUTF8(), 1);
+
+    struct Name { const char* chosen; const char* saved; };
+    const Name names[] = {
+        { "take", "take.flac" }, { "take.flac", "take.flac" }, { "take.FLAC", "take.FLAC" },
+        { "我的录音", "我的录音.flac" }, { "take.wav", "take.wav.flac" }, { "v1.2", "v1.2.flac" },
+    };
+    for (auto& n : names)
+        EXPECT_EQ (RecordCell::saveTarget (user.getChildFile (utf8 (n.chosen))), user.getChildFile (utf8 (n.saved))) << n.chosen;
+
+    // A name typed without ".flac" is saved with it; a file of that name is replaced only when the user agrees.
+    ASSERT_TRUE (writeToneTake (home.file ("wav/rec1.flac"), 1.0));
+    RecordCell cell ("rec1.flac");
+    TestWindow window (&cell, 720, 200);
+    cell.saveChosen (user.getChildFile ("first"));
+    EXPECT_EQ (takeAlert(), utf8 ("提示. 保存成功!"));
+    EXPECT_TRUE (user.getChildFile ("first.flac").existsAsFile());
+    EXPECT_FALSE (user.getChildFile ("first").exists());
+
+    const auto existing = user.getChildFile ("second.flac");
+    ASSERT_TRUE (existing.replaceWithText ("an older file"));
+    for (const bool replace : { false, true })
+    {
+        cell.saveChosen (user.getChildFile ("second"));
+        ASSERT_TRUE (runMessageLoopUntil ([] { return currentAlert() != nullptr; }, 3000));
+        EXPECT_TRUE (currentAlert()->getDescription().contains ("second.flac")) << currentAlert()->getDescription();
+        currentAlert()->exitModalState (replace ? 1 : 0);   // what "确定" and "取消" return
+        if (! replace)
+        {
+            ASSERT_TRUE (runMessageLoopUntil ([] { return currentAlert() == nullptr; }, 3000));
+            EXPECT_EQ (existing.loadFileAsString(), "an older file");
+        }
+        else
+        {
+            EXPECT_TRUE (runMessageLoopUntil ([&] { return existing.getSize() == home.file ("wav/rec1.flac").getSize(); }));
+        }
+    }
+    while (auto* alert = currentAlert())
+    {
+        alert->exitModalState (0);
+        pumpMessages (50);
+    }
+}
+
+TEST (StudioPanel, ThePlayMarkerStandsOutOverTheWaveform)
+{
+    TempProgramFolder home;
+    ASSERT_TRUE (writeToneTake (home.file ("wav/rec1.flac"), 10.0));
+    RecordCell cell ("rec1.flac");
+    TestWindow window (&cell, 720, 200);
+    auto& demo = cell.getPlaybackDemo();
+    auto& view = demo.getThumbnailComp();
+    ASSERT_TRUE (demo.loadIntoTransport (demo.getTrackFile()));
+    demo.getTransport().setPosition (3.0);
+    demo.getTransport().start();   // no device: it stays at 3 s
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return view.isMarkerVisible(); }, 3000));
+    pumpMessages (200);
+
+    // The loud tone fills the waveform; the marker is a column of its own colour across it.
+    const auto image = view.createComponentSnapshot (view.getLocalBounds());
+    const auto x = juce::roundToInt (view.getMarkerX());
+    EXPECT_NEAR (x, view.getDrawingArea().getX() + 3.0 * DemoThumbnailComp::pixelsPerSecond, 1.0);
+    const auto y = view.getDrawingArea().getY() + view.getDrawingArea().getHeight() / 4;
+    const auto marker = image.getPixelAt (x, y), beside = image.getPixelAt (x + 10, y);
+    EXPECT_GT (std::abs (marker.getPerceivedBrightness() - beside.getPerceivedBrightness()), 0.3f)
+        << marker.toDisplayString (true) << " over " << beside.toDisplayString (true);
+    demo.getTransport().stop();
+}
+
 TEST (StudioPanel, WithoutASoundServerRecordAndPlaySayTheyCannotOpenTheDevice)
 {
     TempProgramFolder home;

@@ -35,6 +35,11 @@ void EnumSoundPanel::layoutTiles()
     for (auto* t : tiles)
         components.add (t);
     TileGrid::layout (*this, components);
+
+    // The list around the viewport says what to do while there are no tiles.
+    if (auto* viewport = findParentComponentOfClass<juce::Viewport>())
+        if (auto* list = viewport->getParentComponent())
+            list->repaint();
 }
 
 void EnumSoundPanel::reloadHotkeys()

@@ -13,6 +13,10 @@ public:
 
     PreviewEnumPanel& getGrid() noexcept { return grid; }
 
+    /** What the tab says while no sound has a hotkey (none when one has). */
+    juce::String getHint() const;
+    void paint (juce::Graphics&) override;
+
 private:
     juce::Viewport viewport;
     PreviewEnumPanel grid;

@@ -3,6 +3,8 @@
 #include "App/Translation.h"
 #include "CheerBoard/HotkeyShortcuts.h"
 #include "CheerBoard/KeyCode.h"
+#include "CheerBoard/SoundLibrary.h"
+#include "CheerBoard/UI/BoardHints.h"
 
 namespace
 {
@@ -42,6 +44,20 @@ void LocalSoundList::resized()
 {
     viewport.setBounds (getLocalBounds());
     grid.layoutTiles();
+}
+
+juce::String LocalSoundList::getHint() const
+{
+    if (! grid.getTiles().isEmpty())
+        return {};
+    if (SoundLibrary::listCategories().isEmpty())
+        return BoardHints::noCategory();
+    return grid.getShownCategory().isNotEmpty() ? BoardHints::emptyCategory() : juce::String();
+}
+
+void LocalSoundList::paint (juce::Graphics& g)
+{
+    BoardHints::draw (g, getLocalBounds(), getHint());
 }
 
 void LocalSoundList::setKeySwitch (bool on)

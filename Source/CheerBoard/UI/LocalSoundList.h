@@ -41,6 +41,10 @@ public:
         to confirm the shortcuts. Tests replace it. */
     std::function<void()> onFirstPortalBinding;
 
+    /** What the list says while the grid has no tiles (none when it has). */
+    juce::String getHint() const;
+    void paint (juce::Graphics&) override;
+
 private:
     void run() override;
 

@@ -31,6 +31,11 @@ void PreviewEnumPanel::layoutTiles()
     for (auto* t : tiles)
         components.add (t);
     TileGrid::layout (*this, components);
+
+    // The tab around the viewport says what to do while there are no tiles.
+    if (auto* viewport = findParentComponentOfClass<juce::Viewport>())
+        if (auto* tab = viewport->getParentComponent())
+            tab->repaint();
 }
 
 void PreviewEnumPanel::showPlaying (const juce::String& playingClip)

@@ -228,5 +228,10 @@ void VSTEffectPanel::handleMessage (const juce::Message& message)
         currentEffect.setText (effectLabelPrefix() + m->getText(), juce::dontSendNotification);
     }
     else if (m->getType() == msgEffectLoaded)
+    {
         currentEffect.setText (effectLabelPrefix() + m->getText(), juce::dontSendNotification);
+        // A save into the library names the effect: the library shows it at once.
+        if (m->getText().containsChar ('/'))
+            effectListPanel.getList().revealEffect (m->getText());
+    }
 }

@@ -16,6 +16,7 @@ namespace
 {
     const char* const windowsModeTip = "Win接口: 通过桌面的声音服务(PulseAudio/PipeWire)使用所选的声卡,无需额外设置";
     const char* const asioModeTip = "ASIO接口: 通过JACK使用声卡,延迟更低;需要先启动JACK服务";
+    const char* const modeLockedTip = "引擎运行时不能切换接口,请先关闭音效引擎";
     const char* const noJackServerText = "未检测到JACK服务";
     const char* const noJackDeviceText = "JACK服务中没有可用的设备";
 
@@ -80,10 +81,7 @@ VSTHostPanel::VSTHostPanel (MyAudioManager* audio, MyASIOManager* asio, juce::Me
     }
 
     // What the two interfaces are on this system.
-    for (auto* c : std::initializer_list<juce::SettableTooltipClient*> { &windowsToggle, &windowsIconView, &windowsLabel })
-        c->setTooltip (tr8 (windowsModeTip));
-    for (auto* c : std::initializer_list<juce::SettableTooltipClient*> { &asioToggle, &asioIconView, &asioLabel })
-        c->setTooltip (tr8 (asioModeTip));
+    setModeChoiceEnabled (true);
 
     for (auto* c : std::initializer_list<juce::Component*> { &inputLabel, &outputLabel, &recordingBox, &playbackBox,
                                                              &windowsIconView, &asioIconView, &windowsToggle, &asioToggle,
@@ -278,6 +276,19 @@ void VSTHostPanel::selectDevicesInUse()
     select (recordingBox, recordingDevices, switcher.getChosenRecordPath());
 }
 
+void VSTHostPanel::setModeChoiceEnabled (bool enabled)
+{
+    // The interface is chosen before the engine starts; while it runs the
+    // choice is locked, and its tips say why instead of what each one is.
+    windowsToggle.setEnabled (enabled);
+    asioToggle.setEnabled (enabled);
+    const auto locked = tr8 (modeLockedTip);
+    for (auto* c : std::initializer_list<juce::SettableTooltipClient*> { &windowsToggle, &windowsIconView, &windowsLabel })
+        c->setTooltip (enabled ? tr8 (windowsModeTip) : locked);
+    for (auto* c : std::initializer_list<juce::SettableTooltipClient*> { &asioToggle, &asioIconView, &asioLabel })
+        c->setTooltip (enabled ? tr8 (asioModeTip) : locked);
+}
+
 void VSTHostPanel::handleMessage (const juce::Message& message)
 {
     const auto* m = MyMessage::from (message);
@@ -290,8 +301,7 @@ void VSTHostPanel::handleMessage (const juce::Message& message)
     {
         case msgEngineOn:
             waitForThreadToExit (2000);   // the last action's thread is at most finishing its post
-            windowsToggle.setEnabled (false);
-            asioToggle.setEnabled (false);
+            setModeChoiceEnabled (false);
             asioDriverBox.setEnabled (false);
             setDeviceBoxesEnabled (false);
             post (parentListener, msgEnableRestoreButton, 0);
@@ -320,8 +330,7 @@ void VSTHostPanel::handleMessage (const juce::Message& message)
             }
             else
             {
-                windowsToggle.setEnabled (true);
-                asioToggle.setEnabled (true);
+                setModeChoiceEnabled (true);
                 post (parentListener, msgEnableRestoreButton, 1);
             }
             setDeviceBoxesEnabled (true);
@@ -433,8 +442,8 @@ void VSTHostPanel::timerCallback()
     if (auto* manager = isThreadRunning() ? nullptr : currentManager())
         if (manager->getCurrentAudioDevice() != nullptr)
         {
-            left = manager->getMicPeakLeft();
-            right = manager->getMicPeakRight();
+            left = manager->getVoicePeakLeft();
+            right = manager->getVoicePeakRight();
         }
 
     effectPanel.getLevelMeter().setLevels (left, right);

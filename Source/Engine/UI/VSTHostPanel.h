@@ -48,6 +48,8 @@ public:
     static juce::String deviceNoticeText();
 
 private:
+    /** Offers or locks the choice of interface (locked while the engine runs or switches). */
+    void setModeChoiceEnabled (bool enabled);
     void run() override;
     void timerCallback() override;
 

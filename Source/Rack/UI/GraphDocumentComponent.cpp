@@ -1,6 +1,8 @@
 #include "Rack/UI/GraphDocumentComponent.h"
 #include "App/Translation.h"
 #include "Rack/UI/save_to_directory_window.h"
+#include "Rack/UI/EffectLibraryAlerts.h"
+#include "Rack/RackTexts.h"
 #include "Rack/EffectLibrary.h"
 #include "Rack/PluginListFile.h"
 #include "Rack/RackUserSettings.h"
@@ -29,7 +31,9 @@ GraphDocumentComponent::GraphDocumentComponent (juce::AudioPluginFormatManager& 
     newButton = std::make_unique<juce::TextButton> (utf8 ("新建效果"));
     saveButton = std::make_unique<juce::TextButton> (utf8 ("保存"));
     saveForOthersButton = std::make_unique<juce::TextButton> (utf8 ("保存给他人使用"));
-    for (auto* b : { newButton.get(), saveButton.get(), saveForOthersButton.get() })
+    defaultButton = std::make_unique<juce::TextButton> (RackTexts::defaultButton());
+    defaultButton->setTooltip (RackTexts::defaultButtonTip());
+    for (auto* b : { newButton.get(), saveButton.get(), saveForOthersButton.get(), defaultButton.get() })
     {
         b->addListener (this);
         addAndMakeVisible (b);
@@ -92,7 +96,8 @@ void GraphDocumentComponent::resized()
     pluginList->setBounds (0, 40, 150, getHeight() - 40);
     newButton->setBounds (0, 0, 75, 20);
     saveButton->setBounds (75, 0, 75, 20);
-    saveForOthersButton->setBounds (0, 20, 150, 20);
+    saveForOthersButton->setBounds (0, 20, 100, 20);
+    defaultButton->setBounds (100, 20, 50, 20);
 }
 
 void GraphDocumentComponent::newEffect()
@@ -102,11 +107,32 @@ void GraphDocumentComponent::newEffect()
     post (owner, msgEffectLoaded, 0, utf8 ("[新建效果]"));
 }
 
+void GraphDocumentComponent::loadDefaultEffect()
+{
+    graph->setFile ({});
+    if (graph->loadBuiltInEffect())
+        post (owner, msgEffectLoaded, 0, RackTexts::defaultEffectName());
+}
+
+bool GraphDocumentComponent::mayOverwrite (const juce::File& file)
+{
+    if (! file.existsAsFile())
+        return true;
+
+    const auto libraryFolder = EffectLibrary::folder();
+    const auto shownName = file.isAChildOf (libraryFolder)
+                             ? file.getRelativePathFrom (libraryFolder).upToLastOccurrenceOf (".", false, false)
+                             : file.getFullPathName();
+    return EffectLibraryAlerts::confirm (RackTexts::overwriteEffect (shownName), juce::MessageBoxIconType::WarningIcon, this);
+}
+
 void GraphDocumentComponent::saveIntoLibrary()
 {
+    // Saving replaces what the file held: asked first.
     if (graph->getFile() != juce::File())
     {
-        graph->save (false, true);
+        if (mayOverwrite (graph->getFile()))
+            graph->save (false, true);
         return;
     }
 
@@ -115,7 +141,7 @@ void GraphDocumentComponent::saveIntoLibrary()
         return;
 
     const auto file = EffectLibrary::fileOfLibraryName (libraryName);
-    if (! file.has_value())
+    if (! file.has_value() || ! mayOverwrite (*file))
         return;
 
     graph->setFile (*file);
@@ -133,6 +159,7 @@ void GraphDocumentComponent::buttonClicked (juce::Button* button)
     if (button == newButton.get())              newEffect();
     else if (button == saveButton.get())        saveIntoLibrary();
     else if (button == saveForOthersButton.get()) saveForOthers();
+    else if (button == defaultButton.get())     loadDefaultEffect();
 }
 
 void GraphDocumentComponent::handleMessage (const juce::Message& message)

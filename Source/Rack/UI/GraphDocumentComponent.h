@@ -35,6 +35,8 @@ public:
     void saveIntoLibrary();
     /** "保存给他人使用": the system's save dialog. */
     void saveForOthers();
+    /** "默认": the built-in default effect again, with no file; tells the owner (45). */
+    void loadDefaultEffect();
 
     /** Takes the graph out of both engines and deletes it (quitting). */
     void releaseGraph();
@@ -48,8 +50,12 @@ public:
     juce::TextButton& getNewButton() noexcept          { return *newButton; }
     juce::TextButton& getSaveButton() noexcept         { return *saveButton; }
     juce::TextButton& getSaveForOthersButton() noexcept { return *saveForOthersButton; }
+    juce::TextButton& getDefaultButton() noexcept      { return *defaultButton; }
 
 private:
+    /** Whether the file may be written: yes when there is none yet, else the user is asked. */
+    bool mayOverwrite (const juce::File& file);
+
     /** The effect changed: the list greys the built-ins it holds. */
     void changeListenerCallback (juce::ChangeBroadcaster*) override;
 
@@ -58,7 +64,7 @@ private:
     juce::KnownPluginList scannedList;
     juce::MessageListener* owner;
     std::unique_ptr<plugin_list> pluginList;
-    std::unique_ptr<juce::TextButton> newButton, saveButton, saveForOthersButton;
+    std::unique_ptr<juce::TextButton> newButton, saveButton, saveForOthersButton, defaultButton;
     MyAudioManager* audioManager;
     MyASIOManager* asioManager;
     std::unique_ptr<FilterGraphPlayer> graphPlayer;

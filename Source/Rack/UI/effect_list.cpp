@@ -3,6 +3,7 @@
 #include "Rack/UI/AddDirectoryWindow.h"
 #include "Rack/UI/EffectLibraryAlerts.h"
 #include "Rack/EffectLibrary.h"
+#include "Rack/RackTexts.h"
 #include "App/MessageCodes.h"
 #include "App/MyMessage.h"
 
@@ -112,6 +113,46 @@ void effect_list::reloadCategories()
     categories.names = EffectLibrary::loadCategories();
     categoryBox.updateContent();
     categoryBox.repaint();
+    repaint();
+}
+
+void effect_list::revealEffect (const juce::String& libraryName)
+{
+    const auto category = libraryName.upToFirstOccurrenceOf ("/", false, false);
+    const auto name = libraryName.fromFirstOccurrenceOf ("/", false, false);
+
+    reloadCategories();
+    const auto categoryRow = categories.names.indexOf (category);
+    if (categoryRow < 0)
+        return;
+
+    categoryBox.selectRow (categoryRow);
+    reloadEffects (category);
+    if (const auto effectRow = effects.names.indexOf (name); effectRow >= 0)
+        effectBox.selectRow (effectRow);
+}
+
+juce::String effect_list::getHint() const
+{
+    if (categories.names.isEmpty())
+        return RackTexts::hintNoCategory();
+    if (effects.names.isEmpty() && effects.category.isNotEmpty())
+        return RackTexts::hintEmptyCategory();
+    return {};
+}
+
+void effect_list::paintOverChildren (juce::Graphics& g)
+{
+    const auto hint = getHint();
+    if (hint.isEmpty())
+        return;
+
+    // With no category at all the hint spans both lists; else it fills the empty effect list.
+    const auto area = (categories.names.isEmpty() ? categoryBox.getBounds().getUnion (effectBox.getBounds())
+                                                  : effectBox.getBounds()).reduced (6, 10);
+    g.setColour (juce::Colour (0xff707070));
+    g.setFont (13.0f);
+    g.drawFittedText (hint, area.withHeight (juce::jmin (area.getHeight(), 160)), juce::Justification::centredTop, 10, 1.0f);
 }
 
 void effect_list::reloadEffects (const juce::String& category)
@@ -121,6 +162,7 @@ void effect_list::reloadEffects (const juce::String& category)
     effectBox.deselectAllRows();
     effectBox.updateContent();
     effectBox.repaint();
+    repaint();
 }
 
 juce::Point<int> effect_list::dialogPlace (juce::Component& button)

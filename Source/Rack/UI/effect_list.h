@@ -64,6 +64,14 @@ public:
     /** Reads the effects of a category again and shows them. */
     void reloadEffects (const juce::String& category);
 
+    /** Reads the lists again and selects an effect by its library name
+        ("category/name"): a newly saved effect shows at once. */
+    void revealEffect (const juce::String& libraryName);
+
+    /** What the lists say while they are empty (none when they are not). */
+    juce::String getHint() const;
+    void paintOverChildren (juce::Graphics&) override;
+
     juce::ListBox& getCategoryBox() noexcept           { return categoryBox; }
     juce::ListBox& getEffectBox() noexcept             { return effectBox; }
     const juce::StringArray& getCategories() const     { return categories.names; }

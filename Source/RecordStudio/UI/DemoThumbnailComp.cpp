@@ -9,7 +9,8 @@ DemoThumbnailComp::DemoThumbnailComp (juce::AudioTransportSource& transport, con
     scrollbar.addListener (this);
     addAndMakeVisible (scrollbar);
 
-    currentPositionMarker.setFill (juce::Colours::white.withAlpha (0.85f));
+    // The waveform is drawn in white: a white marker would vanish over it.
+    currentPositionMarker.setFill (markerColour);
     currentPositionMarker.setInterceptsMouseClicks (false, false);
     addChildComponent (currentPositionMarker);
 
@@ -122,7 +123,7 @@ void DemoThumbnailComp::moveMarkerTo (double seconds)
 {
     const auto area = getDrawingArea();
     const auto x = (float) area.getX() + (float) ((seconds - visibleRange.getStart()) * pixelsPerSecond);
-    currentPositionMarker.setRectangle (juce::Rectangle<float> (x, (float) area.getY(), 1.0f, (float) area.getHeight()));
+    currentPositionMarker.setRectangle (juce::Rectangle<float> (x, (float) area.getY(), 2.0f, (float) area.getHeight()));
     currentPositionMarker.setVisible (true);
 }
 

@@ -22,6 +22,8 @@ class DemoThumbnailComp : public juce::Component,
 {
 public:
     static constexpr double pixelsPerSecond = 20.0;
+    /** The play position's marker: dark over the white waveform and the grey ground. */
+    static inline const juce::Colour markerColour { 0xff1f5fbf };
 
     DemoThumbnailComp (juce::AudioTransportSource&, const juce::File& trackFile);
     ~DemoThumbnailComp() override;
@@ -42,6 +44,8 @@ public:
     juce::Range<double> getVisibleRange() const noexcept { return visibleRange; }
     juce::ScrollBar& getScrollBar() noexcept { return scrollbar; }
     bool isMarkerVisible() const { return currentPositionMarker.isVisible(); }
+    /** Where the marker is drawn, in this component (its left edge). */
+    float getMarkerX() const { return currentPositionMarker.getRectangle().topLeft.x; }
 
     /** Where the waveform is drawn: above the scroll bar, inset by 2 pixels. */
     juce::Rectangle<int> getDrawingArea() const;

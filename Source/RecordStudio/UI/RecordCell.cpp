@@ -122,17 +122,48 @@ void RecordCell::playClicked()
 
 void RecordCell::saveClicked()
 {
-    chooser = std::make_unique<juce::FileChooser> (utf8 ("选择保存到哪里"),
-                                                   juce::File::getSpecialLocation (juce::File::userDesktopDirectory),
-                                                   "*.flac");
+    chooser = std::make_unique<juce::FileChooser> (utf8 ("选择保存到哪里"), saveStartFolder(), "*.flac");
 
     juce::Component::SafePointer<RecordCell> self (this);
     chooser->launchAsync (juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles
                               | juce::FileBrowserComponent::warnAboutOverwriting,
                           [self] (const juce::FileChooser& fc) {
                               if (self != nullptr && fc.getResult() != juce::File())
-                                  self->saveTo (fc.getResult());
+                                  self->saveChosen (fc.getResult());
                           });
+}
+
+juce::File RecordCell::saveStartFolder()
+{
+    // Not every desktop has a "Desktop" folder (XDG names it, and may name one that was never made).
+    for (auto location : { juce::File::userDesktopDirectory, juce::File::userMusicDirectory, juce::File::userHomeDirectory })
+        if (const auto folder = juce::File::getSpecialLocation (location); folder.isDirectory())
+            return folder;
+    return juce::File::getCurrentWorkingDirectory();
+}
+
+juce::File RecordCell::saveTarget (const juce::File& chosen)
+{
+    if (chosen == juce::File() || chosen.hasFileExtension ("flac"))
+        return chosen;
+    return chosen.getSiblingFile (chosen.getFileName() + ".flac");
+}
+
+void RecordCell::saveChosen (const juce::File& chosen)
+{
+    const auto target = saveTarget (chosen);
+    if (target == chosen || ! target.exists())
+    {
+        saveTo (target);
+        return;
+    }
+
+    // The dialog asked about the name as typed, not about this file.
+    juce::Component::SafePointer<RecordCell> self (this);
+    StudioAlerts::confirm (StudioAlerts::replaceFileQuestion (target), [self, target] (bool replace) {
+        if (self != nullptr && replace)
+            self->saveTo (target);
+    });
 }
 
 bool RecordCell::saveTo (const juce::File& target)

@@ -25,6 +25,18 @@ public:
     /** Copies the take to the target and says whether that worked. */
     bool saveTo (const juce::File& target);
 
+    /** Where the save dialog opens: the user's desktop folder when there is
+        one, else the music folder, else the home folder. */
+    static juce::File saveStartFolder();
+
+    /** The file a name chosen in the save dialog stands for: a take is FLAC,
+        so a name without ".flac" gets it. */
+    static juce::File saveTarget (const juce::File& chosen);
+
+    /** What the save dialog's answer does: the take is copied to its
+        target, after asking when that is a file the dialog did not name. */
+    void saveChosen (const juce::File& chosen);
+
     juce::ShapeButton& getRecordButton() noexcept  { return recordButton; }
     juce::ShapeButton& getPlayButton() noexcept    { return playButton; }
     juce::ImageButton& getSaveButton() noexcept    { return saveButton; }
