@@ -15,8 +15,10 @@ namespace
             return bigEndian ? (juce::uint32) (bytes[i] << 8 | bytes[i + 1]) : (juce::uint32) (bytes[i + 1] << 8 | bytes[i]);
         };
 
-        juce::String text;
-        text.preallocateBytes (numBytes * 2);
+        // Collected as code points first: appending to a juce::String one
+        // character at a time copies it each time.
+        std::u32string text;
+        text.reserve (numBytes / 2 + 1);
         for (size_t i = 0; i + 1 < numBytes; i += 2)
         {
             auto c = unit (i);
@@ -29,9 +31,13 @@ namespace
             {
                 c = 0xfffd;   // a lone surrogate
             }
-            text += (juce::juce_wchar) (c == 0 ? '\n' : c);
+
+            if (c != 0)
+                text += (char32_t) c;
+            else if (! text.empty() && text.back() != U'\n')   // as for bytes below
+                text += U'\n';
         }
-        return text;
+        return juce::String (juce::CharPointer_UTF32 (reinterpret_cast<const juce::CharPointer_UTF32::CharType*> (text.c_str())));
     }
 
     /** The line's bytes as GB18030 (a superset of GBK), or nothing when they are not. */
@@ -106,8 +112,19 @@ namespace ProfileText
             if (end < numBytes)
             {
                 if (bytes[end] == 0)
+                {
+                    // NULs end a line; a run of them (a block a crash left),
+                    // or one after a line end, adds no empty lines.
                     decoded.damage |= nulBytes;
-                utf8 += '\n';
+                    while (end + 1 < numBytes && bytes[end + 1] == 0)
+                        ++end;
+                    if (! utf8.empty() && utf8.back() != '\n')
+                        utf8 += '\n';
+                }
+                else
+                {
+                    utf8 += '\n';
+                }
             }
             start = end + 1;
         }

@@ -228,6 +228,7 @@ TEST (Settings, DamagedOrForeignFilesAreReadWholeRepairedOnceAndKept)
         EXPECT_EQ (bytesOf (ProfileFile::damagedCopyOf (file)), original) << damaged.what;
         const auto repaired = bytesOf (file);
         EXPECT_EQ (ProfileText::decode (repaired.getData(), repaired.getSize()).damage, 0) << damaged.what;
+        EXPECT_FALSE (repaired.toString().contains ("\r\n\r\n")) << damaged.what << ": a run of NULs is one line end";
         expectAllSettings (damaged.what);
 
         // Said once: the repaired file needs nothing more.
