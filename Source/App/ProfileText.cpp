@@ -2,6 +2,7 @@
 #include "App/Translation.h"
 #include "App/Utf8Text.h"
 
+#include <algorithm>
 #include <cstring>
 #include <iconv.h>
 #include <optional>
@@ -37,7 +38,9 @@ namespace
             else if (! text.empty() && text.back() != U'\n')   // as for bytes below
                 text += U'\n';
         }
-        return juce::String (juce::CharPointer_UTF32 (reinterpret_cast<const juce::CharPointer_UTF32::CharType*> (text.c_str())));
+        // As for bytes below: marks in front of the text go.
+        const auto start = std::min (text.find_first_not_of (U'\ufeff'), text.size());
+        return juce::String (juce::CharPointer_UTF32 (reinterpret_cast<const juce::CharPointer_UTF32::CharType*> (text.c_str() + start)));
     }
 
     /** The line's bytes as GB18030 (a superset of GBK), or nothing when they are not. */
@@ -76,10 +79,27 @@ namespace ProfileText
             return decoded;
         }
 
-        while (numBytes >= 3 && std::memcmp (bytes, "\xef\xbb\xbf", 3) == 0)
+        // Marks and NULs in front of the text go, in any order: our writer writes
+        // neither, so one left in front would be dropped by the next read and
+        // the text would mean something else then ("\0\0<mark>[set]" is a
+        // section only once the NULs are gone).
+        for (;;)
         {
-            bytes += 3;
-            numBytes -= 3;
+            if (numBytes >= 3 && std::memcmp (bytes, "\xef\xbb\xbf", 3) == 0)
+            {
+                bytes += 3;
+                numBytes -= 3;
+            }
+            else if (numBytes >= 1 && bytes[0] == 0)
+            {
+                decoded.damage |= nulBytes;
+                ++bytes;
+                --numBytes;
+            }
+            else
+            {
+                break;
+            }
         }
 
         // Line by line: a file may hold UTF-8 lines written by us beside GBK
