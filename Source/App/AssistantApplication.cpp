@@ -5,6 +5,7 @@
 #include "App/ArtWork.h"
 #include "App/Autostart.h"
 #include "App/DisplayScale.h"
+#include "App/BoundedFile.h"
 #include "App/ProfileFile.h"
 #include "App/ProgramFolder.h"
 #include "App/UI/EffectFileOpener.h"
@@ -19,6 +20,8 @@
 #include "Platform/TrayHost.h"
 #include "Web/BrowserHost.h"
 #include "Web/UI/BrowserWindow.h"
+
+#include <cstdio>
 
 AssistantApplication::AssistantApplication()
 {
@@ -83,6 +86,20 @@ namespace
     }
 }
 
+namespace
+{
+    /** JUCE reads its settings file whole and trusts it: one that is not a
+        regular file, or far too large to be one, is moved aside to "<name>.bad"
+        (a link is moved, not what it names) so that JUCE starts a new one. */
+    void setAsideUnreadableFile (const juce::File& file, juce::int64 maxBytes)
+    {
+        juce::MemoryBlock ignored;
+        const auto status = BoundedFile::read (file, maxBytes, ignored);
+        if (status == BoundedFile::Status::notRegular || status == BoundedFile::Status::tooLarge)
+            ::rename (file.getFullPathName().toRawUTF8(), (file.getFullPathName() + ".bad").toRawUTF8());
+    }
+}
+
 void AssistantApplication::initialise (const juce::String&)
 {
     instanceSocket = std::make_unique<InstanceSocket> (getApplicationName(), getProgramFolder());
@@ -136,6 +153,7 @@ void AssistantApplication::initialise (const juce::String&)
     options.filenameSuffix = "settings";
     options.osxLibrarySubFolder = "Preferences";
     options.folderName = {};
+    setAsideUnreadableFile (options.getDefaultFile(), BoundedFile::Limit::listFile);
     appProperties = std::make_unique<juce::ApplicationProperties>();
     appProperties->setStorageParameters (options);
 
@@ -151,8 +169,8 @@ void AssistantApplication::initialise (const juce::String&)
     startAsTheSessionAsked();
 
     if (settingsNotice.isNotEmpty())
-        juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, juce::String::fromUTF8 ("提示"),
-                                                settingsNotice);
+        juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, tr8 ("提示"),
+                                                settingsNotice, tr8 ("确定"));
 
     // Files named on the command line open once the window is up.
     if (const auto files = handOverText(); files.isNotEmpty())

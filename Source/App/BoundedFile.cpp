@@ -49,7 +49,8 @@ namespace BoundedFile
                     data.reset();
                     return Status::tooLarge;
                 }
-                data.setSize (juce::jmin ((size_t) maxBytes + 1, got + 65536));
+                // Grown by half again at least: files whose size reads 0 (those in /proc) grow here.
+                data.setSize (juce::jmin ((size_t) maxBytes + 1, got + juce::jmax ((size_t) 65536, got / 2)));
             }
 
             const auto n = ::read (in.fd, static_cast<char*> (data.getData()) + got, data.getSize() - got);

@@ -246,7 +246,7 @@ namespace ProfileFile
             case BoundedFile::Status::tooLarge:
                 if (! keepDamaged (file, contents))
                     return BoundedFile::describe (contents.status, file, BoundedFile::Limit::settings);
-                return name + tr8 ("太大,不像是设置文件,已改名为“") + badName
+                return name + tr8 ("太大,不像是设置文件。\n它已改名为“") + badName
                      + tr8 ("”;这次运行使用默认设置。");
             case BoundedFile::Status::ok:
                 break;
@@ -257,10 +257,10 @@ namespace ProfileFile
 
         if (! keepDamaged (file, contents) || ! writeTextFileAtomically (file, fileText (contents.lines)))
             return name + ProfileText::describe (contents.damage)
-                 + tr8 (",已尽量读出其中的设置,但无法改存这个文件。");
+                 + tr8 ("。\n已尽量读出其中的设置,但无法改存这个文件。");
 
         return name + ProfileText::describe (contents.damage)
-             + tr8 (",已尽量读出其中的设置并改存为UTF-8编码;原来的文件另存为“") + badName
+             + tr8 ("。\n已尽量读出其中的设置,并改存为UTF-8编码;原来的文件另存为“") + badName
              + juce::String::fromUTF8 ("”。");
     }
 }

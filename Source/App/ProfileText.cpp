@@ -2,6 +2,7 @@
 #include "App/Translation.h"
 #include "App/Utf8Text.h"
 
+#include <algorithm>
 #include <cstring>
 #include <iconv.h>
 #include <optional>
@@ -15,8 +16,10 @@ namespace
             return bigEndian ? (juce::uint32) (bytes[i] << 8 | bytes[i + 1]) : (juce::uint32) (bytes[i + 1] << 8 | bytes[i]);
         };
 
-        juce::String text;
-        text.preallocateBytes (numBytes * 2);
+        // Collected as code points first: appending to a juce::String one
+        // character at a time copies it each time.
+        std::u32string text;
+        text.reserve (numBytes / 2 + 1);
         for (size_t i = 0; i + 1 < numBytes; i += 2)
         {
             auto c = unit (i);
@@ -29,9 +32,15 @@ namespace
             {
                 c = 0xfffd;   // a lone surrogate
             }
-            text += (juce::juce_wchar) (c == 0 ? '\n' : c);
+
+            if (c != 0)
+                text += (char32_t) c;
+            else if (! text.empty() && text.back() != U'\n')   // as for bytes below
+                text += U'\n';
         }
-        return text;
+        // As for bytes below: marks in front of the text go.
+        const auto start = std::min (text.find_first_not_of (U'\ufeff'), text.size());
+        return juce::String (juce::CharPointer_UTF32 (reinterpret_cast<const juce::CharPointer_UTF32::CharType*> (text.c_str() + start)));
     }
 
     /** The line's bytes as GB18030 (a superset of GBK), or nothing when they are not. */
@@ -70,10 +79,27 @@ namespace ProfileText
             return decoded;
         }
 
-        while (numBytes >= 3 && std::memcmp (bytes, "\xef\xbb\xbf", 3) == 0)
+        // Marks and NULs in front of the text go, in any order: our writer writes
+        // neither, so one left in front would be dropped by the next read and
+        // the text would mean something else then ("\0\0<mark>[set]" is a
+        // section only once the NULs are gone).
+        for (;;)
         {
-            bytes += 3;
-            numBytes -= 3;
+            if (numBytes >= 3 && std::memcmp (bytes, "\xef\xbb\xbf", 3) == 0)
+            {
+                bytes += 3;
+                numBytes -= 3;
+            }
+            else if (numBytes >= 1 && bytes[0] == 0)
+            {
+                decoded.damage |= nulBytes;
+                ++bytes;
+                --numBytes;
+            }
+            else
+            {
+                break;
+            }
         }
 
         // Line by line: a file may hold UTF-8 lines written by us beside GBK
@@ -106,8 +132,19 @@ namespace ProfileText
             if (end < numBytes)
             {
                 if (bytes[end] == 0)
+                {
+                    // NULs end a line; a run of them (a block a crash left),
+                    // or one after a line end, adds no empty lines.
                     decoded.damage |= nulBytes;
-                utf8 += '\n';
+                    while (end + 1 < numBytes && bytes[end + 1] == 0)
+                        ++end;
+                    if (! utf8.empty() && utf8.back() != '\n')
+                        utf8 += '\n';
+                }
+                else
+                {
+                    utf8 += '\n';
+                }
             }
             start = end + 1;
         }

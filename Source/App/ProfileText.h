@@ -16,7 +16,7 @@ namespace ProfileText
     enum Damage
     {
         utf16        = 1,   // UTF-16 with a byte-order mark (decoded)
-        nulBytes     = 2,   // NUL bytes (each read as a line end)
+        nulBytes     = 2,   // NUL bytes (a run of them read as one line end)
         gbk          = 4,   // lines that are not UTF-8 but GBK (decoded)
         invalidBytes = 8    // bytes that are neither (each became U+FFFD)
     };

@@ -42,11 +42,16 @@ namespace
 
 juce::String DownRecordFile::toText (const juce::Array<DownloadItem>& items)
 {
-    juce::String text ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<down>\r\n");
+    // One growing stream: a juce::String copies itself at every append it
+    // outgrows, which made saving a long history quadratic in its entries.
+    juce::MemoryOutputStream text;
+    text.preallocate ((size_t) items.size() * 160 + 64);
+    text << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<down>\r\n";
     for (const auto& item : items)
         text << "    <item name=\"" << encodeText (item.name) << "\"  id=\"" << escapeAttribute (item.id) << "\"  type=\"" << item.kind
              << "\" dir=\"" << encodeText (item.dir) << "\"  status=\"" << item.status << "\" />\r\n";
-    return text + "</down>";
+    text << "</down>";
+    return text.toUTF8();
 }
 
 juce::Array<DownloadItem> DownRecordFile::parse (const juce::String& text)

@@ -19,6 +19,7 @@
 #include <csignal>
 #include <grp.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -181,6 +182,41 @@ TEST (Application, HandOversComeOnlyFromTheSameUserOneAtATimeAndAQuitStillEndsIt
     const auto alertTitle = juce::String::fromUTF8 ("提示");
     ASSERT_TRUE (waitFor ([&] { return ! findWindows (alertTitle, true).isEmpty(); })) << "no message shown";
     EXPECT_EQ (findWindows (alertTitle, true).size(), 1);
+
+    program.sendSignal (SIGTERM);
+    EXPECT_EQ (program.waitForExit (15000), 0) << "the program did not end on SIGTERM";
+}
+
+TEST (Application, StartsOnDamagedUserFilesSaysWhatItDidAndQuits)
+{
+    TempProgramFolder home;
+    writeServiceConfig();
+
+    // set.ini as a Windows editor saves it (UTF-16 with its mark), the sign-in
+    // record a FIFO nobody writes to, JUCE's settings file a link to /dev/zero.
+    const std::u16string settings = u"[set]\r\nMusicVol=33\r\nAssistSoundDevice=耳机\r\n";
+    juce::MemoryOutputStream utf16;
+    utf16.writeShort ((short) 0xfeff);
+    for (auto unit : settings)
+        utf16.writeShort ((short) unit);
+    ASSERT_TRUE (home.file ("setting/set.ini").replaceWithData (utf16.getData(), utf16.getDataSize()));
+    ASSERT_EQ (::mkfifo (home.file ("sound_cache.data").getFullPathName().toRawUTF8(), 0600), 0);
+    const auto userHome = home.file ("user");
+    ASSERT_TRUE (userHome.getChildFile (".zuvtonic2022").createDirectory());
+    const auto juceSettings = userHome.getChildFile (".zuvtonic2022/zuvtonic2022.settings");
+    ASSERT_TRUE (juce::File ("/dev/zero").createSymbolicLink (juceSettings, true));
+
+    auto environment = programEnvironment (home);
+    environment.set ("HOME", userHome.getFullPathName());
+    ProgramProcess program ({ ZUV_PROGRAM }, environment);
+    ASSERT_TRUE (waitFor ([] { return findWindows (title, true).size() == 1; })) << "main window did not appear";
+    EXPECT_TRUE (waitFor ([] { return ! findWindows (juce::String::fromUTF8 ("提示"), true).isEmpty(); })) << "nothing said";
+
+    const auto repaired = home.file ("setting/set.ini").loadFileAsString();
+    EXPECT_TRUE (repaired.contains ("MusicVol=33")) << repaired;
+    EXPECT_TRUE (repaired.contains (juce::String::fromUTF8 ("AssistSoundDevice=耳机"))) << repaired;
+    EXPECT_EQ (home.file ("setting/set.ini.bad").getSize(), (juce::int64) utf16.getDataSize());
+    EXPECT_TRUE (userHome.getChildFile (".zuvtonic2022/zuvtonic2022.settings.bad").isSymbolicLink());
 
     program.sendSignal (SIGTERM);
     EXPECT_EQ (program.waitForExit (15000), 0) << "the program did not end on SIGTERM";

@@ -188,6 +188,10 @@ namespace
               std::string ("[set]\r\nMusicVol=33\0MicVol=44\r\n", 30) + std::string (12, '\0')
                   + "RecVol=55\r\nDefaultInternalPlayDevice=\xe8\x80\xb3\xe6\x9c\xba(USB)\r\n",
               ProfileText::nulBytes },
+            { "NULs before a byte-order mark",
+              std::string (4, '\0') + "\xef\xbb\xbf[set]\r\nMusicVol=33\r\nMicVol=44\r\nRecVol=55\r\n"
+                  "DefaultInternalPlayDevice=\xe8\x80\xb3\xe6\x9c\xba(USB)\r\n",
+              ProfileText::nulBytes },
             { "GBK and a NUL run",
               std::string ("[set]\r\nMusicVol=33\r\n", 20) + std::string (3, '\0') + gbkDevice + "\nMicVol=44\nRecVol=55\n",
               ProfileText::gbk | ProfileText::nulBytes },
@@ -228,6 +232,7 @@ TEST (Settings, DamagedOrForeignFilesAreReadWholeRepairedOnceAndKept)
         EXPECT_EQ (bytesOf (ProfileFile::damagedCopyOf (file)), original) << damaged.what;
         const auto repaired = bytesOf (file);
         EXPECT_EQ (ProfileText::decode (repaired.getData(), repaired.getSize()).damage, 0) << damaged.what;
+        EXPECT_FALSE (repaired.toString().contains ("\r\n\r\n")) << damaged.what << ": a run of NULs is one line end";
         expectAllSettings (damaged.what);
 
         // Said once: the repaired file needs nothing more.

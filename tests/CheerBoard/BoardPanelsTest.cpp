@@ -297,6 +297,26 @@ TEST_F (Board, RenameFollowsTheFolderAndChangesNothingWhenTheFolderCannotMove)
     EXPECT_FALSE (home.file ("sound/new").exists());
 }
 
+TEST_F (Board, RenameOfACategoryWhoseNameHoldsABarMovesItsHotkeys)
+{
+    // A folder made outside the program may hold any character.
+    addSound ("a|b", "x.mp3");
+    addSound ("a", "y.mp3");
+    writeHotkeys ({ { 10, "a|b\\x" }, { 11, "a\\y" } });
+
+    LocalSoundPanel panel;
+    panel.setSize (650, 600);
+    auto& grid = panel.getSoundList().getGrid();
+    auto& list = panel.getCategoryList();
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return grid.getShownCategory().isNotEmpty(); }));
+
+    list.applyRename ("a|b", "c");
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return storedKey (10) != "a|b\\x"; }));
+    EXPECT_EQ (storedKey (10), "c\\x");
+    EXPECT_EQ (storedKey (11), "a\\y");
+    EXPECT_TRUE (home.file ("sound/c/x.mp3").existsAsFile());
+}
+
 TEST_F (Board, AddCategoryRefusesEmptyAndEscapingNamesAndExistingOnes)
 {
     juce::String result;

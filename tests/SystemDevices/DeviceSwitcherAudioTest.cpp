@@ -631,6 +631,39 @@ TEST_F (SwitcherAudioTest, OneEnginePerUserWhicheverStartsFirst)
     expectNothingSwitched();
 }
 
+TEST_F (SwitcherAudioTest, ToolEngineQuitsAtOnceAndItsPluginsStartNoPrograms)
+{
+    // JUCE in a plug-in asks gsettings for the display scale and the theme when
+    // it first sees a window appear on the screen. This gsettings says it ran
+    // and leaves a helper holding its output, as a D-Bus helper can: whoever
+    // reads that output waits, and a quit would wait for them.
+    if (::getuid() != 0)
+        GTEST_SKIP() << "needs root for a private mount namespace";
+
+    const auto fake = folder.file ("gsettings");
+    const auto mark = folder.file ("gsettings-ran");
+    ASSERT_TRUE (fake.replaceWithText ("#!/bin/sh\necho ran >> '" + mark.getFullPathName() + "'\nsleep 30 &\necho 'uint32 0'\n",
+                                       false, false, "\n"));
+    ASSERT_TRUE (fake.setExecutePermission (true));
+
+    // Without --fork the program is the process started here (each step execs the next).
+    ProgramProcess tool ({ "/usr/bin/unshare", "--mount", "/bin/sh", "-c",
+                           "mount --bind '" + fake.getFullPathName() + "' /usr/bin/gsettings && exec '" + ZUV_TOOL + "' engine" },
+                         {});
+    ASSERT_TRUE (waitFor ([&] { return server.defaultSink() == music && server.defaultSource() == cardMic; }, 20000));
+
+    {
+        // Another program's window appears; a plug-in that queries would start gsettings within moments.
+        ProgramProcess otherWindow ({ "/usr/bin/xmessage", "-timeout", "5", "zuv" }, {});
+        EXPECT_FALSE (waitFor ([&] { return mark.exists(); }, 3000)) << mark.loadFileAsString();
+    }
+
+    tool.sendSignal (SIGTERM);
+    EXPECT_EQ (tool.waitForExit (15000), 0) << "the engine did not end on SIGTERM";
+    EXPECT_FALSE (mark.exists()) << mark.loadFileAsString();
+    expectNothingSwitched();
+}
+
 TEST_F (SwitcherAudioTest, ToolEngineReportsAFailedStart)
 {
     const ScopedPulseServer nowhere ("unix:" + folder.file ("no-such-socket").getFullPathName());

@@ -135,7 +135,10 @@ void CategoryList::applyRename (const juce::String& oldName, const juce::String&
             break;
     }
 
-    post (parent, msgRenameCategoryHotkeys, 0, oldName + "|" + newName);
+    // The two names travel as the message's two texts: any character may be in
+    // a folder's name (one made outside the program among them), so no
+    // separator inside one text could be told apart from the names.
+    post (parent, msgRenameCategoryHotkeys, 0, oldName, newName);
 
     const auto row = model.categories.indexOf (oldName);
     if (row >= 0)

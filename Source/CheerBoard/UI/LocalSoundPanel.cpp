@@ -42,12 +42,8 @@ void LocalSoundPanel::handleMessage (const juce::Message& message)
             break;
 
         case msgRenameCategoryHotkeys:
-        {
-            const auto& text = m->getText();
-            soundList.getGrid().renameCategory (text.upToFirstOccurrenceOf ("|", false, false),
-                                                text.fromFirstOccurrenceOf ("|", false, false));
+            soundList.getGrid().renameCategory (m->getText(), m->getText2());
             break;
-        }
 
         default: break;
     }
