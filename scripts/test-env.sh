@@ -87,6 +87,22 @@ export JACK_DEFAULT_SERVER="zuv-test-$$"
 if command -v jackd >/dev/null; then
     jackd -n "$JACK_DEFAULT_SERVER" -d dummy -r 48000 -p 512 >"$work/jackd.log" 2>&1 &
     pids+=($!)
+    # jackd takes clients before its driver has registered the hardware
+    # ports, and a client that looks then finds no JACK devices at all: wait
+    # for the server, then for its "system" ports. On a loaded machine that
+    # takes seconds, so the bounds are generous.
+    jack_ready=no
+    if command -v jack_wait >/dev/null && command -v jack_lsp >/dev/null \
+        && jack_wait -s "$JACK_DEFAULT_SERVER" -w -t 30 >/dev/null 2>&1; then
+        for _ in $(seq 300); do
+            if jack_lsp -s "$JACK_DEFAULT_SERVER" 2>/dev/null | grep -q '^system:playback_'; then jack_ready=yes; break; fi
+            sleep 0.1
+        done
+    fi
+    if [ $jack_ready != yes ]; then
+        echo "test-env: the JACK server did not start (JACK tests will fail)" >&2
+        cat "$work/jackd.log" >&2
+    fi
 fi
 
 # --- the reference web service ------------------------------------------------
