@@ -325,6 +325,12 @@ namespace EnglishTexts
             // Starting the engine: another engine
             { "另一个音效引擎正在运行(另一个Zuvtone窗口,或命令 zuvtool engine),这里的音效引擎没有启动。\n同一时间只能运行一个音效引擎:请先关闭正在运行的那个,然后再打开音效引擎开关。",
               "Another engine is running (another Zuvtone window, or the command zuvtool engine); this one was not started.\nOnly one engine can run at a time: stop the running one first, then switch the engine on again." },
+
+            // The settings page: where third-party plug-ins run
+            { "插件运行方式", "Plug-ins" },
+            { "在程序进程内运行第三方插件", "Run third-party plug-ins inside the program" },
+            { "省一点CPU,但插件崩溃或卡住会带走整个程序;对之后加载的效果生效.",
+              "Saves a little CPU, but a plug-in that crashes or hangs takes the program down; for effects loaded later." },
         };
         return table;
     }
