@@ -4,6 +4,7 @@
 #include "App/DisplayScale.h"
 #include "App/ProfileFile.h"
 #include "App/ProgramFolder.h"
+#include "App/UI/AppAlerts.h"
 #include "App/UI/EffectFileOpener.h"
 #include "App/UI/MainWindow.h"
 #include "App/UI/MyFlashWindow.h"
@@ -96,6 +97,7 @@ void AssistantApplication::initialise (const juce::String&)
     }
 
     quitSignals = std::make_unique<QuitSignals> ([this] { systemRequestedQuit(); });
+    AppAlerts::installToolkitTexts();
     computeDisplayScale();
     createDataFolders();
     ArtWork::installMissing (getProgramFile ("images"));

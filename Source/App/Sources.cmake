@@ -26,6 +26,7 @@ target_sources(zuv_core PRIVATE
     App/UI/MainComponent.cpp
     App/UI/ZuvLookAndFeel.cpp
     App/UI/MainWinLook.cpp
+    App/UI/AppAlerts.cpp
     App/UI/MyToolTipLook.cpp
     App/UI/LeftPanel.cpp
     App/UI/RightPanel.cpp

@@ -10,11 +10,19 @@ void LogoutThread::run()
     auto stream = juce::URL (serviceAddress() + "/logout")
                       .createInputStream (juce::URL::InputStreamOptions (juce::URL::ParameterHandling::inPostData)
                                               .withExtraHeaders ("Cookie:" + name + "=" + value)
+                                              .withConnectionTimeoutMs (timeoutMs)
                                               .withNumRedirectsToFollow (5)
                                               .withStatusCode (&status));
-    if (stream == nullptr)
-        return;
+    if (stream != nullptr)
+        stream->readEntireStreamAsString();   // the reply itself does not matter
+    const bool reached = stream != nullptr && status == 200;
 
-    stream->readEntireStreamAsString();   // the reply itself does not matter
-    deleteSessionCookie();
+    // The token goes here whether or not the service heard of it: without it
+    // nobody can use the session, which then ends with its lifetime.
+    juce::WaitableEvent deleted;
+    deleteSessionCookie ([&deleted] { deleted.signal(); });
+    deleted.wait (timeoutMs);
+
+    if (onDone)
+        juce::MessageManager::callAsync ([done = onDone, reached] { done (reached); });
 }

@@ -10,6 +10,8 @@
 #include <httplib.h>
 #include <csignal>
 #include <future>
+#include <sys/stat.h>
+#include <thread>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <thread>
@@ -125,6 +127,48 @@ TEST_F (WebTest, ARememberedSignInStillCarriesItsSessionToTheProgramsRequests)
     auto cookie = std::async (std::launch::async, [] { return sessionCookieForRequests(); });
     ASSERT_TRUE (runMessageLoopUntil ([&] { return cookie.wait_for (std::chrono::seconds (0)) == std::future_status::ready; }, 10000));
     EXPECT_EQ (cookie.get(), session);
+}
+
+TEST_F (WebTest, ASignInWithoutRememberEndsWithTheRun)
+{
+    ASSERT_TRUE (signInInBrowser (serviceUser(), servicePassword(), false));
+    EXPECT_FALSE (SoundCache::readRememberFlag());
+
+    // A new run: neither the browser nor the start-up remembers it.
+    host->removeEventObserver (observer);
+    shutdownBrowserHost();
+    initBrowserHost();
+    host = BrowserHost::getInstance();
+    ASSERT_NE (openBrowser ("assistant-downmp3-wnd-89757", serviceUrl() + "/store/sounds"), nullptr);
+    auto cookie = std::async (std::launch::async, [] { return sessionCookieForRequests(); });
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return cookie.wait_for (std::chrono::seconds (0)) == std::future_status::ready; }, 10000));
+    EXPECT_TRUE (cookie.get().first.isEmpty());
+
+    recorder.entries.clear();
+    std::thread startUp ([] { SoundCache::readAndAnnounce(); });
+    startUp.join();
+    pumpMessages (100);
+    EXPECT_TRUE (recorder.withCode (msgSignedIn).empty());
+    EXPECT_FALSE (SoundCache::getFile().existsAsFile());
+}
+
+TEST_F (WebTest, TheCookieStoreIsPrivateEvenWhenAnOlderRunLeftItOpen)
+{
+    // As an earlier version left them: the folder and the cookie file readable by all.
+    const auto store = folder.file ("web_cache_");
+    ASSERT_TRUE (store.createDirectory());
+    const auto cookieFile = store.getChildFile ("cookies.sqlite");
+    ASSERT_TRUE (cookieFile.create());
+    ::chmod (store.getFullPathName().toRawUTF8(), 0755);
+    ::chmod (cookieFile.getFullPathName().toRawUTF8(), 0644);
+
+    ASSERT_TRUE (signInInBrowser (serviceUser(), servicePassword()));
+    const auto modeOf = [] (const juce::File& f) { struct stat s {}; ::stat (f.getFullPathName().toRawUTF8(), &s); return s.st_mode & 0777; };
+    EXPECT_EQ (modeOf (store), 0700u);
+    ASSERT_TRUE (cookieFile.existsAsFile());
+    EXPECT_EQ (modeOf (cookieFile), 0600u);
+    for (const auto& f : store.findChildFiles (juce::File::findFilesAndDirectories, true))
+        EXPECT_EQ (modeOf (f) & 077, 0u) << f.getFullPathName();
 }
 
 TEST_F (WebTest, PagesOfOtherSitesCannotUseTheBridge)

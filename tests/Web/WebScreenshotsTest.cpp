@@ -236,8 +236,10 @@ TEST_F (WebScreenshots, LoginDialogFromTheAccountMenu)
 TEST_F (WebScreenshots, AccountMenuWithBadgeAndUserInformation)
 {
     // A yearly VIP: the badge shows the variant label with its number.
-    const auto cookie = signInOverHttp();
-    ASSERT_FALSE (cookie.empty());
+    ASSERT_TRUE (signInInBrowser (user, password));
+    window->setVisible (false);   // only its session was wanted
+    mainWindow->toFront (true);
+    const auto cookie = (sessionCookieName() + "=" + sessionCookieValue()).toStdString();
     ASSERT_EQ (topUp (cookie, "2"), 200);
     auto& portrait = main->getLeftPanel().getPortrait();
     juce::String notice;

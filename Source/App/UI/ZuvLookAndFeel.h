@@ -10,4 +10,11 @@ public:
     ZuvLookAndFeel();
 
     juce::Typeface::Ptr getTypefaceForFont (const juce::Font&) override;
+
+    /** Message boxes are opaque (the window below never shows through), framed
+        (no white box on a white page), and their buttons speak Chinese. */
+    juce::AlertWindow* createAlertWindow (const juce::String& title, const juce::String& message,
+                                          const juce::String& button1, const juce::String& button2,
+                                          const juce::String& button3, juce::MessageBoxIconType iconType,
+                                          int numButtons, juce::Component* associatedComponent) override;
 };

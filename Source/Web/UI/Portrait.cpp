@@ -1,6 +1,9 @@
 #include "Web/UI/Portrait.h"
 #include "App/ProgramFolder.h"
 #include "App/ServiceConfig.h"
+#include "App/SoundCache.h"
+#include "App/UI/AppAlerts.h"
+#include "Web/BrowserHost.h"
 #include "Web/UserInfoReply.h"
 #include "Web/UI/MyLoginDlg.h"
 #include "Web/UI/MyRechargeDlg.h"
@@ -27,11 +30,17 @@ Portrait::Portrait (juce::MessageListener* listener)
     picture.setMouseCursor (juce::MouseCursor::PointingHandCursor);
     picture.addListener (this);
     addAndMakeVisible (picture);
+
+    logoutThread.onDone = [safe = juce::Component::SafePointer<Portrait> (this)] (bool serviceReached)
+    {
+        if (safe != nullptr && ! serviceReached)
+            AppAlerts::showInfoAsync (juce::String::fromUTF8 ("无法连接服务器: 已在本机退出登录, 服务器上的登录将在到期后失效。"));
+    };
 }
 
 Portrait::~Portrait()
 {
-    stopThread (5000);
+    stopThread (requestTimeoutMs + 1000);
     picture.removeListener (this);
 }
 
@@ -82,7 +91,11 @@ bool Portrait::isVip() const                { const std::lock_guard<std::mutex> 
 
 void Portrait::startUserInfo (const juce::String& id)
 {
-    stopThread (5000);
+    // A sign-in has happened: the sign-in dialog has done its work.
+    if (loginDialog != nullptr)
+        loginDialog->exitModalState (1);
+
+    stopThread (requestTimeoutMs + 1000);
     {
         const std::lock_guard<std::mutex> guard (stateLock);
         accountId = id;
@@ -127,8 +140,10 @@ void Portrait::menuItemChosen (int item)
         case menuLogin:
         {
             MyLoginDlg dialog;
+            loginDialog = &dialog;
             dialog.centreAroundComponent (mainWindow, 330, 440);
             dialog.runModalLoop();
+            loginDialog = nullptr;
             break;
         }
 
@@ -140,23 +155,16 @@ void Portrait::menuItemChosen (int item)
                 dialog.runModalLoop();
             }
             // The top-up may have changed the VIP state.
-            stopThread (5000);
+            stopThread (requestTimeoutMs + 1000);
             startThread();
             break;
         }
 
         case menuLogout:
         {
-            {
-                const std::lock_guard<std::mutex> guard (stateLock);
-                accountId.clear();
-                vip = vipVariant = vipSecondKind = false;
-                signedIn = false;
-            }
-            showPicture (defaultPicture, false);
-            repaint();
+            signOutLocally();
             // Signing out here also ends the session on the service.
-            logoutThread.stopThread (5000);
+            logoutThread.stopThread (LogoutThread::timeoutMs + 1000);
             logoutThread.startThread();
             break;
         }
@@ -174,8 +182,31 @@ void Portrait::menuItemChosen (int item)
     }
 }
 
+void Portrait::signOutLocally()
+{
+    {
+        const std::lock_guard<std::mutex> guard (stateLock);
+        accountId.clear();
+        vip = vipVariant = vipSecondKind = false;
+        signedIn = false;
+    }
+    // Not signed in again at the next start.
+    SoundCache::forget();
+    showPicture (defaultPicture, false);
+    repaint();
+}
+
 void Portrait::handleCommandMessage (int commandId)
 {
+    if (commandId == commandSessionEnded)
+    {
+        signOutLocally();
+        if (auto* host = BrowserHost::getInstance())
+            host->forgetSessionCookie();
+        AppAlerts::showInfoAsync (juce::String::fromUTF8 ("登录已过期,请重新登录。"));
+        return;
+    }
+
     if (commandId == commandShowPicture)
     {
         const std::lock_guard<std::mutex> guard (stateLock);
@@ -189,12 +220,28 @@ void Portrait::run()
 {
     const auto id = getAccountId();
 
+    // The service tells from its session whether we are signed in.
+    const auto [cookieName, cookieValue] = sessionCookieForRequests();
     int status = 0;
     auto stream = juce::URL (accountAddress() + UserInfoReply::path)
                       .withParameter ("id", id)
                       .createInputStream (juce::URL::InputStreamOptions (juce::URL::ParameterHandling::inPostData)
+                                              .withExtraHeaders (cookieName.isEmpty() ? juce::String()
+                                                                                      : "Cookie:" + cookieName + "=" + cookieValue)
+                                              .withConnectionTimeoutMs (requestTimeoutMs)
                                               .withNumRedirectsToFollow (5)
                                               .withStatusCode (&status));
+    if (stream != nullptr && status == 401 && ! threadShouldExit())
+    {
+        // No live session (expired, ended elsewhere, never made): signed out here too.
+        {
+            const std::lock_guard<std::mutex> guard (stateLock);
+            if (accountId != id)
+                return;
+        }
+        postCommandMessage (commandSessionEnded);
+        return;
+    }
     if (stream == nullptr || status != 200 || threadShouldExit())
         return;
 
@@ -238,6 +285,7 @@ void Portrait::run()
     int pictureStatus = 0;
     auto pictureStream = juce::URL (reply.pictureAddress)
                              .createInputStream (juce::URL::InputStreamOptions (juce::URL::ParameterHandling::inAddress)
+                                                     .withConnectionTimeoutMs (requestTimeoutMs)
                                                      .withNumRedirectsToFollow (5)
                                                      .withStatusCode (&pictureStatus));
     if (pictureStream == nullptr || pictureStatus != 200)

@@ -52,10 +52,15 @@ public:
 
     static constexpr int commandShowPicture = 1;
     static constexpr int commandRepaint = 2;
+    static constexpr int commandSessionEnded = 3;   // the service knows no session: signed out here too
+
+    /** Time-out of the account requests (connect, and no progress for this long). */
+    static constexpr int requestTimeoutMs = 10000;
 
 private:
     void run() override;
     void showPicture (const juce::Image&, bool rescale);
+    void signOutLocally();
 
     juce::MessageListener* mainComponentListener;
     juce::LookAndFeel_V4 menuLook { juce::LookAndFeel_V4::getLightColourScheme() };
@@ -63,6 +68,7 @@ private:
     LogoutThread logoutThread;
     juce::Image defaultPicture, downloadedPicture;
     bool showingDefault = true;
+    juce::Component::SafePointer<juce::DialogWindow> loginDialog;   // while the sign-in dialog runs
 
     mutable std::mutex stateLock;   // the fields below: worker writes, message thread reads
     juce::String accountId, nickname;
