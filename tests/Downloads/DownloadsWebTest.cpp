@@ -19,6 +19,7 @@
 
 #include <gtest/gtest.h>
 #include <sodium.h>
+#include <future>
 
 namespace
 {
@@ -126,7 +127,14 @@ namespace
                 out << "HTTP/1.1 " << reply.status << " X\r\nContent-Length: " << (int) reply.body.getSize()
                     << "\r\nConnection: close\r\n" << reply.extraHeaders << "\r\n";
                 out << reply.body;
-                client->write (out.getData(), (int) out.getDataSize());
+                // One send may take only part of a large reply.
+                for (size_t sent = 0; sent < out.getDataSize();)
+                {
+                    const int n = client->write (static_cast<const char*> (out.getData()) + sent, (int) (out.getDataSize() - sent));
+                    if (n <= 0)
+                        break;
+                    sent += (size_t) n;
+                }
             }
         }
 
@@ -134,6 +142,38 @@ namespace
         juce::CriticalSection lock;
         std::map<juce::String, Reply> replies;
         juce::StringArray received;
+    };
+
+    /** A server that accepts every connection and never answers: a service that hangs. */
+    class SilentServer : private juce::Thread
+    {
+    public:
+        SilentServer() : juce::Thread ("silent server")
+        {
+            socket.createListener (0, "127.0.0.1");
+            startThread();
+        }
+        ~SilentServer() override { signalThreadShouldExit(); socket.close(); stopThread (2000); }
+
+        juce::String base() const { return "http://127.0.0.1:" + juce::String (socket.getBoundPort()); }
+        int connections() const { return accepted; }
+
+    private:
+        void run() override
+        {
+            while (! threadShouldExit())
+            {
+                std::unique_ptr<juce::StreamingSocket> client (socket.waitForNextConnection());
+                if (client == nullptr)
+                    return;
+                ++accepted;
+                held.push_back (std::move (client));
+            }
+        }
+
+        juce::StreamingSocket socket;
+        std::atomic<int> accepted { 0 };
+        std::vector<std::unique_ptr<juce::StreamingSocket>> held;
     };
 
     ScriptedServer::Reply realReply (const juce::String& path, const juce::String& name, const juce::String& cookie)
@@ -162,14 +202,14 @@ namespace
 TEST_F (ServiceFixture, ASoundLandsInItsCategoryAndOnTheBoard)
 {
     home.file (utf8 ("sound/欢乐")).createDirectory();
-    EXPECT_EQ (DownloadJob::run (item (1, "节日/鞭炮声", "欢乐"), contextFor (home.folder(), cookie)), (int) DownloadItem::complete);
+    EXPECT_EQ (DownloadJob::run (item (1, "节日/鞭炮声", "欢乐"), contextFor (home.folder(), cookie)).status, (int) DownloadItem::complete);
     EXPECT_TRUE (SoundLibrary::listSounds (utf8 ("欢乐")).contains (utf8 ("鞭炮声")));
     EXPECT_TRUE (home.file (utf8 ("sound/欢乐")).findChildFiles (juce::File::findFiles, false, "*.zip").isEmpty());
 }
 
 TEST_F (ServiceFixture, AnEffectWithoutPluginsDownloadsAlone)
 {
-    EXPECT_EQ (DownloadJob::run (item (2, "大厅混响", "混响"), contextFor (home.folder(), cookie)), (int) DownloadItem::complete);
+    EXPECT_EQ (DownloadJob::run (item (2, "大厅混响", "混响"), contextFor (home.folder(), cookie)).status, (int) DownloadItem::complete);
     EXPECT_TRUE (home.file (utf8 ("effect/混响/大厅混响.efx")).existsAsFile());
     EXPECT_TRUE (home.file ("vst").findChildFiles (juce::File::findFiles, false).isEmpty());
 }
@@ -179,7 +219,7 @@ TEST (DownloadsWithPlugins, AnEffectBringsItsSignedPluginAndLoadsWithIt)
     ASSERT_TRUE (serviceUrl().isNotEmpty());
     RackEnvironment rack;
     const auto cookie = signIn();
-    EXPECT_EQ (DownloadJob::run (item (2, "测试增益", "增益"), contextFor (rack.folder.folder(), cookie)),
+    EXPECT_EQ (DownloadJob::run (item (2, "测试增益", "增益"), contextFor (rack.folder.folder(), cookie)).status,
                (int) DownloadItem::complete);
     ASSERT_TRUE (rack.folder.file ("vst/ZuvTestPlugin.so").existsAsFile());
     EXPECT_FALSE (rack.folder.file ("vst/ZuvTestPlugin.zip").exists());
@@ -195,7 +235,7 @@ TEST (DownloadsWithPlugins, AnEffectBringsItsSignedPluginAndLoadsWithIt)
 TEST_F (ServiceFixture, AnExistingPluginIsNotFetchedAgain)
 {
     home.file ("vst/ZuvTestPlugin.so").replaceWithText ("the user's own build");
-    EXPECT_EQ (DownloadJob::run (item (2, "测试增益", "增益"), contextFor (home.folder(), cookie)), (int) DownloadItem::complete);
+    EXPECT_EQ (DownloadJob::run (item (2, "测试增益", "增益"), contextFor (home.folder(), cookie)).status, (int) DownloadItem::complete);
     EXPECT_EQ (home.file ("vst/ZuvTestPlugin.so").loadFileAsString(), "the user's own build");
 }
 
@@ -230,14 +270,14 @@ TEST_F (ServiceFixture, ForgedPluginArchivesWriteNothing)
         server.on ("/get-effect-content", effect);
         server.on ("/get-dll-content", c.reply);
         const auto i = item (2, "测试增益", "增益", server.base());
-        EXPECT_EQ (DownloadJob::run (i, contextFor (home.folder(), cookie, server.base())), (int) DownloadItem::failed) << c.what;
+        EXPECT_EQ (DownloadJob::run (i, contextFor (home.folder(), cookie, server.base())).status, (int) DownloadItem::failed) << c.what;
         EXPECT_TRUE (home.file ("vst").findChildFiles (juce::File::findFiles, true).isEmpty()) << c.what;
     }
 
     // Without the service's key in the configuration no plug-in is trusted.
     auto context = contextFor (home.folder(), cookie);
     context.publicKey.reset();
-    EXPECT_EQ (DownloadJob::run (item (2, "测试增益", "增益"), context), (int) DownloadItem::failed);
+    EXPECT_EQ (DownloadJob::run (item (2, "测试增益", "增益"), context).status, (int) DownloadItem::failed);
     EXPECT_FALSE (home.file ("vst/ZuvTestPlugin.so").exists());
 }
 
@@ -249,7 +289,7 @@ TEST_F (ServiceFixture, ExtraInformationMustBeAListOfNames)
         ScriptedServer server;
         server.on ("/get-effect-extra-info", { 200, juce::MemoryBlock (extra, strlen (extra)), {} });
         server.on ("/get-effect-content", effect);
-        EXPECT_EQ (DownloadJob::run (item (2, "大厅混响", "混响", server.base()), contextFor (home.folder(), cookie, server.base())),
+        EXPECT_EQ (DownloadJob::run (item (2, "大厅混响", "混响", server.base()), contextFor (home.folder(), cookie, server.base())).status,
                    (int) DownloadItem::failed) << extra;
     }
     EXPECT_FALSE (home.file (utf8 ("effect/混响/大厅混响.efx")).exists());
@@ -262,7 +302,7 @@ TEST (DownloadRequests, TheFormAndTheCookieReachTheServiceExactly)
     server.on ("/get-sound-content", { 200, ZipFixtures::archive ({ { utf8 ("鞭炮声.mp3"), "mp3" } }), {} });
     TempProgramFolder home;
     const auto i = item (1, "节日/鞭炮声", "欢乐", server.base());
-    EXPECT_EQ (DownloadJob::run (i, contextFor (home.folder(), "Cookie:beegosessionID=abc123", server.base())),
+    EXPECT_EQ (DownloadJob::run (i, contextFor (home.folder(), "Cookie:beegosessionID=abc123", server.base())).status,
                (int) DownloadItem::complete);
 
     const auto requests = server.requests();
@@ -283,14 +323,14 @@ TEST (DownloadRequests, AServerErrorOrNoServerFailsTheItem)
     TempProgramFolder home;
     ScriptedServer server;
     server.on ("/get-sound-extra-info", { 500, {}, {} });
-    EXPECT_EQ (DownloadJob::run (item (1, "x", "c", server.base()), contextFor (home.folder(), {}, server.base())),
+    EXPECT_EQ (DownloadJob::run (item (1, "x", "c", server.base()), contextFor (home.folder(), {}, server.base())).status,
                (int) DownloadItem::failed);
 
     juce::StreamingSocket probe;
     probe.createListener (0, "127.0.0.1");
     const auto closedBase = "http://127.0.0.1:" + juce::String (probe.getBoundPort());
     probe.close();
-    EXPECT_EQ (DownloadJob::run (item (1, "x", "c", closedBase), contextFor (home.folder(), {}, closedBase)),
+    EXPECT_EQ (DownloadJob::run (item (1, "x", "c", closedBase), contextFor (home.folder(), {}, closedBase)).status,
                (int) DownloadItem::failed);
     EXPECT_TRUE (home.file ("sound/c").findChildFiles (juce::File::findFiles, false).isEmpty());
 }
@@ -355,4 +395,137 @@ TEST (DownloadPanel, AStoreRequestGoesThroughTheDialogToACompleteCell)
     ASSERT_EQ (records.size(), 1);
     EXPECT_EQ (records[0].status, (int) DownloadItem::complete);
     EXPECT_EQ (records[0].dir, utf8 ("欢乐"));
+}
+
+TEST (DownloadRequests, AServiceThatNeverAnswersTimesOut)
+{
+    TempProgramFolder home;
+    SilentServer server;
+    auto context = contextFor (home.folder(), {}, server.base());
+    context.timeoutMs = 1000;
+    const auto outcome = DownloadJob::run (item (1, "x", "c", server.base()), context);
+    EXPECT_EQ (outcome.status, (int) DownloadItem::failed);
+    EXPECT_EQ (outcome.reason, utf8 ("服务器没有响应(超时)"));
+    EXPECT_GE (server.connections(), 1);
+}
+
+TEST (DownloadRequests, ACancelStopsAHangingRequestAtOnce)
+{
+    TempProgramFolder home;
+    SilentServer server;
+    DownloadCancel cancel;
+    auto context = contextFor (home.folder(), {}, server.base());
+    context.timeoutMs = 600000;   // only the cancel can end it
+    context.cancel = &cancel;
+
+    auto running = std::async (std::launch::async, [&] { return DownloadJob::run (item (1, "x", "c", server.base()), context); });
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return server.connections() > 0; }, 10000));
+    cancel.cancel();
+    const auto outcome = running.get();
+    EXPECT_EQ (outcome.status, (int) DownloadItem::incomplete);
+    EXPECT_EQ (outcome.reason, utf8 ("已取消"));
+}
+
+TEST (DownloadRequests, EachFailureSaysWhy)
+{
+    TempProgramFolder home;
+    const auto zip = ZipFixtures::archive ({ { utf8 ("x.mp3"), "mp3" } });
+    const struct { const char* what; ScriptedServer::Reply extra, content; const char* reason; bool sessionEnded; } cases[] = {
+        { "signed out",    { 200, juce::MemoryBlock ("{}", 2), {} }, { 401, {}, {} },                  "请先登录", true },
+        { "server error",  { 500, {}, {} },                        { 200, zip, {} },                   "服务器返回错误 500", false },
+        { "not an archive", { 200, juce::MemoryBlock ("{}", 2), {} }, { 200, juce::MemoryBlock ("no zip", 6), {} }, "压缩包无法解开", false },
+        { "only unsafe entries", { 200, juce::MemoryBlock ("{}", 2), {} },
+                           { 200, ZipFixtures::archive ({ { "../../evil.mp3", "x" } }), {} },   "压缩包中有不安全的文件,已略过: ../../evil.mp3", false },
+    };
+    for (const auto& c : cases)
+    {
+        ScriptedServer server;
+        server.on ("/get-sound-extra-info", c.extra);
+        server.on ("/get-sound-content", c.content);
+        const auto outcome = DownloadJob::run (item (1, "x", "c", server.base()), contextFor (home.folder(), {}, server.base()));
+        EXPECT_EQ (outcome.status, (int) DownloadItem::failed) << c.what;
+        EXPECT_EQ (outcome.reason, utf8 (c.reason)) << c.what;
+        EXPECT_EQ (outcome.sessionEnded, c.sessionEnded) << c.what;
+    }
+
+    ScriptedServer refused;
+    refused.on ("/get-sound-extra-info", { 200, juce::MemoryBlock ("{}", 2), {} });
+    refused.on ("/get-sound-content", { 200, zip, {} });
+    juce::StreamingSocket probe;
+    probe.createListener (0, "127.0.0.1");
+    const auto closedBase = "http://127.0.0.1:" + juce::String (probe.getBoundPort());
+    probe.close();
+    EXPECT_EQ (DownloadJob::run (item (1, "x", "c", closedBase), contextFor (home.folder(), {}, closedBase)).reason,
+               utf8 ("无法连接服务器"));
+}
+
+TEST_F (ServiceFixture, TheContentReportsItsProgress)
+{
+    // The effect and its plug-in (a shared library of some hundred kilobytes): many reads.
+    std::vector<std::pair<juce::int64, juce::int64>> reports;
+    auto context = contextFor (home.folder(), cookie);
+    context.progress = [&reports] (juce::int64 received, juce::int64 total) { reports.emplace_back (received, total); };
+    EXPECT_EQ (DownloadJob::run (item (2, "测试增益", "增益"), context).status, (int) DownloadItem::complete);
+
+    ASSERT_GE (reports.size(), 3u);
+    const auto pluginSize = home.file ("vst/ZuvTestPlugin.so").getSize();
+    EXPECT_TRUE (std::any_of (reports.begin(), reports.end(), [] (const auto& r) { return r.first < r.second; }));
+    EXPECT_TRUE (std::any_of (reports.begin(), reports.end(), [pluginSize] (const auto& r) { return r.second > pluginSize / 2; }));
+    for (const auto& r : reports)
+        EXPECT_LE (r.first, r.second);
+    EXPECT_EQ (reports.back().first, reports.back().second);
+}
+
+namespace
+{
+    /** Confirms the category dialog with its first category. */
+    void confirmCategory()
+    {
+        ModalAnswer::next ([] (juce::Component& modal) {
+            if (auto* button = ModalAnswer::findButton (modal, juce::String::fromUTF8 ("确定下载")))
+                button->triggerClick();
+        });
+    }
+}
+
+TEST (DownloadPanel, AHangingDownloadCanBeCancelledReusesItsCellAndNeverHoldsTheQuit)
+{
+    TempProgramFolder home;
+    ArtWork::installMissing (getProgramFile ("images"));
+    SilentServer server;
+    ServiceConfig::write (ServiceConfig::getDefaultFile(), server.base(), server.base() + "/news", server.base(), {});
+    ASSERT_TRUE (ServiceConfig::load());
+    getProgramFile (utf8 ("sound/欢乐")).createDirectory();
+
+    Notices notices;
+    auto panel = std::make_unique<DownloadPanel> (&notices);
+    panel->setBounds (0, 0, 310, 400);
+    panel->addToDesktop (0);
+    panel->setVisible (true);
+
+    confirmCategory();
+    panel->addDownload (1, utf8 ("掌声"), server.base());
+    ASSERT_EQ (panel->getCellList().getCells().size(), 1);
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return server.connections() > 0; }, 10000));
+
+    // "取消": the running request stops, the item is incomplete and says why.
+    const auto id = panel->getCellList().getItems()[0].id;
+    panel->cancel (id);
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return panel->getCellList().getCells()[0]->getStatus() == DownloadItem::incomplete; }, 10000));
+    EXPECT_EQ (panel->getCellList().getCells()[0]->getStatusLine(), utf8 ("已取消"));
+    EXPECT_TRUE (panel->getCellList().getCells()[0]->getTooltip().contains (utf8 ("原因:已取消")));
+
+    // The same item again: the same cell, downloading once more.
+    confirmCategory();
+    panel->addDownload (1, utf8 ("掌声"), server.base());
+    ASSERT_EQ (panel->getCellList().getCells().size(), 1);
+    EXPECT_EQ (panel->getCellList().getItems()[0].id, id);
+    EXPECT_EQ (panel->getCellList().getCells()[0]->getStatus(), (int) DownloadItem::downloading);
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return server.connections() > 1; }, 10000));
+
+    // Quitting while it hangs: the panel goes without waiting for the service.
+    panel = nullptr;
+    const auto records = DownRecordFile::load();
+    ASSERT_EQ (records.size(), 1);
+    EXPECT_EQ (records[0].status, (int) DownloadItem::incomplete);
 }

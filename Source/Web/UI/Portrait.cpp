@@ -1,4 +1,5 @@
 #include "Web/UI/Portrait.h"
+#include "App/NoticeTexts.h"
 #include "App/ProgramFolder.h"
 #include "App/ServiceConfig.h"
 #include "App/SoundCache.h"
@@ -34,7 +35,7 @@ Portrait::Portrait (juce::MessageListener* listener)
     logoutThread.onDone = [safe = juce::Component::SafePointer<Portrait> (this)] (bool serviceReached)
     {
         if (safe != nullptr && ! serviceReached)
-            AppAlerts::showInfoAsync (juce::String::fromUTF8 ("无法连接服务器: 已在本机退出登录, 服务器上的登录将在到期后失效。"));
+            AppAlerts::showInfoAsync (juce::String::fromUTF8 (NoticeTexts::signOutOffline));
     };
 }
 
@@ -182,6 +183,12 @@ void Portrait::menuItemChosen (int item)
     }
 }
 
+void Portrait::sessionEnded()
+{
+    if (isSignedIn())
+        handleCommandMessage (commandSessionEnded);
+}
+
 void Portrait::signOutLocally()
 {
     {
@@ -203,7 +210,7 @@ void Portrait::handleCommandMessage (int commandId)
         signOutLocally();
         if (auto* host = BrowserHost::getInstance())
             host->forgetSessionCookie();
-        AppAlerts::showInfoAsync (juce::String::fromUTF8 ("登录已过期,请重新登录。"));
+        AppAlerts::showInfoAsync (juce::String::fromUTF8 (NoticeTexts::sessionEnded));
         return;
     }
 

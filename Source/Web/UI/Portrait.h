@@ -30,6 +30,10 @@ public:
     void buttonClicked (juce::Button*) override;
     void handleCommandMessage (int commandId) override;
 
+    /** A request of the program was refused for want of a session: signed out
+        here too, and said so, when signed in. Message thread. */
+    void sessionEnded();
+
     /** Message 31: the signed-in account; fetches its information. */
     void startUserInfo (const juce::String& accountId);
 
