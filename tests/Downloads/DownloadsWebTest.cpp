@@ -11,6 +11,7 @@
 #include "Downloads/DownRecordFile.h"
 #include "Downloads/DownloadJob.h"
 #include "Downloads/UI/DownloadPanel.h"
+#include "Downloads/UI/SelectCategoryDialog.h"
 #include "Rack/RackTestHelpers.h"
 #include "ZipFixtures.h"
 #include "support/MessageLoop.h"
@@ -528,4 +529,45 @@ TEST (DownloadPanel, AHangingDownloadCanBeCancelledReusesItsCellAndNeverHoldsThe
     const auto records = DownRecordFile::load();
     ASSERT_EQ (records.size(), 1);
     EXPECT_EQ (records[0].status, (int) DownloadItem::incomplete);
+}
+
+TEST (DownloadPanel, WithoutACategoryTheDialogOffersToCreateOne)
+{
+    const struct { const char* typed; bool accept; int result; const char* category; } cases[] = {
+        { "我的音效", true,  SelectCategoryPanel::confirmed, "我的音效" },
+        { "",         false, 0,                              "" },      // declined
+        { "../x",     true,  0,                              "" },      // not a usable name
+    };
+    for (const auto& c : cases)
+    {
+        TempProgramFolder home;
+        juce::String offer;
+        ModalAnswer::next ([&] (juce::Component& dialog) {
+            ModalAnswer::next ([&] (juce::Component& question) {
+                offer = question.getDescription();
+                if (! c.accept)
+                {
+                    dynamic_cast<juce::AlertWindow&> (question).triggerButtonClick (juce::String::fromUTF8 ("取消"));
+                    return;
+                }
+                ModalAnswer::next ([&] (juce::Component& prompt) {
+                    auto& alert = dynamic_cast<juce::AlertWindow&> (prompt);
+                    ASSERT_NE (alert.getTextEditor ("text"), nullptr);
+                    EXPECT_EQ (alert.getTextEditorContents ("text"), juce::String::fromUTF8 ("默认"));
+                    alert.getTextEditor ("text")->setText (juce::String::fromUTF8 (c.typed));
+                    if (c.result != SelectCategoryPanel::confirmed)   // the name is refused: one more box
+                        ModalAnswer::next ([] (juce::Component& refusal) { refusal.exitModalState (0); });
+                    alert.triggerButtonClick (juce::String::fromUTF8 ("确定"));
+                });
+                dynamic_cast<juce::AlertWindow&> (question).triggerButtonClick (juce::String::fromUTF8 ("新建类别"));
+            });
+            ModalAnswer::findButton (dialog, juce::String::fromUTF8 ("确定下载"))->triggerClick();
+        });
+        juce::String category;
+        EXPECT_EQ (DownSelectCategoryDialog (category).runCentredOn (nullptr), c.result) << c.typed;
+        EXPECT_TRUE (offer.contains (juce::String::fromUTF8 ("还没有创建类别, 请到列表界面,创建类别,然后再保存!"))) << c.typed << ": " << offer;
+        EXPECT_EQ (category, juce::String::fromUTF8 (c.category));
+        EXPECT_EQ (SelectCategoryPanel::categoriesOf (getProgramFile ("sound")),
+                   c.result == SelectCategoryPanel::confirmed ? juce::StringArray (category) : juce::StringArray()) << c.typed;
+    }
 }

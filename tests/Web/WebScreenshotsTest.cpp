@@ -12,6 +12,8 @@
 #include "App/UI/MainComponent.h"
 #include "App/UI/MainWinLook.h"
 #include "CheerBoard/UI/AssistSoundPanel.h"
+#include "Downloads/UI/DownloadPanel.h"
+#include "Downloads/UI/SelectCategoryDialog.h"
 #include "Engine/UI/VSTHostPanel.h"
 #include "Rack/UI/EFFECT_LIST_PANEL.h"
 #include "Web/UI/MyLoginDlg.h"
@@ -283,4 +285,42 @@ TEST_F (WebScreenshots, StoresFromTheCheerBoardAndTheEffectLibrary)
     EXPECT_TRUE (library.getStoreButton().isShowing());
     EXPECT_EQ (library.getStoreButton().getBottom(), library.getHeight());
     checkStore (library.getStoreButton(), StoreDlg::Kind::effects, "web-store-effects");
+}
+
+TEST_F (WebScreenshots, TheCategoryDialogOpensAboveTheStoreWithTheFocus)
+{
+    getProgramFile (juce::String::fromUTF8 ("sound/欢乐")).createDirectory();
+    post (&main->getRightPanel(), msgShowCheerBoard);
+    pumpMessages (200);
+
+    whileShown<StoreDlg> ([&] { main->getRightPanel().getAssistSoundPanel().getStoreButton().triggerClick(); }, [&] (StoreDlg& store) {
+        auto* browser = waitForPage (store);
+        ASSERT_NE (browser, nullptr);
+        // The user's click lands in the page (the browser program's window has the focus).
+        ASSERT_TRUE (clickElement (*browser, "h3"));
+        pumpMessages (300);
+
+        bool seen = false;
+        ModalAnswer::next ([&] (juce::Component& modal) {
+            seen = true;
+            auto* dialog = dynamic_cast<SelectCategoryDialog*> (&modal);
+            ASSERT_NE (dialog, nullptr) << modal.getName();
+            // Looked at from a message of its own: the answer runs in a timer, and
+            // while it does no other timer of the program (the dialog's own) runs.
+            juce::MessageManager::callAsync ([&, dialog] {
+                const auto id = juce::String ((juce::pointer_sized_int) dialog->getPeer()->getNativeHandle());
+                const auto active = [] { return runCommand ({ "xdotool", "getactivewindow" }).trim(); };
+                EXPECT_TRUE (runMessageLoopUntil ([&] { return active() == id; }, 5000))
+                    << "the focus is on " << runCommand ({ "xprop", "-id", active(), "WM_NAME" });
+                const auto stacking = runCommand ({ "xprop", "-root", "_NET_CLIENT_LIST_STACKING" });
+                const auto top = juce::String (stacking.fromLastOccurrenceOf (",", false, false).trim().getHexValue64());
+                EXPECT_EQ (top, id) << "the dialog is not the top window: " << runCommand ({ "xprop", "-id", top, "WM_NAME" });
+                EXPECT_TRUE (store.getScreenBounds().contains (dialog->getScreenBounds().getCentre()));
+                screenshot ("downloads-category-dialog", store.getScreenBounds().expanded (20, 40));
+                dialog->exitModalState (0);
+            });
+        }, 20000);
+        main->getRightPanel().getDownloadPanel().addDownload (1, juce::String::fromUTF8 ("掌声"), site);
+        EXPECT_TRUE (seen);
+    });
 }

@@ -55,9 +55,24 @@ namespace AppAlerts
         juce::AlertWindow::showMessageBox (juce::MessageBoxIconType::InfoIcon, title(), message, utf8 ("确定"), associated);
     }
 
-    bool askOkCancel (const juce::String& message, juce::Component* associated)
+    bool askOkCancel (const juce::String& message, juce::Component* associated,
+                      const juce::String& okText, const juce::String& cancelText)
     {
         return juce::AlertWindow::showOkCancelBox (juce::MessageBoxIconType::InfoIcon, title(), message,
-                                                   utf8 ("确定"), utf8 ("取消"), associated, nullptr);
+                                                   okText.isNotEmpty() ? okText : utf8 ("确定"),
+                                                   cancelText.isNotEmpty() ? cancelText : utf8 ("取消"), associated, nullptr);
+    }
+
+    std::optional<juce::String> askText (const juce::String& message, const juce::String& label,
+                                         const juce::String& suggestion, juce::Component* associated)
+    {
+        juce::AlertWindow window (title(), message, juce::MessageBoxIconType::QuestionIcon, associated);
+        window.addTextEditor ("text", suggestion, label);
+        window.addButton (utf8 ("确定"), 1, juce::KeyPress (juce::KeyPress::returnKey));
+        window.addButton (utf8 ("取消"), 0, juce::KeyPress (juce::KeyPress::escapeKey));
+        window.setOpaque (true);
+        if (window.runModalLoop() != 1)
+            return std::nullopt;
+        return window.getTextEditorContents ("text").trim();
     }
 }

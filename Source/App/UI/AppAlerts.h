@@ -1,6 +1,7 @@
 #pragma once
 
 #include <juce_gui_basics/juce_gui_basics.h>
+#include <optional>
 
 /** The program's message boxes: title "提示", Chinese buttons, opened above
     the window the user works in. Message thread (showInfoAsync: any thread). */
@@ -12,8 +13,13 @@ namespace AppAlerts
     /** A modal information box over `associated` (or the active window). */
     void showInfo (const juce::String& message, juce::Component* associated = nullptr);
 
-    /** A modal OK/Cancel question; true for "确定". */
-    bool askOkCancel (const juce::String& message, juce::Component* associated = nullptr);
+    /** A modal OK/Cancel question; true for "确定" (or the given first button). */
+    bool askOkCancel (const juce::String& message, juce::Component* associated = nullptr,
+                      const juce::String& okText = {}, const juce::String& cancelText = {});
+
+    /** Asks for a short text (with a suggestion); none when cancelled. */
+    std::optional<juce::String> askText (const juce::String& message, const juce::String& label,
+                                         const juce::String& suggestion, juce::Component* associated = nullptr);
 
     /** JUCE's own English texts (buttons of message boxes, "(no choices)" of
         an empty combo box, ...) in Chinese; installed once at start. */

@@ -88,7 +88,12 @@ void DownloadPanel::saveRecords()
 void DownloadPanel::addDownload (int kind, const juce::String& name, const juce::String& contentBase)
 {
     auto item = DownloadItem::create (kind, name, contentBase);
-    auto* centre = getTopLevelComponent();
+    // The dialog opens over the window the click came from: the store.
+    juce::Component* centre = juce::ModalComponentManager::getInstance()->getModalComponent (0);
+    if (centre == nullptr || ! centre->isShowing())
+        centre = juce::TopLevelWindow::getActiveTopLevelWindow();
+    if (centre == nullptr || ! centre->isShowing())
+        centre = getTopLevelComponent();
 
     juce::String category;
     const int result = kind == DownloadItem::sound ? DownSelectCategoryDialog (category).runCentredOn (centre)
