@@ -2,6 +2,7 @@
 #include "App/AppTexts.h"
 #include "App/ArtWork.h"
 #include "App/DisplayScale.h"
+#include "App/NoticeTexts.h"
 #include "App/ProfileFile.h"
 #include "App/ProgramFolder.h"
 #include "App/UI/AppAlerts.h"
@@ -11,6 +12,7 @@
 #include "App/UI/MyTray.h"
 #include "Downloads/UI/DownloadPanel.h"
 #include "Platform/InstanceSocket.h"
+#include "Platform/SystemBrowser.h"
 #include "Platform/QuitSignals.h"
 #include "Platform/TrayHost.h"
 #include "Web/BrowserHost.h"
@@ -98,6 +100,9 @@ void AssistantApplication::initialise (const juce::String&)
 
     quitSignals = std::make_unique<QuitSignals> ([this] { systemRequestedQuit(); });
     AppAlerts::installToolkitTexts();
+    SystemBrowser::setFailureHandler ([] (const juce::String& url) {
+        AppAlerts::showInfoAsync (juce::String::fromUTF8 (NoticeTexts::noSystemBrowser) + url);
+    });
     computeDisplayScale();
     createDataFolders();
     ArtWork::installMissing (getProgramFile ("images"));

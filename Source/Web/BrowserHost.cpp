@@ -4,6 +4,7 @@
 #include "App/SafeJson.h"
 #include "App/ServiceConfig.h"
 #include "App/SoundCache.h"
+#include "Platform/SystemBrowser.h"
 #include "Web/ServiceOrigin.h"
 
 #include <algorithm>
@@ -414,6 +415,10 @@ void BrowserHost::handleEvent (const juce::var& event)
             for (const auto& a : *list)
                 args.add (a.toString());
         handleBridgeRequest (event["name"].toString(), event["frame"].toString(), args);
+    }
+    else if (type == "popupFailed")
+    {
+        SystemBrowser::reportFailure (event["url"].toString());
     }
     else if (type == "cookies" || type == "cookieDeleted" || type == "evalResult")
     {

@@ -5,6 +5,7 @@
 #include "WebTestSupport.h"
 #include "App/MessageCodes.h"
 #include "App/SoundCache.h"
+#include "Platform/SystemBrowser.h"
 #include "support/ProgramProcess.h"
 
 #include <httplib.h>
@@ -266,11 +267,53 @@ TEST_F (WebTest, UnreachablePageShowsTheErrorPage)
 
     const auto error = findEvent ([] (const juce::var& e) { return e["ev"] == "loadError"; });
     ASSERT_TRUE (error.isObject());
-    const auto expected = "Failed to load URL " + address + " with error " + error["text"].toString()
-                        + " (" + error["code"].toString() + ").";
-    EXPECT_TRUE (evaluatesTo (*browser, "document.body.innerText.trim()", expected));
+    // The program's own page in Chinese, with the details in small print.
+    EXPECT_TRUE (evaluatesTo (*browser, "document.title", juce::String::fromUTF8 ("无法打开页面")));
+    const auto shown = evaluate (*browser, "document.body.innerText");
+    EXPECT_TRUE (shown.contains (juce::String::fromUTF8 ("暂时连接不上服务器"))) << shown;
+    EXPECT_TRUE (shown.contains (address)) << shown;
+    EXPECT_TRUE (shown.contains (error["text"].toString() + " (" + error["code"].toString() + ")")) << shown;
+    EXPECT_FALSE (shown.contains ("Failed to load")) << shown;
     EXPECT_EQ (evaluate (*browser, "document.body.getAttribute ('bgcolor')"), "white");
     EXPECT_TRUE (error["text"].toString().isNotEmpty());
+
+    // "重试", clicked as a user does: the address is tried again.
+    EXPECT_EQ (evaluate (*browser, "document.getElementById ('retry').textContent"), juce::String::fromUTF8 ("重试"));
+    clearEvents();
+    ASSERT_TRUE (clickElement (*browser, "#retry"));
+    EXPECT_TRUE (waitForEvent ([&] (const juce::var& e) { return e["ev"] == "loadError" && e["url"] == address; }));
+}
+
+TEST_F (WebTest, WithoutABrowserOnTheSystemTheUserIsTold)
+{
+    std::vector<juce::String> told;
+    SystemBrowser::setFailureHandler ([&told] (const juce::String& url) { told.push_back (url); });
+
+    // xdg-open is there but finds nothing to open an address with (its exit code 3).
+    const auto fake = folder.file ("bin/xdg-open");
+    fake.replaceWithText ("#!/bin/sh\nexit 3\n");
+    fake.setExecutePermission (true);
+
+    // From a page (a link to a new window) and from the program (its "官网" link).
+    auto* browser = openBrowser ("general-test", serviceUrl() + "/news");
+    ASSERT_NE (browser, nullptr);
+    evaluate (*browser, "window.open ('https://example.invalid/article', '_blank'); 'opened'");
+    EXPECT_TRUE (SystemBrowser::open ("https://example.invalid/site"));
+    EXPECT_TRUE (runMessageLoopUntil ([&] { return told.size() == 2; }, 30000));
+    EXPECT_NE (std::find (told.begin(), told.end(), "https://example.invalid/article"), told.end());
+    EXPECT_NE (std::find (told.begin(), told.end(), "https://example.invalid/site"), told.end());
+
+    // No xdg-open at all.
+    fake.deleteFile();
+    const auto path = juce::SystemStats::getEnvironmentVariable ("PATH", {});
+    ::setenv ("PATH", folder.file ("bin").getFullPathName().toRawUTF8(), 1);
+    EXPECT_TRUE (SystemBrowser::open ("https://example.invalid/other"));
+    EXPECT_TRUE (runMessageLoopUntil ([&] { return told.size() == 3; }, 30000));
+    ::setenv ("PATH", path.toRawUTF8(), 1);
+
+    // Other schemes never reach xdg-open.
+    EXPECT_FALSE (SystemBrowser::open ("file:///etc/passwd"));
+    SystemBrowser::setFailureHandler ({});
 }
 
 TEST_F (WebTest, ContextMenuOffersOnlyReload)

@@ -11,6 +11,8 @@
 #include "App/ProgramFolder.h"
 #include "App/UI/MainComponent.h"
 #include "App/UI/MainWinLook.h"
+#include "App/NoticeTexts.h"
+#include "App/UI/AppAlerts.h"
 #include "CheerBoard/UI/AssistSoundPanel.h"
 #include "Downloads/UI/DownloadPanel.h"
 #include "Downloads/UI/SelectCategoryDialog.h"
@@ -323,4 +325,78 @@ TEST_F (WebScreenshots, TheCategoryDialogOpensAboveTheStoreWithTheFocus)
         main->getRightPanel().getDownloadPanel().addDownload (1, juce::String::fromUTF8 ("掌声"), site);
         EXPECT_TRUE (seen);
     });
+}
+
+TEST_F (WebScreenshots, PagesWhileTheServiceIsAwaySayItInChineseWithARetry)
+{
+    service = nullptr;   // the service stops
+
+    createBrowserWindow (main.get(), { 100, 0, 800, 800 }, NewsPanel::browserName, newsAddress());
+    ASSERT_TRUE (runMessageLoopUntil ([] { return newsHasDocument(); }, 20000));
+    auto* news = findBrowserWindow (NewsPanel::browserName);
+    ASSERT_NE (news, nullptr);
+    post (&main->getRightPanel(), msgShowNewsPage);
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return news->isVisible() && onScreen (*news); }));
+    EXPECT_TRUE (evaluatesTo (*news, "document.title", juce::String::fromUTF8 ("无法打开页面")));
+    EXPECT_EQ (evaluate (*news, "document.getElementById ('retry').textContent"), juce::String::fromUTF8 ("重试"));
+    screenshot ("web-news-offline", mainWindowArea());
+
+    auto& portrait = main->getLeftPanel().getPortrait();
+    whileShown<MyLoginDlg> ([&] { portrait.menuItemChosen (Portrait::menuLogin); }, [&] (MyLoginDlg& dialog) {
+        ASSERT_TRUE (runMessageLoopUntil ([&] { return dialog.getShownBrowser() != nullptr; }, 20000));
+        auto* browser = dynamic_cast<BrowserWindow*> (dialog.getShownBrowser());
+        ASSERT_NE (browser, nullptr);
+        EXPECT_TRUE (evaluatesTo (*browser, "document.title", juce::String::fromUTF8 ("无法打开页面")));
+        // All of it inside the small dialog: nothing cut at the right.
+        EXPECT_EQ (evaluate (*browser, "String (document.documentElement.scrollWidth <= window.innerWidth)"), "true");
+        screenshot ("web-login-offline", dialog.getScreenBounds().expanded (10, 40));
+    });
+}
+
+TEST_F (WebScreenshots, MessageBoxesAreOpaqueFramedAndSpeakChinese)
+{
+    AppAlerts::installToolkitTexts();
+    post (&main->getRightPanel(), msgShowDownloads);
+    pumpMessages (200);
+
+    const struct { const char* name; std::function<void()> open; juce::StringArray buttons; } boxes[] = {
+        { "alert-info", [this] { AppAlerts::showInfo (juce::String::fromUTF8 (NoticeTexts::sessionEnded), main.get()); },
+          { juce::String::fromUTF8 ("确定") } },
+        { "alert-ok-cancel", [this] { juce::AlertWindow::showOkCancelBox (juce::MessageBoxIconType::InfoIcon, juce::String::fromUTF8 ("提示"),
+                                                                          juce::String::fromUTF8 ("所选分类中已经存在同名音效,还要继续下载吗?"),
+                                                                          {}, {}, main.get(), nullptr); },
+          { juce::String::fromUTF8 ("确定"), juce::String::fromUTF8 ("取消") } },
+        { "alert-warning", [this] { juce::AlertWindow::showMessageBox (juce::MessageBoxIconType::WarningIcon, juce::String::fromUTF8 ("提示"),
+                                                                       juce::String::fromUTF8 ("无法写入文件"), {}, main.get()); },
+          { juce::String::fromUTF8 ("确定") } },
+    };
+    for (const auto& box : boxes)
+    {
+        bool seen = false;
+        ModalAnswer::next ([&] (juce::Component& modal) {
+            seen = true;
+            auto* alert = dynamic_cast<juce::AlertWindow*> (&modal);
+            ASSERT_NE (alert, nullptr);
+            EXPECT_TRUE (alert->isOpaque()) << box.name;
+            for (const auto& text : box.buttons)
+                EXPECT_NE (ModalAnswer::findButton (*alert, text), nullptr) << box.name << ": no " << text;
+            EXPECT_EQ (ModalAnswer::findButton (*alert, "OK"), nullptr) << box.name;
+            EXPECT_EQ (ModalAnswer::findButton (*alert, "Cancel"), nullptr) << box.name;
+
+            // The icon whole inside the box: the box's top rows hold only the frame and white.
+            const auto shot = juce::ImageFileFormat::loadFrom (screenshot (juce::String ("web-") + box.name, alert->getScreenBounds().expanded (30)));
+            ASSERT_TRUE (shot.isValid());
+            const auto frame = shot.getPixelAt (30, 30 + alert->getHeight() / 2);   // the left edge of the box
+            EXPECT_LT (frame.getBrightness(), 0.9f) << box.name << ": no visible frame";
+            for (int x = 32; x < 30 + alert->getWidth() - 2; ++x)
+                EXPECT_GT (shot.getPixelAt (x, 32).getBrightness(), 0.95f) << box.name << ": something cut at the top, x " << x;
+            alert->exitModalState (0);
+        });
+        box.open();
+        EXPECT_TRUE (seen) << box.name;
+    }
+
+    // An empty combo box's list says so in Chinese.
+    juce::ComboBox empty;
+    EXPECT_EQ (empty.getTextWhenNoChoicesAvailable(), juce::String::fromUTF8 ("(没有可选的项)"));
 }
