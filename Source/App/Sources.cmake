@@ -16,6 +16,7 @@ target_sources(zuv_core PRIVATE
     App/SafeJson.cpp
     App/SafeXml.cpp
     App/SoundCache.cpp
+    App/LibraryChanges.cpp
     App/Utf8Text.cpp
     App/ArtWork.cpp
     App/AssistantApplication.cpp

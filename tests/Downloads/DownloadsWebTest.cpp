@@ -11,6 +11,8 @@
 #include "Downloads/DownRecordFile.h"
 #include "Downloads/DownloadJob.h"
 #include "Downloads/UI/DownloadPanel.h"
+#include "CheerBoard/UI/LocalSoundPanel.h"
+#include "Rack/UI/effect_list.h"
 #include "Downloads/UI/SelectCategoryDialog.h"
 #include "Rack/RackTestHelpers.h"
 #include "ZipFixtures.h"
@@ -570,4 +572,47 @@ TEST (DownloadPanel, WithoutACategoryTheDialogOffersToCreateOne)
         EXPECT_EQ (SelectCategoryPanel::categoriesOf (getProgramFile ("sound")),
                    c.result == SelectCategoryPanel::confirmed ? juce::StringArray (category) : juce::StringArray()) << c.typed;
     }
+}
+
+TEST (DownloadPanel, ACompletedDownloadShowsInTheListsAtOnce)
+{
+    ASSERT_TRUE (serviceUrl().isNotEmpty());
+    TempProgramFolder home;
+    ArtWork::installMissing (getProgramFile ("images"));
+    ServiceConfig::write (ServiceConfig::getDefaultFile(), serviceUrl(), serviceUrl() + "/news", serviceUrl(),
+                          juce::SystemStats::getEnvironmentVariable ("ZUV_SERVICE_PUBKEY", {}));
+    ASSERT_TRUE (ServiceConfig::load());
+    const auto cookie = signIn();
+    DownloadPanel::setCookieHeaderSource ([cookie] { return cookie; });
+    getProgramFile (utf8 ("sound/欢乐")).createDirectory();
+    getProgramFile (utf8 ("effect/混响")).createDirectory();
+
+    // The board and the effect library, each showing the category the download goes into.
+    LocalSoundPanel board;
+    board.setSize (700, 500);
+    auto& grid = board.getSoundList().getGrid();
+    grid.showCategory (utf8 ("欢乐"));
+    effect_list library (nullptr);
+    library.setSize (300, 400);
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return library.getCategories().contains (utf8 ("混响")); }));
+    library.reloadEffects (utf8 ("混响"));
+    pumpMessages (100);
+    ASSERT_TRUE (grid.getTiles().isEmpty());
+    ASSERT_TRUE (library.getEffects().isEmpty());
+
+    Notices notices;
+    {
+        DownloadPanel panel (&notices);
+        confirmCategory();
+        panel.addDownload (1, utf8 ("掌声"), serviceUrl());
+        confirmCategory();
+        panel.addDownload (2, utf8 ("大厅混响"), serviceUrl());
+
+        // Nothing clicked: the lists read their folders when the downloads complete.
+        EXPECT_TRUE (runMessageLoopUntil ([&] {
+            return std::any_of (grid.getTiles().begin(), grid.getTiles().end(), [] (auto* t) { return t->getSoundName() == utf8 ("掌声"); });
+        }, 20000));
+        EXPECT_TRUE (runMessageLoopUntil ([&] { return library.getEffects().contains (utf8 ("大厅混响")); }, 20000));
+    }
+    DownloadPanel::setCookieHeaderSource ({});
 }

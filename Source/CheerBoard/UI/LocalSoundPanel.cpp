@@ -1,4 +1,5 @@
 #include "CheerBoard/UI/LocalSoundPanel.h"
+#include "App/LibraryChanges.h"
 #include "CheerBoard/UI/SaveToCategoryDialog.h"
 #include "CheerBoard/SoundLibrary.h"
 #include "App/MessageCodes.h"
@@ -14,6 +15,18 @@ LocalSoundPanel::LocalSoundPanel()
     addAndMakeVisible (importButton);
     addAndMakeVisible (categoryList);
     addAndMakeVisible (soundList);
+
+    libraryListener = LibraryChanges::addListener ([this] (int library) {
+        if (library != LibraryChanges::sounds)
+            return;
+        categoryList.reloadCategories();
+        post (&soundList.getGrid(), msgRelistShownCategory);
+    });
+}
+
+LocalSoundPanel::~LocalSoundPanel()
+{
+    LibraryChanges::removeListener (libraryListener);
 }
 
 void LocalSoundPanel::resized()

@@ -1,4 +1,5 @@
 #include "Downloads/UI/DownloadPanel.h"
+#include "App/LibraryChanges.h"
 #include "App/MessageCodes.h"
 #include "App/MyMessage.h"
 #include "App/NoticeTexts.h"
@@ -321,6 +322,15 @@ void DownloadPanel::handleMessage (const juce::Message& message)
         }
     }
     setStatus (m->getText(), m->getValue(), reason);
-    if (m->getValue() == DownloadItem::complete && onDownloadComplete)
-        onDownloadComplete();
+    if (m->getValue() == DownloadItem::complete)
+    {
+        int kind = DownloadItem::sound;
+        {
+            const juce::ScopedLock sl (cellList.getLock());
+            for (const auto& item : cellList.getItems())
+                if (item.id == m->getText())
+                    kind = item.kind;
+        }
+        LibraryChanges::notify (kind == DownloadItem::sound ? LibraryChanges::sounds : LibraryChanges::effects);
+    }
 }

@@ -46,10 +46,6 @@ public:
         ("Cookie:name=value"); the web host sets it. */
     static void setCookieHeaderSource (std::function<juce::String()> source);
 
-    /** Called on the message thread when a download completed: the lists that
-        show what it brought (board, effect library, plug-in list) read again. */
-    std::function<void()> onDownloadComplete;
-
     DownCellList& getCellList() noexcept  { return cellList; }
     juce::Viewport& getViewport() noexcept { return viewport; }
     juce::Label& getLabel() noexcept       { return label; }

@@ -78,6 +78,7 @@ private:
 
     juce::ListBox categoryBox;
     juce::ListBox effectBox;
+    int libraryListener = 0;
     juce::MessageListener* owner;
     SourceItemListboxContents categories { this };
     SourceItemListboxContents2 effects { this };
