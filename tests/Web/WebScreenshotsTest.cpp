@@ -15,6 +15,7 @@
 #include "App/UI/AppAlerts.h"
 #include "CheerBoard/UI/AssistSoundPanel.h"
 #include "Downloads/UI/DownloadPanel.h"
+#include "Downloads/DownloadItem.h"
 #include "Downloads/UI/SelectCategoryDialog.h"
 #include "Engine/UI/VSTHostPanel.h"
 #include "Rack/UI/EFFECT_LIST_PANEL.h"
@@ -399,4 +400,55 @@ TEST_F (WebScreenshots, MessageBoxesAreOpaqueFramedAndSpeakChinese)
     // An empty combo box's list says so in Chinese.
     juce::ComboBox empty;
     EXPECT_EQ (empty.getTextWhenNoChoicesAvailable(), juce::String::fromUTF8 ("(没有可选的项)"));
+}
+
+TEST_F (WebScreenshots, ARefusedSessionSignsOutTheAccountView)
+{
+    // A download answered 401 posts message 51 to the main component.
+    ASSERT_TRUE (signInInBrowser (user, password));
+    window->setVisible (false);
+    auto& portrait = main->getLeftPanel().getPortrait();
+    fetchUserInfo (portrait, user);
+    ASSERT_TRUE (portrait.isSignedIn());
+
+    juce::String notice;
+    ModalAnswer::next ([&notice] (juce::Component& modal) { notice = modal.getDescription(); modal.exitModalState (0); });
+    post (main.get(), msgSessionEnded);
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return notice.isNotEmpty(); }));
+    EXPECT_TRUE (notice.contains (juce::String::fromUTF8 ("登录已过期"))) << notice;
+    EXPECT_FALSE (portrait.isSignedIn());
+}
+
+TEST_F (WebScreenshots, DownloadCellsShowProgressAndReasons)
+{
+    post (&main->getRightPanel(), msgShowDownloads);
+    pumpMessages (200);
+    auto& panel = main->getRightPanel().getDownloadPanel();
+    auto& list = panel.getCellList();
+
+    const auto make = [] (int kind, const char* name, int status, const char* reason, juce::int64 received, juce::int64 total) {
+        auto item = DownloadItem::create (kind, juce::String::fromUTF8 (name), {});
+        item.dir = juce::String::fromUTF8 ("欢乐");
+        item.status = status;
+        item.reason = juce::String::fromUTF8 (reason);
+        item.received = received;
+        item.total = total;
+        return item;
+    };
+    {
+        const juce::ScopedLock sl (list.getLock());
+        list.getItems() = { make (1, "掌声", DownloadItem::downloading, "", 312 * 1024, 1024 * 1024),
+                            make (2, "大厅混响", DownloadItem::failed, "插件签名不符,已拒绝: ZuvTestPlugin", -1, -1),
+                            make (1, "欢呼声", DownloadItem::failed, "请先登录", -1, -1),
+                            make (1, "口哨", DownloadItem::incomplete, "已取消", -1, -1),
+                            make (1, "鞭炮声", DownloadItem::complete, "", -1, -1) };
+    }
+    list.rebuild();
+    panel.resized();
+    pumpMessages (200);
+    ASSERT_EQ (list.getCells().size(), 5);
+    EXPECT_EQ (list.getCells()[0]->getStatusLine(), "30%  312 KB");
+    EXPECT_EQ (list.getCells()[2]->getStatusLine(), juce::String::fromUTF8 ("请先登录"));
+    EXPECT_TRUE (list.getCells()[1]->getTooltip().contains (juce::String::fromUTF8 ("原因:插件签名不符")));
+    screenshot ("downloads-cells", panel.getScreenBounds().withHeight (200));
 }
