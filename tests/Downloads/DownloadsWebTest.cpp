@@ -75,13 +75,15 @@ namespace
     }
 
     /** A scripted HTTP server on loopback: answers each path with a fixed reply
-        and keeps every raw request it received. */
+        and keeps every raw request it received; or (hanging) accepts every
+        connection and never answers, as a service that hangs. */
     class ScriptedServer : private juce::Thread
     {
     public:
         struct Reply { int status = 200; juce::MemoryBlock body; juce::String extraHeaders; };
+        enum Mode { answering, hanging };
 
-        ScriptedServer() : juce::Thread ("scripted server")
+        explicit ScriptedServer (Mode m = answering) : juce::Thread ("scripted server"), mode (m)
         {
             socket.createListener (0, "127.0.0.1");
             startThread();
@@ -91,6 +93,7 @@ namespace
         void on (const juce::String& path, Reply reply) { const juce::ScopedLock sl (lock); replies[path] = std::move (reply); }
         juce::String base() const { return "http://127.0.0.1:" + juce::String (socket.getBoundPort()); }
         juce::StringArray requests() const { const juce::ScopedLock sl (lock); return received; }
+        int connections() const { return accepted; }
 
     private:
         void run() override
@@ -100,6 +103,12 @@ namespace
                 std::unique_ptr<juce::StreamingSocket> client (socket.waitForNextConnection());
                 if (client == nullptr)
                     return;
+                ++accepted;
+                if (mode == hanging)
+                {
+                    held.push_back (std::move (client));
+                    continue;
+                }
                 juce::MemoryBlock request;
                 char buffer[4096];
                 while (client->waitUntilReady (true, 2000) == 1)
@@ -141,40 +150,11 @@ namespace
             }
         }
 
+        const Mode mode;
         juce::StreamingSocket socket;
         juce::CriticalSection lock;
         std::map<juce::String, Reply> replies;
         juce::StringArray received;
-    };
-
-    /** A server that accepts every connection and never answers: a service that hangs. */
-    class SilentServer : private juce::Thread
-    {
-    public:
-        SilentServer() : juce::Thread ("silent server")
-        {
-            socket.createListener (0, "127.0.0.1");
-            startThread();
-        }
-        ~SilentServer() override { signalThreadShouldExit(); socket.close(); stopThread (2000); }
-
-        juce::String base() const { return "http://127.0.0.1:" + juce::String (socket.getBoundPort()); }
-        int connections() const { return accepted; }
-
-    private:
-        void run() override
-        {
-            while (! threadShouldExit())
-            {
-                std::unique_ptr<juce::StreamingSocket> client (socket.waitForNextConnection());
-                if (client == nullptr)
-                    return;
-                ++accepted;
-                held.push_back (std::move (client));
-            }
-        }
-
-        juce::StreamingSocket socket;
         std::atomic<int> accepted { 0 };
         std::vector<std::unique_ptr<juce::StreamingSocket>> held;
     };
@@ -351,16 +331,30 @@ namespace
     };
 }
 
-TEST (DownloadPanel, AStoreRequestGoesThroughTheDialogToACompleteCell)
+namespace
 {
-    ASSERT_TRUE (serviceUrl().isNotEmpty());
-    TempProgramFolder home;
-    ArtWork::installMissing (getProgramFile ("images"));
-    ServiceConfig::write (ServiceConfig::getDefaultFile(), serviceUrl(), serviceUrl() + "/news", serviceUrl(),
-                          juce::SystemStats::getEnvironmentVariable ("ZUV_SERVICE_PUBKEY", {}));
-    ASSERT_TRUE (ServiceConfig::load());
-    const auto cookie = signIn();
-    DownloadPanel::setCookieHeaderSource ([cookie] { return cookie; });
+    /** A program folder with its service configuration pointing at the reference
+        service, and the downloads carrying a signed-in session. */
+    struct SignedInDownloads : ::testing::Test
+    {
+        void SetUp() override
+        {
+            ASSERT_TRUE (serviceUrl().isNotEmpty());
+            ArtWork::installMissing (getProgramFile ("images"));
+            ServiceConfig::write (ServiceConfig::getDefaultFile(), serviceUrl(), serviceUrl() + "/news", serviceUrl(),
+                                  juce::SystemStats::getEnvironmentVariable ("ZUV_SERVICE_PUBKEY", {}));
+            ASSERT_TRUE (ServiceConfig::load());
+            const auto cookie = signIn();
+            DownloadPanel::setCookieHeaderSource ([cookie] { return cookie; });
+        }
+        void TearDown() override { DownloadPanel::setCookieHeaderSource ({}); }
+
+        TempProgramFolder home;
+    };
+}
+
+TEST_F (SignedInDownloads, AStoreRequestGoesThroughTheDialogToACompleteCell)
+{
     getProgramFile (utf8 ("sound/欢乐")).createDirectory();
 
     Notices notices;
@@ -403,7 +397,7 @@ TEST (DownloadPanel, AStoreRequestGoesThroughTheDialogToACompleteCell)
 TEST (DownloadRequests, AServiceThatNeverAnswersTimesOut)
 {
     TempProgramFolder home;
-    SilentServer server;
+    ScriptedServer server (ScriptedServer::hanging);
     auto context = contextFor (home.folder(), {}, server.base());
     context.timeoutMs = 1000;
     const auto outcome = DownloadJob::run (item (1, "x", "c", server.base()), context);
@@ -415,7 +409,7 @@ TEST (DownloadRequests, AServiceThatNeverAnswersTimesOut)
 TEST (DownloadRequests, ACancelStopsAHangingRequestAtOnce)
 {
     TempProgramFolder home;
-    SilentServer server;
+    ScriptedServer server (ScriptedServer::hanging);
     DownloadCancel cancel;
     auto context = contextFor (home.folder(), {}, server.base());
     context.timeoutMs = 600000;   // only the cancel can end it
@@ -495,7 +489,7 @@ TEST (DownloadPanel, AHangingDownloadCanBeCancelledReusesItsCellAndNeverHoldsThe
 {
     TempProgramFolder home;
     ArtWork::installMissing (getProgramFile ("images"));
-    SilentServer server;
+    ScriptedServer server (ScriptedServer::hanging);
     ServiceConfig::write (ServiceConfig::getDefaultFile(), server.base(), server.base() + "/news", server.base(), {});
     ASSERT_TRUE (ServiceConfig::load());
     getProgramFile (utf8 ("sound/欢乐")).createDirectory();
@@ -574,16 +568,8 @@ TEST (DownloadPanel, WithoutACategoryTheDialogOffersToCreateOne)
     }
 }
 
-TEST (DownloadPanel, ACompletedDownloadShowsInTheListsAtOnce)
+TEST_F (SignedInDownloads, ACompletedDownloadShowsInTheListsAtOnce)
 {
-    ASSERT_TRUE (serviceUrl().isNotEmpty());
-    TempProgramFolder home;
-    ArtWork::installMissing (getProgramFile ("images"));
-    ServiceConfig::write (ServiceConfig::getDefaultFile(), serviceUrl(), serviceUrl() + "/news", serviceUrl(),
-                          juce::SystemStats::getEnvironmentVariable ("ZUV_SERVICE_PUBKEY", {}));
-    ASSERT_TRUE (ServiceConfig::load());
-    const auto cookie = signIn();
-    DownloadPanel::setCookieHeaderSource ([cookie] { return cookie; });
     getProgramFile (utf8 ("sound/欢乐")).createDirectory();
     getProgramFile (utf8 ("effect/混响")).createDirectory();
 
@@ -614,5 +600,4 @@ TEST (DownloadPanel, ACompletedDownloadShowsInTheListsAtOnce)
         }, 20000));
         EXPECT_TRUE (runMessageLoopUntil ([&] { return library.getEffects().contains (utf8 ("大厅混响")); }, 20000));
     }
-    DownloadPanel::setCookieHeaderSource ({});
 }

@@ -30,6 +30,18 @@ namespace
 
 class AccountTest : public OwnServiceWebTest
 {
+protected:
+    /** Signs in through the sign-in page and lets a portrait in the test window fetch the account. */
+    std::unique_ptr<Portrait> signedInPortrait()
+    {
+        if (! signInInBrowser (user, password))
+            return {};
+        auto portrait = std::make_unique<Portrait> (nullptr);
+        content.addAndMakeVisible (*portrait);
+        portrait->setBounds (10, 10, 40, 60);
+        fetchUserInfo (*portrait, user);
+        return portrait;
+    }
 };
 
 TEST_F (AccountTest, TheUserInformationDrivesTheMenuAndTheBadge)
@@ -132,12 +144,9 @@ TEST_F (AccountTest, SigningOutClearsTheStateAndEndsTheServiceSession)
 
 TEST_F (AccountTest, ASessionTheServiceEndedSignsOutHereAndSaysSo)
 {
-    ASSERT_TRUE (signInInBrowser (user, password));
-    Portrait portrait (nullptr);
-    content.addAndMakeVisible (portrait);
-    portrait.setBounds (10, 10, 40, 60);
-    fetchUserInfo (portrait, user);
-    ASSERT_TRUE (portrait.isSignedIn());
+    const auto signedIn = signedInPortrait();
+    ASSERT_TRUE (signedIn != nullptr && signedIn->isSignedIn());
+    auto& portrait = *signedIn;
 
     // The session ends on the service (its lifetime ran out, or a sign-out elsewhere).
     httplib::Client client (site.toStdString());
@@ -186,12 +195,9 @@ TEST_F (AccountTest, TheSignInDialogClosesOnceSignedIn)
 
 TEST_F (AccountTest, SigningOutWhileTheServiceIsAwaySignsOutHereAndSaysSo)
 {
-    ASSERT_TRUE (signInInBrowser (user, password));
-    Portrait portrait (nullptr);
-    content.addAndMakeVisible (portrait);
-    portrait.setBounds (10, 10, 40, 60);
-    fetchUserInfo (portrait, user);
-    ASSERT_TRUE (portrait.isSignedIn());
+    const auto signedIn = signedInPortrait();
+    ASSERT_TRUE (signedIn != nullptr && signedIn->isSignedIn());
+    auto& portrait = *signedIn;
 
     service = nullptr;   // the service stops
     juce::String notice;

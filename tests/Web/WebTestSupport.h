@@ -3,6 +3,7 @@
 #include "App/MainWindowListener.h"
 #include "App/MyMessage.h"
 #include "App/ServiceConfig.h"
+#include "App/SoundCache.h"
 #include "Web/BrowserHost.h"
 #include "Web/UI/BrowserWindow.h"
 #include "Web/UI/Portrait.h"
@@ -211,11 +212,15 @@ protected:
         if (login == nullptr)
             return false;
         const auto before = sessionCookieValue();
+        SoundCache::forget();   // the sign-in is complete once its record is written (after the cookie is copied)
         evaluate (*login, "document.getElementById ('name').value = " + juce::JSON::toString (name) + ";"
                           "document.getElementById ('password').value = " + juce::JSON::toString (pass) + ";"
                           "document.getElementById ('remember').checked = " + (remember ? "true" : "false") + ";"
                           "document.getElementById ('submit').click(); 'sent'");
-        return runMessageLoopUntil ([&] { return sessionCookieName() == "beegosessionID" && sessionCookieValue() != before; }, 15000);
+        return runMessageLoopUntil ([&] {
+            return sessionCookieName() == "beegosessionID" && sessionCookieValue() != before
+                && SoundCache::readName() == name;
+        }, 15000);
     }
 
     /** A browser window that the program opens somewhere, once its page has loaded. */
