@@ -8,7 +8,7 @@ void MainWinLook::drawAlertBox (juce::Graphics& g, juce::AlertWindow& alert,
     const auto area = alert.getLocalBounds();
     g.setColour (juce::Colours::white);
     g.fillRect (area);
-    g.setColour (juce::Colour (0xffb0b0b0));
+    g.setColour (juce::Colour (frameColour));
     g.drawRect (area, 1);
 
     // The icon sits inside the 80-pixel column left of the text, whole.

@@ -28,3 +28,12 @@ juce::AlertWindow* ZuvLookAndFeel::createAlertWindow (const juce::String& title,
     alert->setOpaque (true);
     return alert;
 }
+
+void ZuvLookAndFeel::drawResizableWindowBorder (juce::Graphics& g, int width, int height,
+                                                const juce::BorderSize<int>& border, juce::ResizableWindow&)
+{
+    if (border.isEmpty())
+        return;   // the window manager's frame
+    g.setColour (juce::Colour (frameColour));
+    g.drawRect (0, 0, width, height, 1);
+}

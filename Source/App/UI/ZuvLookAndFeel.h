@@ -17,4 +17,11 @@ public:
                                           const juce::String& button1, const juce::String& button2,
                                           const juce::String& button3, juce::MessageBoxIconType iconType,
                                           int numButtons, juce::Component* associatedComponent) override;
+
+    /** Windows with the toolkit's own title bar get a thin grey frame: a grey
+        dialog over a white page had no visible edge. */
+    void drawResizableWindowBorder (juce::Graphics&, int width, int height, const juce::BorderSize<int>& border,
+                                    juce::ResizableWindow&) override;
+
+    static constexpr juce::uint32 frameColour = 0xffb0b0b0;
 };
