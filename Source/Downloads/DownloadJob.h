@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Downloads/DownloadCancel.h"
+#include "App/RequestCancel.h"
 #include "Downloads/DownloadItem.h"
 
 #include <functional>
@@ -29,7 +29,7 @@ namespace DownloadJob
         std::function<juce::String()> cookieHeader;   // "Cookie:name=value", or empty when signed out
         juce::MemoryBlock publicKey;                  // the service's Ed25519 key; empty: no plug-in is trusted
         int timeoutMs = defaultTimeoutMs;
-        DownloadCancel* cancel = nullptr;             // another thread may stop the work through it
+        RequestCancel* cancel = nullptr;             // another thread may stop the work through it
         /** Bytes received so far of the content being fetched, and its length (-1: not known). */
         std::function<void (juce::int64 received, juce::int64 total)> progress;
     };

@@ -2,26 +2,29 @@
 #include "App/ServiceConfig.h"
 #include "Web/BrowserHost.h"
 
+#include <memory>
+
 void LogoutThread::run()
 {
     const auto [name, value] = sessionCookieForRequests();
 
-    int status = 0;
-    auto stream = juce::URL (serviceAddress() + "/logout")
-                      .createInputStream (juce::URL::InputStreamOptions (juce::URL::ParameterHandling::inPostData)
-                                              .withExtraHeaders ("Cookie:" + name + "=" + value)
-                                              .withConnectionTimeoutMs (timeoutMs)
-                                              .withNumRedirectsToFollow (5)
-                                              .withStatusCode (&status));
-    if (stream != nullptr)
-        stream->readEntireStreamAsString();   // the reply itself does not matter
-    const bool reached = stream != nullptr && status == 200;
+    bool reached = false;
+    {
+        juce::WebInputStream stream (juce::URL (serviceAddress() + "/logout"), true);
+        stream.withExtraHeaders ("Cookie:" + name + "=" + value).withConnectionTimeout (timeoutMs).withNumRedirectsToFollow (5);
+        if (cancel.attach (&stream) && stream.connect (nullptr))
+        {
+            stream.readEntireStreamAsString();   // the reply itself does not matter
+            reached = stream.getStatusCode() == 200;
+        }
+        cancel.attach (nullptr);
+    }
 
     // The token goes here whether or not the service heard of it: without it
     // nobody can use the session, which then ends with its lifetime.
-    juce::WaitableEvent deleted;
-    deleteSessionCookie ([&deleted] { deleted.signal(); });
-    deleted.wait (timeoutMs);
+    auto deleted = std::make_shared<juce::WaitableEvent>();   // may be signalled after we stopped waiting
+    deleteSessionCookie ([deleted] { deleted->signal(); });
+    deleted->wait (threadShouldExit() ? 2000 : timeoutMs);   // quitting: the helper answers at once or not at all
 
     if (onDone)
         juce::MessageManager::callAsync ([done = onDone, reached] { done (reached); });

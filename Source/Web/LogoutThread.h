@@ -1,5 +1,7 @@
 #pragma once
 
+#include "App/RequestCancel.h"
+
 #include <juce_events/juce_events.h>
 #include <functional>
 
@@ -11,7 +13,16 @@ class LogoutThread : public juce::Thread
 {
 public:
     LogoutThread() : juce::Thread ("logout thread") {}
-    ~LogoutThread() override { stopThread (timeoutMs + 1000); }
+    ~LogoutThread() override { stop(); }
+
+    /** Cancels the request in progress and waits briefly for the thread. */
+    void stop()
+    {
+        signalThreadShouldExit();
+        cancel.cancel();
+        stopThread (3000);
+        cancel.reset();
+    }
 
     void run() override;
 
@@ -19,4 +30,7 @@ public:
     std::function<void (bool serviceReached)> onDone;
 
     static constexpr int timeoutMs = 10000;
+
+private:
+    RequestCancel cancel;
 };

@@ -410,7 +410,7 @@ TEST (DownloadRequests, ACancelStopsAHangingRequestAtOnce)
 {
     TempProgramFolder home;
     ScriptedServer server (ScriptedServer::hanging);
-    DownloadCancel cancel;
+    RequestCancel cancel;
     auto context = contextFor (home.folder(), {}, server.base());
     context.timeoutMs = 600000;   // only the cancel can end it
     context.cancel = &cancel;

@@ -70,7 +70,7 @@ private:
 
     // The download thread's hand-over: the item it works on (for "取消") and
     // the reason of each item it finished, taken by message 44's handler.
-    DownloadCancel cancelRunning;
+    RequestCancel cancelRunning;
     juce::CriticalSection runningLock;
     juce::String runningId;
     std::map<juce::String, juce::String> finishedReasons;

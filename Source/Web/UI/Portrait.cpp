@@ -12,6 +12,13 @@
 
 namespace
 {
+    /** Forgets the worker's stream before the stream itself goes (declared after it). */
+    struct Detach
+    {
+        RequestCancel& cancel;
+        ~Detach() { cancel.attach (nullptr); }
+    };
+
     // The badge's labels: yearly VIP shows its number of years.
     const char* const plainVipLabel = "VIP";
     const char* const variantVipLabel = "VIP";
@@ -41,7 +48,7 @@ Portrait::Portrait (juce::MessageListener* listener)
 
 Portrait::~Portrait()
 {
-    stopThread (requestTimeoutMs + 1000);
+    stopWorker();
     picture.removeListener (this);
 }
 
@@ -96,7 +103,7 @@ void Portrait::startUserInfo (const juce::String& id)
     if (loginDialog != nullptr)
         loginDialog->exitModalState (1);
 
-    stopThread (requestTimeoutMs + 1000);
+    stopWorker();
     {
         const std::lock_guard<std::mutex> guard (stateLock);
         accountId = id;
@@ -156,7 +163,7 @@ void Portrait::menuItemChosen (int item)
                 dialog.runModalLoop();
             }
             // The top-up may have changed the VIP state.
-            stopThread (requestTimeoutMs + 1000);
+            stopWorker();
             startThread();
             break;
         }
@@ -165,7 +172,7 @@ void Portrait::menuItemChosen (int item)
         {
             signOutLocally();
             // Signing out here also ends the session on the service.
-            logoutThread.stopThread (LogoutThread::timeoutMs + 1000);
+            logoutThread.stop();
             logoutThread.startThread();
             break;
         }
@@ -181,6 +188,20 @@ void Portrait::menuItemChosen (int item)
         default:
             break;
     }
+}
+
+bool Portrait::connectCancellably (juce::WebInputStream& stream)
+{
+    return cancelRequest.attach (&stream) && stream.connect (nullptr) && ! threadShouldExit();
+}
+
+void Portrait::stopWorker()
+{
+    // The request it may be waiting on is cancelled: nobody waits for the network.
+    signalThreadShouldExit();
+    cancelRequest.cancel();
+    stopThread (workerStopMs);
+    cancelRequest.reset();
 }
 
 void Portrait::sessionEnded()
@@ -229,15 +250,14 @@ void Portrait::run()
 
     // The service tells from its session whether we are signed in.
     const auto [cookieName, cookieValue] = sessionCookieForRequests();
-    int status = 0;
-    auto stream = juce::URL (accountAddress() + UserInfoReply::path)
-                      .withParameter ("id", id)
-                      .createInputStream (juce::URL::InputStreamOptions (juce::URL::ParameterHandling::inPostData)
-                                              .withExtraHeaders (cookieName.isEmpty() ? juce::String()
-                                                                                      : "Cookie:" + cookieName + "=" + cookieValue)
-                                              .withConnectionTimeoutMs (requestTimeoutMs)
-                                              .withNumRedirectsToFollow (5)
-                                              .withStatusCode (&status));
+    juce::WebInputStream request (juce::URL (accountAddress() + UserInfoReply::path).withParameter ("id", id), true);
+    request.withExtraHeaders (cookieName.isEmpty() ? juce::String() : "Cookie:" + cookieName + "=" + cookieValue)
+           .withConnectionTimeout (requestTimeoutMs)
+           .withNumRedirectsToFollow (5);
+    const Detach detachRequest { cancelRequest };
+    const auto connected = connectCancellably (request);
+    const int status = connected ? request.getStatusCode() : 0;
+    auto* stream = connected ? &request : nullptr;
     if (stream != nullptr && status == 401 && ! threadShouldExit())
     {
         // No live session (expired, ended elsewhere, never made): signed out here too.
@@ -289,17 +309,16 @@ void Portrait::run()
     if (reply.code != 0 || ! isWebAddress (reply.pictureAddress) || threadShouldExit())
         return;
 
-    int pictureStatus = 0;
-    auto pictureStream = juce::URL (reply.pictureAddress)
-                             .createInputStream (juce::URL::InputStreamOptions (juce::URL::ParameterHandling::inAddress)
-                                                     .withConnectionTimeoutMs (requestTimeoutMs)
-                                                     .withNumRedirectsToFollow (5)
-                                                     .withStatusCode (&pictureStatus));
-    if (pictureStream == nullptr || pictureStatus != 200)
+    juce::WebInputStream pictureStream (juce::URL (reply.pictureAddress), false);
+    pictureStream.withConnectionTimeout (requestTimeoutMs).withNumRedirectsToFollow (5);
+    const Detach detachPicture { cancelRequest };
+    if (! connectCancellably (pictureStream) || pictureStream.getStatusCode() != 200)
         return;
 
     juce::MemoryBlock data;
-    pictureStream->readIntoMemoryBlock (data);
+    pictureStream.readIntoMemoryBlock (data);
+    if (threadShouldExit())
+        return;
     const auto image = juce::ImageFileFormat::loadFrom (data.getData(), data.getSize());
     if (! image.isValid())
         return;

@@ -2,6 +2,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "App/RequestCancel.h"
 #include "Web/LogoutThread.h"
 
 #include <mutex>
@@ -60,11 +61,15 @@ public:
 
     /** Time-out of the account requests (connect, and no progress for this long). */
     static constexpr int requestTimeoutMs = 10000;
+    /** How long stopping the worker waits once its request was cancelled. */
+    static constexpr int workerStopMs = 3000;
 
 private:
     void run() override;
     void showPicture (const juce::Image&, bool rescale);
     void signOutLocally();
+    bool connectCancellably (juce::WebInputStream&);   // worker thread
+    void stopWorker();
 
     juce::MessageListener* mainComponentListener;
     juce::LookAndFeel_V4 menuLook { juce::LookAndFeel_V4::getLightColourScheme() };
@@ -73,6 +78,7 @@ private:
     juce::Image defaultPicture, downloadedPicture;
     bool showingDefault = true;
     juce::Component::SafePointer<juce::DialogWindow> loginDialog;   // while the sign-in dialog runs
+    RequestCancel cancelRequest;                                    // the worker's request in progress
 
     mutable std::mutex stateLock;   // the fields below: worker writes, message thread reads
     juce::String accountId, nickname;

@@ -4,10 +4,11 @@
 #include <atomic>
 #include <mutex>
 
-/** Lets another thread stop the download in progress: cancel() marks it and
-    cancels the request stream it is waiting on, so the download thread never
-    stays in the network once asked to stop. reset() before each item. */
-class DownloadCancel
+/** Lets another thread stop a request in progress: cancel() marks it and
+    cancels the stream the worker is waiting on, so that no worker (downloads,
+    account requests) stays in the network once asked to stop, and quitting
+    never waits for a service that does not answer. reset() before reuse. */
+class RequestCancel
 {
 public:
     void cancel()
