@@ -9,6 +9,8 @@
 #include "HelperView.h"
 #include "WebSession.h"
 
+#include <sys/stat.h>
+
 #include <gdk/gdkx.h>
 #include <csignal>
 #include <iostream>
@@ -141,6 +143,9 @@ int main (int argc, char* argv[])
     }
 
     std::signal (SIGPIPE, SIG_IGN);
+    // Everything the web views store (cookies with the session token, cache,
+    // local storage) is for this user only, whatever the user's umask.
+    ::umask (077);
     // WebKit's DMA-BUF renderer paints nothing into a view plugged into another
     // program's window (seen on Xvfb and Mesa): use its shared-memory path.
     g_setenv ("WEBKIT_DISABLE_DMABUF_RENDERER", "1", FALSE);

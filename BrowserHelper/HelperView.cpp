@@ -9,6 +9,30 @@
 
 namespace
 {
+    std::string escapeHtml (const std::string& text);
+
+    bool isWebAddress (const std::string& url)
+    {
+        return url.rfind ("http://", 0) == 0 || url.rfind ("https://", 0) == 0;
+    }
+
+    /** The page shown where a page cannot be loaded: what happened in Chinese,
+        a "重试" that loads the address again, and the details in small print.
+        It fits the small sign-in dialog as well as the news page. */
+    std::string offlinePage (const std::string& url, const std::string& error, int code)
+    {
+        return "<!DOCTYPE html><html lang=\"zh-CN\"><head><meta charset=\"utf-8\"><title>无法打开页面</title>"
+               "<style>body{background:white;font-family:sans-serif;margin:0;padding:24px 16px;color:#333}"
+               "h2{font-size:18px;margin:0 0 12px}p{font-size:14px;margin:0 0 16px}"
+               "button{font-size:14px;padding:6px 24px;border:1px solid #2f7fd0;background:#3a8ee6;color:white;border-radius:3px}"
+               ".detail{font-size:11px;color:#999;margin-top:24px;word-break:break-all}</style></head>"
+               "<body bgcolor=\"white\"><h2>无法打开页面</h2><p>暂时连接不上服务器,请检查网络后重试。</p>"
+               + (isWebAddress (url) ? "<button id=\"retry\" data-url=\"" + escapeHtml (url)
+                                         + "\" onclick=\"location.replace (this.dataset.url)\">重试</button>" : std::string()) +
+               "<div class=\"detail\">" + escapeHtml (url) + "<br>" + escapeHtml (error) + " (" + std::to_string (code) + ")</div>"
+               "</body></html>";
+    }
+
     std::string escapeHtml (const std::string& text)
     {
         std::string out;
@@ -178,8 +202,7 @@ gboolean HelperView::loadFailed (WebKitWebView* webView, WebKitLoadEvent, gchar*
 
     const auto url = textOf (uri);
     const auto text = textOf (error->message);
-    const auto html = "<html><body bgcolor=\"white\"><h2>Failed to load URL " + escapeHtml (url)
-                    + " with error " + escapeHtml (text) + " (" + std::to_string (error->code) + ").</h2></body></html>";
+    const auto html = offlinePage (url, text, error->code);
     webkit_web_view_load_alternate_html (webView, html.c_str(), url.c_str(), nullptr);
 
     HelperChannel::send ({ { "ev", "loadError" }, { "view", v.id }, { "url", url },
@@ -212,10 +235,29 @@ void HelperView::openExternally (const std::string& url)
     const bool web = ServiceOrigin::parse (url, parsed);
     if (web)
     {
+        // Watched: where no browser can be started (no xdg-open, or it found
+        // nothing to open the address with) the program tells the user.
         const char* argv[] = { "xdg-open", url.c_str(), nullptr };
-        g_spawn_async (nullptr, const_cast<char**> (argv), nullptr,
-                       GSpawnFlags (G_SPAWN_SEARCH_PATH | G_SPAWN_STDOUT_TO_DEV_NULL | G_SPAWN_STDERR_TO_DEV_NULL),
-                       nullptr, nullptr, nullptr, nullptr);
+        GPid pid = 0;
+        if (g_spawn_async (nullptr, const_cast<char**> (argv), nullptr,
+                           GSpawnFlags (G_SPAWN_SEARCH_PATH | G_SPAWN_DO_NOT_REAP_CHILD
+                                        | G_SPAWN_STDOUT_TO_DEV_NULL | G_SPAWN_STDERR_TO_DEV_NULL),
+                           nullptr, nullptr, &pid, nullptr))
+        {
+            struct Watch { int view; std::string url; gint64 started; };
+            g_child_watch_add (pid, [] (GPid child, gint status, gpointer data) {
+                std::unique_ptr<Watch> watch (static_cast<Watch*> (data));
+                g_spawn_close_pid (child);
+                // A browser that xdg-open waits for may end much later, however it ends.
+                const bool soon = g_get_monotonic_time() - watch->started < G_GINT64_CONSTANT (20000000);
+                if (soon && ! g_spawn_check_wait_status (status, nullptr))
+                    HelperChannel::send ({ { "ev", "popupFailed" }, { "view", watch->view }, { "url", watch->url } });
+            }, new Watch { id, url, g_get_monotonic_time() });
+        }
+        else
+        {
+            HelperChannel::send ({ { "ev", "popupFailed" }, { "view", id }, { "url", url } });
+        }
     }
     HelperChannel::send ({ { "ev", "popup" }, { "view", id }, { "url", url }, { "opened", web } });
 }

@@ -1,15 +1,14 @@
 #include "WebSession.h"
 #include "HelperChannel.h"
 
+#include <iostream>
 #include <libsoup/soup.h>
 #include <memory>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace
 {
-    // Session cookies (no expiry) are not written to the cookie file; the program
-    // keeps its sign-in across restarts, so they are kept as cookies of this age.
-    constexpr int keptSessionSeconds = 30 * 24 * 3600;
-
     struct CookieRequest
     {
         long long request;
@@ -25,10 +24,29 @@ namespace
     }
 }
 
+bool WebSession::makePrivate (const std::string& base)
+{
+    // The cookie file holds the session token: only this user may read it.
+    // Files of earlier runs may have been made with the user's umask.
+    g_mkdir_with_parents (base.c_str(), 0700);
+    bool ok = ::chmod (base.c_str(), 0700) == 0;
+    for (const char* file : { "/cookies.sqlite", "/cookies.sqlite-journal", "/cookies.sqlite-wal", "/cookies.sqlite-shm" })
+    {
+        const auto path = base + file;
+        struct stat info {};
+        if (::lstat (path.c_str(), &info) == 0)
+            ok = ok && S_ISREG (info.st_mode) && ::chmod (path.c_str(), 0600) == 0;
+    }
+    struct stat folder {};
+    return ok && ::lstat (base.c_str(), &folder) == 0 && S_ISDIR (folder.st_mode) && (folder.st_mode & 077) == 0
+           && folder.st_uid == ::getuid();
+}
+
 WebSession::WebSession (const std::string& dataFolder, std::vector<std::string> servicePages)
     : allowed (std::move (servicePages))
 {
     const auto base = dataFolder + "/web_cache_";
+    const bool isPrivate = makePrivate (base);
     const auto data = base + "/data", cache = base + "/cache";
     dataManager = webkit_website_data_manager_new ("base-data-directory", data.c_str(),
                                                    "base-cache-directory", cache.c_str(), nullptr);
@@ -40,45 +58,20 @@ WebSession::WebSession (const std::string& dataFolder, std::vector<std::string> 
     webkit_web_context_set_cache_model (webContext, WEBKIT_CACHE_MODEL_DOCUMENT_BROWSER);
 
     cookieManager = webkit_website_data_manager_get_cookie_manager (dataManager);
-    g_mkdir_with_parents (base.c_str(), 0700);
-    const auto cookieFile = base + "/cookies.sqlite";
-    webkit_cookie_manager_set_persistent_storage (cookieManager, cookieFile.c_str(),
-                                                  WEBKIT_COOKIE_PERSISTENT_STORAGE_SQLITE);
+    // Session cookies stay session cookies: a sign-in without "记住我" ends with
+    // the program. Remembered ones carry the service's own expiry.
+    if (isPrivate)
+        webkit_cookie_manager_set_persistent_storage (cookieManager, (base + "/cookies.sqlite").c_str(),
+                                                      WEBKIT_COOKIE_PERSISTENT_STORAGE_SQLITE);
+    else
+        std::cerr << "zuv-browser-helper: " << base << " cannot be made private; cookies are kept in memory only" << std::endl;
     webkit_cookie_manager_set_accept_policy (cookieManager, WEBKIT_COOKIE_POLICY_ACCEPT_NO_THIRD_PARTY);
-    g_signal_connect (cookieManager, "changed", G_CALLBACK (cookiesChanged), this);
 }
 
 WebSession::~WebSession()
 {
-    g_signal_handlers_disconnect_by_data (cookieManager, this);
     g_object_unref (webContext);
     g_object_unref (dataManager);
-}
-
-void WebSession::cookiesChanged (WebKitCookieManager*, gpointer self)
-{
-    static_cast<WebSession*> (self)->keepSessionCookies();
-}
-
-void WebSession::keepSessionCookies()
-{
-    webkit_cookie_manager_get_all_cookies (cookieManager, nullptr, [] (GObject* source, GAsyncResult* result, gpointer) {
-        auto* manager = WEBKIT_COOKIE_MANAGER (source);
-        GList* list = webkit_cookie_manager_get_all_cookies_finish (manager, result, nullptr);
-        for (auto* item = list; item != nullptr; item = item->next)
-        {
-            auto* cookie = static_cast<SoupCookie*> (item->data);
-            if (soup_cookie_get_expires (cookie) == nullptr)
-            {
-                // The copy has an expiry, so this change does not come back here.
-                SoupCookie* kept = soup_cookie_copy (cookie);
-                soup_cookie_set_max_age (kept, keptSessionSeconds);
-                webkit_cookie_manager_add_cookie (manager, kept, nullptr, nullptr, nullptr);
-                soup_cookie_free (kept);
-            }
-        }
-        g_list_free_full (list, (GDestroyNotify) soup_cookie_free);
-    }, nullptr);
 }
 
 void WebSession::sendCookies (long long request, const std::string& url)

@@ -6,8 +6,8 @@
 
 /** What every view of the helper shares: one web context whose website data
     (cookies in a persistent SQLite file, cache, local storage) lives in the
-    program's data folder, so a sign-in in one view is seen by all and survives
-    a restart; and the service addresses whose pages may use the bridge.
+    program's data folder, private to the user, so a sign-in in one view is
+    seen by all and a remembered one survives a restart; and the service addresses whose pages may use the bridge.
     GTK main thread only. */
 class WebSession
 {
@@ -27,8 +27,8 @@ public:
     void deleteCookie (long long request, const std::string& url, const std::string& name);
 
 private:
-    static void cookiesChanged (WebKitCookieManager*, gpointer self);
-    void keepSessionCookies();
+    /** Makes the web data folder and the cookie files this user's only; false when it cannot be. */
+    static bool makePrivate (const std::string& base);
 
     WebKitWebsiteDataManager* dataManager = nullptr;
     WebKitWebContext* webContext = nullptr;

@@ -3,6 +3,7 @@
 // otherwise. Copyright (C) 2026 the Zuvtone developers. GPL-3.0-or-later.
 
 #include "AccountDatabase.h"
+#include "BoundedServer.h"
 #include "ServiceKeys.h"
 #include "ServiceStore.h"
 #include "WebService.h"
@@ -180,7 +181,7 @@ int main (int argc, char* argv[])
                           << "  (shown only now; zuv-service --new-password " << options.demoUser << " makes a new one)" << std::endl;
         }
 
-        httplib::Server server;
+        BoundedServer server;
         WebService service (accounts, store, keys);
         service.attach (server);
 

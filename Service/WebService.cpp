@@ -229,8 +229,17 @@ void WebService::topUp (const httplib::Request& request, httplib::Response& resp
 
 void WebService::userInfo (const httplib::Request& request, httplib::Response& response)
 {
+    // The program's idea of "signed in" follows the session: without one (never
+    // signed in, signed out, expired) the answer is 401 and the program signs out.
+    const auto session = sessionOf (request);
+    if (! session)
+    {
+        sendJson (response, 401, { { "code", 1 }, { "message", "登录已过期,请重新登录" } });
+        return;
+    }
+
     const auto account = accounts.findAccount (request.get_param_value ("id"));
-    if (! account)
+    if (! account || account->id != session->id)
     {
         sendJson (response, 200, { { "code", 1 }, { "message", "用户不存在" } });
         return;

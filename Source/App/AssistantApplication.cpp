@@ -6,14 +6,17 @@
 #include "App/Autostart.h"
 #include "App/DisplayScale.h"
 #include "App/BoundedFile.h"
+#include "App/NoticeTexts.h"
 #include "App/ProfileFile.h"
 #include "App/ProgramFolder.h"
+#include "App/UI/AppAlerts.h"
 #include "App/UI/EffectFileOpener.h"
 #include "App/UI/MainWindow.h"
 #include "App/UI/MyFlashWindow.h"
 #include "App/UI/MyTray.h"
 #include "Downloads/UI/DownloadPanel.h"
 #include "Platform/InstanceSocket.h"
+#include "Platform/SystemBrowser.h"
 #include "Platform/QuitSignals.h"
 #include "Platform/StatusNotifierItem.h"
 #include "SystemDevices/EngineRescue.h"
@@ -123,6 +126,10 @@ void AssistantApplication::initialise (const juce::String&)
     quitSignals = std::make_unique<QuitSignals> ([this] { systemRequestedQuit(); });
     // A quit that waits on a stuck audio thread must not keep the system switched.
     quitSignals->setOverdue (2500, [] { EngineRescue::restoreSystemAndExit ("Zuvtone: the program did not end in time; devices restored", 1); });
+    AppAlerts::installToolkitTexts();
+    SystemBrowser::setFailureHandler ([] (const juce::String& url) {
+        AppAlerts::showInfoAsync (tr8 (NoticeTexts::noSystemBrowser) + url);
+    });
     computeDisplayScale();
     createDataFolders();
     ArtWork::installMissing (getProgramFile ("images"));

@@ -331,6 +331,31 @@ namespace EnglishTexts
             { "在程序进程内运行第三方插件", "Run third-party plug-ins inside the program" },
             { "省一点CPU,但插件崩溃或卡住会带走整个程序;对之后加载的效果生效.",
               "Saves a little CPU, but a plug-in that crashes or hangs takes the program down; for effects loaded later." },
+
+            // Account, offline pages and download reasons
+            { "登录已过期,请重新登录。", "Your sign-in has expired. Please sign in again." },
+            { "无法连接服务器: 已在本机退出登录, 服务器上的登录将在到期后失效。", "Cannot reach the server: signed out here; the server's session ends when it expires." },
+            { "无法打开页面", "Cannot open the page" },
+            { "暂时连接不上服务器,请检查网络后重试。", "The server cannot be reached now. Check the network and try again." },
+            { "没有找到可以打开网页的浏览器,请安装一个浏览器后再试。\n网址: ", "No web browser was found to open the page. Install one and try again.\nAddress: " },
+            { "服务器没有响应(超时)", "No answer from the server (timed out)" },
+            { "无法连接服务器", "Cannot reach the server" },
+            { "请先登录", "Please sign in first" },
+            { "服务器返回错误 ", "The server answered with error " },
+            { "已取消", "Cancelled" },
+            { "插件签名不符,已拒绝", "Plug-in signature does not match: refused" },
+            { "没有服务器公钥,插件已拒绝", "No server key: plug-in refused" },
+            { "压缩包中有不安全的文件,已略过", "Unsafe files in the archive were skipped" },
+            { "压缩包无法解开", "The archive cannot be unpacked" },
+            { "无法写入文件", "The file cannot be written" },
+            { "名称不安全", "Unsafe name" },
+            { "插件列表无法读取", "The plug-in list cannot be read" },
+            { "原因:", "Reason:" },
+            { "正在下载:", "Downloading:" },
+            { "\n\n要现在新建一个类别吗?", "\n\nCreate a category now?" },
+            { "新建类别", "New category" },
+            { "类别名称:", "Category name:" },
+            { "这个名称不能用作类别,请换一个。", "This name cannot be a category. Please choose another." },
         };
         return table;
     }

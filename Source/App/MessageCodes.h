@@ -43,6 +43,8 @@ enum MessageCode : int
     msgPlaybackEnded            = 48,
     msgMicBoost                 = 49,  // value = 1..10
     msgMicChannelCopy           = 50,  // value = 0, 1, 2
+    msgSessionEnded             = 51,  // the service refused the session (401): signed out here too
+    msgDownloadProgress         = 52,  // text = item id, number = bytes received, value = length in bytes (-1: not known)
 };
 
 /** The value of a message 12 from a tile's play button: a clip that is

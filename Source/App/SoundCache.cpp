@@ -33,23 +33,44 @@ namespace SoundCache
         return written;
     }
 
+    namespace
+    {
+        /** The record's item element, or nothing. */
+        std::unique_ptr<juce::XmlElement> readRoot()
+        {
+            const auto file = getFile();
+            juce::MemoryBlock data;
+
+            // A record whose length is not a whole number of blocks cannot be ours.
+            if (BoundedFile::read (file, BoundedFile::Limit::smallRecord, data) != BoundedFile::Status::ok
+                || data.getSize() % 8 != 0)
+                return {};
+
+            auto root = SafeXml::parse (CipherDocument::decipherLeniently (data, CipherKeys::soundCacheKey()));
+            if (root == nullptr || ! root->hasTagName ("set") || root->getFirstChildElement() == nullptr)
+                return {};
+            return root;
+        }
+    }
+
+    bool readRememberFlag()
+    {
+        const auto root = readRoot();
+        return root != nullptr && root->getFirstChildElement()->getStringAttribute ("a") == "1";
+    }
+
+    void forget()
+    {
+        getFile().deleteFile();
+    }
+
     std::optional<juce::String> readName()
     {
-        const auto file = getFile();
-        juce::MemoryBlock data;
-
-        // A record whose length is not a whole number of blocks cannot be ours.
-        if (BoundedFile::read (file, BoundedFile::Limit::smallRecord, data) != BoundedFile::Status::ok
-            || data.getSize() % 8 != 0)
-            return std::nullopt;
-
-        const auto root = SafeXml::parse (CipherDocument::decipherLeniently (data, CipherKeys::soundCacheKey()));
-        if (root == nullptr || ! root->hasTagName ("set"))
+        const auto root = readRoot();
+        if (root == nullptr)
             return std::nullopt;
 
         auto* item = root->getFirstChildElement();
-        if (item == nullptr)
-            return std::nullopt;
 
         const auto encoded = item->getNumAttributes() > 0 ? item->getAttributeValue (0) : juce::String();
         juce::MemoryOutputStream decoded;
@@ -63,6 +84,11 @@ namespace SoundCache
     {
         juce::Thread::sleep (500);
 
+        if (! readRememberFlag())
+        {
+            forget();   // signed in without "记住我": that sign-in ended with the last run
+            return;
+        }
         if (const auto name = readName())
             MainWindowListener::post (msgSignedIn, 1, *name);
     }

@@ -21,7 +21,15 @@ namespace SoundCache
         not decipherable, not parseable or has no "set" element with a child. */
     std::optional<juce::String> readName();
 
+    /** Whether the record asks to stay signed in across a restart ("记住我"). */
+    bool readRememberFlag();
+
+    /** Removes the record: after a sign-out, or when the service ended the
+        session, the next start must not sign in again. Any thread. */
+    void forget();
+
     /** Run on the start-up thread: waits half a second, then announces the
-        remembered name to the main window (message 31, value 1). */
+        remembered name to the main window (message 31, value 1), only when
+        the record asks to be remembered; a record that does not is removed. */
     void readAndAnnounce();
 }

@@ -19,6 +19,7 @@ target_sources(zuv_core PRIVATE
     App/SafeJson.cpp
     App/SafeXml.cpp
     App/SoundCache.cpp
+    App/LibraryChanges.cpp
     App/Utf8Text.cpp
     App/ArtWork.cpp
     App/AssistantApplication.cpp
@@ -29,6 +30,7 @@ target_sources(zuv_core PRIVATE
     App/UI/MainComponent.cpp
     App/UI/ZuvLookAndFeel.cpp
     App/UI/MainWinLook.cpp
+    App/UI/AppAlerts.cpp
     App/UI/MyToolTipLook.cpp
     App/UI/LeftPanel.cpp
     App/UI/RightPanel.cpp

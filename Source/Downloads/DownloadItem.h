@@ -15,6 +15,9 @@ struct DownloadItem
     juce::String id;            // version-4 UUID, dashed lower-case hex
     juce::String dir;           // the category chosen by the user
     juce::String contentBase;   // base address of the content requests; not stored
+    juce::String reason;        // why it did not complete, in one line; not stored
+    juce::int64 received = -1;  // bytes of the content so far while downloading (-1: none yet); not stored
+    juce::int64 total = -1;     // the content's length when the service gave it; not stored
 
     /** A new queued item with a fresh id. */
     static DownloadItem create (int kind, const juce::String& name, const juce::String& contentBase);

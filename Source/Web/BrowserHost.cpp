@@ -5,6 +5,7 @@
 #include "App/SafeJson.h"
 #include "App/ServiceConfig.h"
 #include "App/SoundCache.h"
+#include "Platform/SystemBrowser.h"
 #include "Web/ServiceOrigin.h"
 
 #include <algorithm>
@@ -416,6 +417,10 @@ void BrowserHost::handleEvent (const juce::var& event)
                 args.add (a.toString());
         handleBridgeRequest (event["name"].toString(), event["frame"].toString(), args);
     }
+    else if (type == "popupFailed")
+    {
+        SystemBrowser::reportFailure (event["url"].toString());
+    }
     else if (type == "cookies" || type == "cookieDeleted" || type == "evalResult")
     {
         std::function<void (const juce::var&)> callback;
@@ -449,12 +454,16 @@ void BrowserHost::handleBridgeRequest (const juce::String& name, const juce::Str
 
     if (name == "login_msg")
     {
+        // The new session's cookie is copied before the sign-in is announced:
+        // the account view's first request must carry it, not an older one.
         // The password is handed on but never stored (SoundCache keeps the name and the flag).
-        SoundCache::write (1, args[0], args[1], args[2] == "on");
-        requestCookies (serviceAddress(), [] (const juce::var& cookies) {
+        const auto name = args[0], password = args[1];
+        const bool remember = args[2] == "on";
+        requestCookies (serviceAddress(), [name, password, remember] (const juce::var& cookies) {
             if (auto* h = BrowserHost::getInstance())
             {
                 h->copySessionCookie (cookies);
+                SoundCache::write (1, name, password, remember);
                 h->newsNavigate (3);
             }
         });
@@ -481,6 +490,13 @@ void BrowserHost::copySessionCookie (const juce::var& cookies)
         cookieName = name;
         cookieValue = value;
     }
+}
+
+void BrowserHost::forgetSessionCookie()
+{
+    const std::lock_guard<std::mutex> guard (cookieLock);
+    cookieName.clear();
+    cookieValue.clear();
 }
 
 juce::String BrowserHost::getSessionCookieName() const
@@ -571,8 +587,15 @@ std::pair<juce::String, juce::String> sessionCookieForRequests()
     return result->cookie;
 }
 
-void deleteSessionCookie()
+void deleteSessionCookie (std::function<void()> done)
 {
-    if (auto* host = BrowserHost::getInstance())
-        host->deleteCookie (serviceAddress(), sessionCookie, [] { newsReload(); });
+    auto* host = BrowserHost::getInstance();
+    if (host == nullptr)
+    {
+        if (done)
+            done();
+        return;
+    }
+    host->forgetSessionCookie();
+    host->deleteCookie (serviceAddress(), sessionCookie, [done] { newsReload(); if (done) done(); });
 }

@@ -96,6 +96,9 @@ public:
     juce::String getSessionCookieName() const;
     juce::String getSessionCookieValue() const;
 
+    /** Drops the program's copy of the session cookie (signed out). */
+    void forgetSessionCookie();
+
     /** The program the host runs: $ZUV_BROWSER_HELPER, else next to the
         executable, else <prefix>/lib/zuvtone. */
     static juce::File findHelperProgram();
@@ -177,6 +180,7 @@ juce::String sessionCookieValue();
     Empty name when signed out or without a browser. Not on the message thread. */
 std::pair<juce::String, juce::String> sessionCookieForRequests();
 
-/** Deletes the browser's "beegosessionID" cookie of the service, then reloads
-    the news page. The program's own copy stays until the next sign-in. */
-void deleteSessionCookie();
+/** Deletes the program's copy of the session cookie and the browser's
+    "beegosessionID" cookie of the service, then reloads the news page and
+    calls `done` (on the host's reader thread, or at once without a host). */
+void deleteSessionCookie (std::function<void()> done = {});

@@ -2,6 +2,7 @@
 // fresh data folder and the store the build made.
 
 #include "AccountDatabase.h"
+#include "BoundedServer.h"
 #include "ServiceKeys.h"
 #include "ServiceStore.h"
 #include "ServiceTestSupport.h"
@@ -12,9 +13,13 @@
 #include <nlohmann/json.hpp>
 #include <sodium.h>
 
+#include <arpa/inet.h>
 #include <cstdlib>
 #include <filesystem>
+#include <poll.h>
+#include <sys/socket.h>
 #include <thread>
+#include <unistd.h>
 
 using namespace ServiceTest;
 
@@ -93,7 +98,7 @@ namespace
         std::unique_ptr<ServiceKeys> keys;
         std::unique_ptr<ServiceStore> store;
         std::unique_ptr<WebService> service;
-        httplib::Server server;
+        BoundedServer server;
         std::thread thread;
         int port = 0;
         std::unique_ptr<httplib::Client> client;
@@ -274,9 +279,11 @@ TEST_F (ServiceHandlers, PluginArchivesCarryASignatureOfTheServicesKey)
 
 TEST_F (ServiceHandlers, UserInformationFollowsTheAccountAndATopUp)
 {
-    const auto info = [this] (const std::string& id)
+    // The user information is for the session's own account only.
+    const auto cookie = cookiePair (signIn (userName, password));
+    const auto info = [this, &cookie] (const std::string& id)
     {
-        auto reply = client->Post ("/user-info", httplib::Params { { "id", id } });
+        auto reply = client->Post ("/user-info", httplib::Headers { { "Cookie", cookie } }, httplib::Params { { "id", id } });
         EXPECT_TRUE (reply && reply->status == 200);
         return reply ? nlohmann::json::parse (reply->body) : nlohmann::json();
     };
@@ -297,7 +304,7 @@ TEST_F (ServiceHandlers, UserInformationFollowsTheAccountAndATopUp)
 
     // Top-up needs the session; the annual VIP raises the level each time and leaves one notice.
     EXPECT_EQ (client->Post ("/vip2", httplib::Params { { "kind", "2" } })->status, 401);
-    httplib::Headers session { { "Cookie", cookiePair (signIn (userName, password)) } };
+    httplib::Headers session { { "Cookie", cookie } };
     EXPECT_EQ (client->Post ("/vip2", session, httplib::Params { { "kind", "2" } })->status, 200);
     EXPECT_EQ (client->Post ("/vip2", session, httplib::Params { { "kind", "2" } })->status, 200);
     EXPECT_EQ (client->Post ("/vip2", session, httplib::Params { { "kind", "9" } })->status, 400);
@@ -370,4 +377,161 @@ TEST (ServiceAccounts, PasswordsAndSessionTokensAreNotStoredInTheClear)
     EXPECT_EQ (everything.find (token), std::string::npos);
     EXPECT_NE (everything.find ("$argon2id$"), std::string::npos);
     std::filesystem::remove_all (folder);
+}
+
+TEST_F (ServiceHandlers, UserInformationNeedsALiveSessionOfThatAccount)
+{
+    ASSERT_TRUE (accounts->createAccount ("另一个人", "另一个密码 2", "小红"));
+    const auto cookie = cookiePair (signIn (userName, password));
+    const auto ended = cookiePair (signIn (userName, password));
+    ASSERT_EQ (client->Post ("/logout", httplib::Headers { { "Cookie", ended } }, httplib::Params {})->status, 200);
+
+    const struct { const char* what; std::string cookie, id; int status, code; } cases[] = {
+        { "no session",          "",                              userName,   401, 1 },
+        { "ended session",       ended,                           userName,   401, 1 },
+        { "unknown token",       "beegosessionID=0123456789abcdef", userName, 401, 1 },
+        { "someone else's name", cookie,                          "另一个人", 200, 1 },
+        { "own account",         cookie,                          userName,   200, 0 },
+    };
+    for (const auto& c : cases)
+    {
+        httplib::Headers headers;
+        if (! c.cookie.empty())
+            headers.emplace ("Cookie", c.cookie);
+        const auto reply = client->Post ("/user-info", headers, httplib::Params { { "id", c.id } });
+        ASSERT_TRUE (reply) << c.what;
+        EXPECT_EQ (reply->status, c.status) << c.what;
+        EXPECT_EQ (nlohmann::json::parse (reply->body)["code"], c.code) << c.what;
+    }
+}
+
+namespace
+{
+    int connectTo (int port)
+    {
+        const int fd = ::socket (AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address {};
+        address.sin_family = AF_INET;
+        address.sin_port = htons ((std::uint16_t) port);
+        address.sin_addr.s_addr = htonl (INADDR_LOOPBACK);
+        if (::connect (fd, (const sockaddr*) &address, sizeof address) != 0)
+        {
+            ::close (fd);
+            return -1;
+        }
+        return fd;
+    }
+
+    /** True when the peer has closed the connection (or reset it); false while it stays open. */
+    bool closedByPeer (int fd, int waitMs)
+    {
+        pollfd p { fd, POLLIN, 0 };
+        if (::poll (&p, 1, waitMs) <= 0)
+            return false;
+        char byte;
+        return ::recv (fd, &byte, 1, MSG_DONTWAIT) <= 0;
+    }
+}
+
+TEST_F (ServiceHandlers, APostWithoutALengthHasAnEmptyBody)
+{
+    // curl -X POST and some proxies send neither Content-Length nor a chunked body.
+    const auto reply = ServiceTest::rawRequest (port, "POST /logout HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n");
+    EXPECT_EQ (reply.substr (0, 15), "HTTP/1.1 200 OK") << reply;
+    EXPECT_NE (reply.find ("Max-Age=0"), std::string::npos);
+}
+
+TEST_F (ServiceHandlers, HeldHalfOpenRequestsLeaveRoomForOthers)
+{
+    // More clients than a small pool has workers, each stopping inside its request's head.
+    std::vector<int> held;
+    for (int i = 0; i < 16; ++i)
+    {
+        const int fd = connectTo (port);
+        ASSERT_GE (fd, 0);
+        const std::string part = "GET /news HTTP/1.1\r\nHost: 127.0.0.1\r\n";
+        ASSERT_EQ (::send (fd, part.data(), part.size(), 0), (ssize_t) part.size());
+        held.push_back (fd);
+    }
+
+    // Served while they are all still waited for: none had to be dropped first.
+    const auto reply = client->Get ("/news");
+    ASSERT_TRUE (reply);
+    EXPECT_EQ (reply->status, 200);
+    int stillWaitedFor = 0;
+    for (const int fd : held)
+    {
+        pollfd p { fd, POLLIN, 0 };
+        stillWaitedFor += ::poll (&p, 1, 0) == 0 ? 1 : 0;   // neither an answer nor the end yet
+    }
+    EXPECT_EQ (stillWaitedFor, (int) held.size());
+
+    for (const int fd : held)
+        ::close (fd);
+}
+
+TEST_F (ServiceHandlers, ARequestThatTricklesInIsCutOff)
+{
+    // A byte at a time, each well within any per-read time-out: only a limit
+    // on the whole head ends it.
+    const int fd = connectTo (port);
+    ASSERT_GE (fd, 0);
+    const std::string head = "GET /news HTTP/1.1\r\nHost: 127.0.0.1\r\n";
+    bool cut = false;
+    for (std::size_t sent = 0; ! cut && sent < 200; ++sent)
+    {
+        const char byte = sent < head.size() ? head[sent] : "X-Slow: 1\r\n"[sent % 11];
+        if (::send (fd, &byte, 1, MSG_NOSIGNAL) != 1)
+            cut = true;
+        else
+            cut = closedByPeer (fd, 250);
+    }
+    EXPECT_TRUE (cut);
+    ::close (fd);
+}
+
+TEST_F (ServiceHandlers, AKeptAliveConnectionServesManyRequests)
+{
+    // One connection, many requests one after the other, as a browser reuses it.
+    const int fd = connectTo (port);
+    ASSERT_GE (fd, 0);
+    int answered = 0;
+    std::string pending;
+    for (int i = 0; i < 50; ++i)
+    {
+        const std::string request = "GET /static/avatar.png HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
+        if (::send (fd, request.data(), request.size(), MSG_NOSIGNAL) != (ssize_t) request.size())
+            break;
+        // Read one whole reply: its head, then Content-Length bytes.
+        std::size_t headEnd;
+        char buffer[8192];
+        while ((headEnd = pending.find ("\r\n\r\n")) == std::string::npos)
+        {
+            const auto n = ::recv (fd, buffer, sizeof buffer, 0);
+            if (n <= 0)
+                break;
+            pending.append (buffer, (std::size_t) n);
+        }
+        if (headEnd == std::string::npos)
+            break;
+        const auto lengthAt = pending.find ("Content-Length: ");
+        ASSERT_NE (lengthAt, std::string::npos);
+        const auto length = std::stoul (pending.substr (lengthAt + 16));
+        while (pending.size() < headEnd + 4 + length)
+        {
+            const auto n = ::recv (fd, buffer, sizeof buffer, 0);
+            if (n <= 0)
+                break;
+            pending.append (buffer, (std::size_t) n);
+        }
+        if (pending.size() < headEnd + 4 + length)
+            break;
+        const bool closing = pending.substr (0, headEnd).find ("Connection: close") != std::string::npos;
+        pending.erase (0, headEnd + 4 + length);
+        ++answered;
+        if (closing)
+            break;
+    }
+    EXPECT_EQ (answered, 50);
+    ::close (fd);
 }

@@ -5,6 +5,7 @@
 
 #include "WebTestSupport.h"
 #include "App/MessageCodes.h"
+#include "App/SoundCache.h"
 #include "Web/UI/MyRechargeDlg.h"
 
 namespace
@@ -29,6 +30,18 @@ namespace
 
 class AccountTest : public OwnServiceWebTest
 {
+protected:
+    /** Signs in through the sign-in page and lets a portrait in the test window fetch the account. */
+    std::unique_ptr<Portrait> signedInPortrait()
+    {
+        if (! signInInBrowser (user, password))
+            return {};
+        auto portrait = std::make_unique<Portrait> (nullptr);
+        content.addAndMakeVisible (*portrait);
+        portrait->setBounds (10, 10, 40, 60);
+        fetchUserInfo (*portrait, user);
+        return portrait;
+    }
 };
 
 TEST_F (AccountTest, TheUserInformationDrivesTheMenuAndTheBadge)
@@ -39,6 +52,7 @@ TEST_F (AccountTest, TheUserInformationDrivesTheMenuAndTheBadge)
 
     EXPECT_EQ (menuTexts (portrait), utf8 ({ "登录" }));
 
+    ASSERT_TRUE (signInInBrowser (user, password));
     fetchUserInfo (portrait, user);
     EXPECT_TRUE (portrait.isSignedIn());
     EXPECT_EQ (portrait.getNickname(), juce::String::fromUTF8 ("演示用户"));
@@ -97,12 +111,8 @@ TEST_F (AccountTest, TopUpPageCarriesTheAccountAndAFreshTime)
 TEST_F (AccountTest, SigningOutClearsTheStateAndEndsTheServiceSession)
 {
     // Sign in the way a user does: the sign-in page in its dialog's browser.
-    auto* login = openBrowser ("login-dlg", site + "/win-login");
-    ASSERT_NE (login, nullptr);
-    evaluate (*login, "document.getElementById ('name').value = " + juce::JSON::toString (user) + ";"
-                      "document.getElementById ('password').value = " + juce::JSON::toString (password) + ";"
-                      "document.getElementById ('submit').click(); 'sent'");
-    ASSERT_TRUE (runMessageLoopUntil ([] { return sessionCookieName() == "beegosessionID"; }, 15000));
+    ASSERT_TRUE (signInInBrowser (user, password));
+    ASSERT_TRUE (SoundCache::getFile().existsAsFile());
     const auto oldCookie = (sessionCookieName() + "=" + sessionCookieValue()).toStdString();
     ASSERT_EQ (topUp (oldCookie, "1"), 200);   // the session works
 
@@ -120,6 +130,7 @@ TEST_F (AccountTest, SigningOutClearsTheStateAndEndsTheServiceSession)
     EXPECT_TRUE (portrait.isShowingDefaultPicture());
     EXPECT_EQ (portrait.badgeText(), "");
     EXPECT_EQ (menuTexts (portrait), utf8 ({ "登录" }));
+    EXPECT_FALSE (SoundCache::getFile().existsAsFile());   // the next start is signed out
 
     // The service forgot the session and the browser lost its cookie.
     ASSERT_TRUE (runMessageLoopUntil ([&] { return ! portrait.getLogoutThread().isThreadRunning(); }, 10000));
@@ -129,4 +140,79 @@ TEST_F (AccountTest, SigningOutClearsTheStateAndEndsTheServiceSession)
         return cookies != nullptr && std::none_of (cookies->begin(), cookies->end(),
                                                    [] (const juce::var& c) { return c["name"] == "beegosessionID"; });
     }, 10000));
+}
+
+TEST_F (AccountTest, ASessionTheServiceEndedSignsOutHereAndSaysSo)
+{
+    const auto signedIn = signedInPortrait();
+    ASSERT_TRUE (signedIn != nullptr && signedIn->isSignedIn());
+    auto& portrait = *signedIn;
+
+    // The session ends on the service (its lifetime ran out, or a sign-out elsewhere).
+    httplib::Client client (site.toStdString());
+    const auto session = (sessionCookieName() + "=" + sessionCookieValue()).toStdString();
+    ASSERT_EQ (client.Post ("/logout", httplib::Headers { { "Cookie", session } }, httplib::Params {})->status, 200);
+
+    juce::String notice;
+    fetchUserInfo (portrait, user, &notice);
+    EXPECT_TRUE (notice.contains (juce::String::fromUTF8 ("登录已过期"))) << notice;
+    EXPECT_FALSE (portrait.isSignedIn());
+    EXPECT_FALSE (portrait.isVip());
+    EXPECT_EQ (menuTexts (portrait), utf8 ({ "登录" }));
+    EXPECT_FALSE (SoundCache::getFile().existsAsFile());
+    EXPECT_TRUE (sessionCookieName().isEmpty());
+}
+
+TEST_F (AccountTest, TheSignInDialogClosesOnceSignedIn)
+{
+    // The main window's part: a sign-in (message 31) reaches the portrait.
+    Portrait portrait (nullptr);
+    content.addAndMakeVisible (portrait);
+    portrait.setBounds (10, 10, 40, 60);
+    struct Relay : juce::MessageListener
+    {
+        Portrait& portrait;
+        explicit Relay (Portrait& p) : portrait (p) {}
+        void handleMessage (const juce::Message& message) override
+        {
+            if (const auto* m = MyMessage::from (message); m != nullptr && m->getType() == msgSignedIn)
+                portrait.startUserInfo (m->getText());
+        }
+    } relay (portrait);
+    MainWindowListener::clear (&recorder);
+    MainWindowListener::set (&relay);
+
+    bool signedIn = false;
+    ModalAnswer::next ([&] (juce::Component&) { signedIn = signInInBrowser (user, password, true, waitForBrowser ("login-dlg")); }, 20000);
+    portrait.menuItemChosen (Portrait::menuLogin);   // returns when the dialog closes
+    EXPECT_TRUE (signedIn);
+    EXPECT_EQ (findBrowserWindow ("login-dlg"), nullptr);
+    EXPECT_TRUE (runMessageLoopUntil ([&] { return portrait.isSignedIn(); }, 15000));
+
+    MainWindowListener::clear (&relay);
+    MainWindowListener::set (&recorder);
+}
+
+TEST_F (AccountTest, SigningOutWhileTheServiceIsAwaySignsOutHereAndSaysSo)
+{
+    const auto signedIn = signedInPortrait();
+    ASSERT_TRUE (signedIn != nullptr && signedIn->isSignedIn());
+    auto& portrait = *signedIn;
+
+    service = nullptr;   // the service stops
+    juce::String notice;
+    ModalAnswer::next ([&notice] (juce::Component& modal) {
+        notice = modal.getDescription();
+        modal.exitModalState (0);
+    }, 30000);
+    portrait.menuItemChosen (Portrait::menuLogout);
+    EXPECT_FALSE (portrait.isSignedIn());
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return notice.isNotEmpty(); }, 30000));
+    EXPECT_TRUE (notice.contains (juce::String::fromUTF8 ("无法连接服务器"))) << notice;
+
+    // The token is gone here all the same.
+    EXPECT_TRUE (sessionCookieName().isEmpty());
+    auto* cookies = cookiesOfService().getArray();
+    ASSERT_NE (cookies, nullptr);
+    EXPECT_TRUE (std::none_of (cookies->begin(), cookies->end(), [] (const juce::var& c) { return c["name"] == "beegosessionID"; }));
 }

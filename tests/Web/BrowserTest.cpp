@@ -5,11 +5,14 @@
 #include "WebTestSupport.h"
 #include "App/MessageCodes.h"
 #include "App/SoundCache.h"
+#include "Platform/SystemBrowser.h"
 #include "support/ProgramProcess.h"
 
 #include <httplib.h>
 #include <csignal>
 #include <future>
+#include <sys/stat.h>
+#include <thread>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <thread>
@@ -127,6 +130,48 @@ TEST_F (WebTest, ARememberedSignInStillCarriesItsSessionToTheProgramsRequests)
     EXPECT_EQ (cookie.get(), session);
 }
 
+TEST_F (WebTest, ASignInWithoutRememberEndsWithTheRun)
+{
+    ASSERT_TRUE (signInInBrowser (serviceUser(), servicePassword(), false));
+    EXPECT_FALSE (SoundCache::readRememberFlag());
+
+    // A new run: neither the browser nor the start-up remembers it.
+    host->removeEventObserver (observer);
+    shutdownBrowserHost();
+    initBrowserHost();
+    host = BrowserHost::getInstance();
+    ASSERT_NE (openBrowser ("assistant-downmp3-wnd-89757", serviceUrl() + "/store/sounds"), nullptr);
+    auto cookie = std::async (std::launch::async, [] { return sessionCookieForRequests(); });
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return cookie.wait_for (std::chrono::seconds (0)) == std::future_status::ready; }, 10000));
+    EXPECT_TRUE (cookie.get().first.isEmpty());
+
+    recorder.entries.clear();
+    std::thread startUp ([] { SoundCache::readAndAnnounce(); });
+    startUp.join();
+    pumpMessages (100);
+    EXPECT_TRUE (recorder.withCode (msgSignedIn).empty());
+    EXPECT_FALSE (SoundCache::getFile().existsAsFile());
+}
+
+TEST_F (WebTest, TheCookieStoreIsPrivateEvenWhenAnOlderRunLeftItOpen)
+{
+    // As an earlier version left them: the folder and the cookie file readable by all.
+    const auto store = folder.file ("web_cache_");
+    ASSERT_TRUE (store.createDirectory());
+    const auto cookieFile = store.getChildFile ("cookies.sqlite");
+    ASSERT_TRUE (cookieFile.create());
+    ::chmod (store.getFullPathName().toRawUTF8(), 0755);
+    ::chmod (cookieFile.getFullPathName().toRawUTF8(), 0644);
+
+    ASSERT_TRUE (signInInBrowser (serviceUser(), servicePassword()));
+    const auto modeOf = [] (const juce::File& f) { struct stat s {}; ::stat (f.getFullPathName().toRawUTF8(), &s); return s.st_mode & 0777; };
+    EXPECT_EQ (modeOf (store), 0700u);
+    ASSERT_TRUE (cookieFile.existsAsFile());
+    EXPECT_EQ (modeOf (cookieFile), 0600u);
+    for (const auto& f : store.findChildFiles (juce::File::findFilesAndDirectories, true))
+        EXPECT_EQ (modeOf (f) & 077, 0u) << f.getFullPathName();
+}
+
 TEST_F (WebTest, PagesOfOtherSitesCannotUseTheBridge)
 {
     // The other site is on the service's host, only its port differs.
@@ -222,11 +267,53 @@ TEST_F (WebTest, UnreachablePageShowsTheErrorPage)
 
     const auto error = findEvent ([] (const juce::var& e) { return e["ev"] == "loadError"; });
     ASSERT_TRUE (error.isObject());
-    const auto expected = "Failed to load URL " + address + " with error " + error["text"].toString()
-                        + " (" + error["code"].toString() + ").";
-    EXPECT_TRUE (evaluatesTo (*browser, "document.body.innerText.trim()", expected));
+    // The program's own page in Chinese, with the details in small print.
+    EXPECT_TRUE (evaluatesTo (*browser, "document.title", juce::String::fromUTF8 ("无法打开页面")));
+    const auto shown = evaluate (*browser, "document.body.innerText");
+    EXPECT_TRUE (shown.contains (juce::String::fromUTF8 ("暂时连接不上服务器"))) << shown;
+    EXPECT_TRUE (shown.contains (address)) << shown;
+    EXPECT_TRUE (shown.contains (error["text"].toString() + " (" + error["code"].toString() + ")")) << shown;
+    EXPECT_FALSE (shown.contains ("Failed to load")) << shown;
     EXPECT_EQ (evaluate (*browser, "document.body.getAttribute ('bgcolor')"), "white");
     EXPECT_TRUE (error["text"].toString().isNotEmpty());
+
+    // "重试", clicked as a user does: the address is tried again.
+    EXPECT_EQ (evaluate (*browser, "document.getElementById ('retry').textContent"), juce::String::fromUTF8 ("重试"));
+    clearEvents();
+    ASSERT_TRUE (clickElement (*browser, "#retry"));
+    EXPECT_TRUE (waitForEvent ([&] (const juce::var& e) { return e["ev"] == "loadError" && e["url"] == address; }));
+}
+
+TEST_F (WebTest, WithoutABrowserOnTheSystemTheUserIsTold)
+{
+    std::vector<juce::String> told;
+    SystemBrowser::setFailureHandler ([&told] (const juce::String& url) { told.push_back (url); });
+
+    // xdg-open is there but finds nothing to open an address with (its exit code 3).
+    const auto fake = folder.file ("bin/xdg-open");
+    fake.replaceWithText ("#!/bin/sh\nexit 3\n");
+    fake.setExecutePermission (true);
+
+    // From a page (a link to a new window) and from the program (its "官网" link).
+    auto* browser = openBrowser ("general-test", serviceUrl() + "/news");
+    ASSERT_NE (browser, nullptr);
+    evaluate (*browser, "window.open ('https://example.invalid/article', '_blank'); 'opened'");
+    EXPECT_TRUE (SystemBrowser::open ("https://example.invalid/site"));
+    EXPECT_TRUE (runMessageLoopUntil ([&] { return told.size() == 2; }, 30000));
+    EXPECT_NE (std::find (told.begin(), told.end(), "https://example.invalid/article"), told.end());
+    EXPECT_NE (std::find (told.begin(), told.end(), "https://example.invalid/site"), told.end());
+
+    // No xdg-open at all.
+    fake.deleteFile();
+    const auto path = juce::SystemStats::getEnvironmentVariable ("PATH", {});
+    ::setenv ("PATH", folder.file ("bin").getFullPathName().toRawUTF8(), 1);
+    EXPECT_TRUE (SystemBrowser::open ("https://example.invalid/other"));
+    EXPECT_TRUE (runMessageLoopUntil ([&] { return told.size() == 3; }, 30000));
+    ::setenv ("PATH", path.toRawUTF8(), 1);
+
+    // Other schemes never reach xdg-open.
+    EXPECT_FALSE (SystemBrowser::open ("file:///etc/passwd"));
+    SystemBrowser::setFailureHandler ({});
 }
 
 TEST_F (WebTest, ContextMenuOffersOnlyReload)

@@ -11,7 +11,12 @@
 #include "App/ProgramFolder.h"
 #include "App/UI/MainComponent.h"
 #include "App/UI/MainWinLook.h"
+#include "App/NoticeTexts.h"
+#include "App/UI/AppAlerts.h"
 #include "CheerBoard/UI/AssistSoundPanel.h"
+#include "Downloads/UI/DownloadPanel.h"
+#include "Downloads/DownloadItem.h"
+#include "Downloads/UI/SelectCategoryDialog.h"
 #include "Engine/UI/VSTHostPanel.h"
 #include "Rack/UI/EFFECT_LIST_PANEL.h"
 #include "Web/UI/MyLoginDlg.h"
@@ -236,8 +241,10 @@ TEST_F (WebScreenshots, LoginDialogFromTheAccountMenu)
 TEST_F (WebScreenshots, AccountMenuWithBadgeAndUserInformation)
 {
     // A yearly VIP: the badge shows the variant label with its number.
-    const auto cookie = signInOverHttp();
-    ASSERT_FALSE (cookie.empty());
+    ASSERT_TRUE (signInInBrowser (user, password));
+    window->setVisible (false);   // only its session was wanted
+    mainWindow->toFront (true);
+    const auto cookie = (sessionCookieName() + "=" + sessionCookieValue()).toStdString();
     ASSERT_EQ (topUp (cookie, "2"), 200);
     auto& portrait = main->getLeftPanel().getPortrait();
     juce::String notice;
@@ -281,4 +288,167 @@ TEST_F (WebScreenshots, StoresFromTheCheerBoardAndTheEffectLibrary)
     EXPECT_TRUE (library.getStoreButton().isShowing());
     EXPECT_EQ (library.getStoreButton().getBottom(), library.getHeight());
     checkStore (library.getStoreButton(), StoreDlg::Kind::effects, "web-store-effects");
+}
+
+TEST_F (WebScreenshots, TheCategoryDialogOpensAboveTheStoreWithTheFocus)
+{
+    getProgramFile (juce::String::fromUTF8 ("sound/欢乐")).createDirectory();
+    post (&main->getRightPanel(), msgShowCheerBoard);
+    pumpMessages (200);
+
+    whileShown<StoreDlg> ([&] { main->getRightPanel().getAssistSoundPanel().getStoreButton().triggerClick(); }, [&] (StoreDlg& store) {
+        auto* browser = waitForPage (store);
+        ASSERT_NE (browser, nullptr);
+        // The user's click lands in the page (the browser program's window has the focus).
+        ASSERT_TRUE (clickElement (*browser, "h3"));
+        pumpMessages (300);
+
+        bool seen = false;
+        ModalAnswer::next ([&] (juce::Component& modal) {
+            seen = true;
+            auto* dialog = dynamic_cast<SelectCategoryDialog*> (&modal);
+            ASSERT_NE (dialog, nullptr) << modal.getName();
+            // Looked at from a message of its own: the answer runs in a timer, and
+            // while it does no other timer of the program (the dialog's own) runs.
+            juce::MessageManager::callAsync ([&, dialog] {
+                const auto id = juce::String ((juce::pointer_sized_int) dialog->getPeer()->getNativeHandle());
+                const auto active = [] { return runCommand ({ "xdotool", "getactivewindow" }).trim(); };
+                EXPECT_TRUE (runMessageLoopUntil ([&] { return active() == id; }, 5000))
+                    << "the focus is on " << runCommand ({ "xprop", "-id", active(), "WM_NAME" });
+                const auto stacking = runCommand ({ "xprop", "-root", "_NET_CLIENT_LIST_STACKING" });
+                const auto top = juce::String (stacking.fromLastOccurrenceOf (",", false, false).trim().getHexValue64());
+                EXPECT_EQ (top, id) << "the dialog is not the top window: " << runCommand ({ "xprop", "-id", top, "WM_NAME" });
+                EXPECT_TRUE (store.getScreenBounds().contains (dialog->getScreenBounds().getCentre()));
+                screenshot ("downloads-category-dialog", store.getScreenBounds().expanded (20, 40));
+                dialog->exitModalState (0);
+            });
+        }, 20000);
+        main->getRightPanel().getDownloadPanel().addDownload (1, juce::String::fromUTF8 ("掌声"), site);
+        EXPECT_TRUE (seen);
+    });
+}
+
+TEST_F (WebScreenshots, PagesWhileTheServiceIsAwaySayItInChineseWithARetry)
+{
+    service = nullptr;   // the service stops
+
+    createBrowserWindow (main.get(), { 100, 0, 800, 800 }, NewsPanel::browserName, newsAddress());
+    ASSERT_TRUE (runMessageLoopUntil ([] { return newsHasDocument(); }, 20000));
+    auto* news = findBrowserWindow (NewsPanel::browserName);
+    ASSERT_NE (news, nullptr);
+    post (&main->getRightPanel(), msgShowNewsPage);
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return news->isVisible() && onScreen (*news); }));
+    EXPECT_TRUE (evaluatesTo (*news, "document.title", juce::String::fromUTF8 ("无法打开页面")));
+    EXPECT_EQ (evaluate (*news, "document.getElementById ('retry').textContent"), juce::String::fromUTF8 ("重试"));
+    screenshot ("web-news-offline", mainWindowArea());
+
+    auto& portrait = main->getLeftPanel().getPortrait();
+    whileShown<MyLoginDlg> ([&] { portrait.menuItemChosen (Portrait::menuLogin); }, [&] (MyLoginDlg& dialog) {
+        ASSERT_TRUE (runMessageLoopUntil ([&] { return dialog.getShownBrowser() != nullptr; }, 20000));
+        auto* browser = dynamic_cast<BrowserWindow*> (dialog.getShownBrowser());
+        ASSERT_NE (browser, nullptr);
+        EXPECT_TRUE (evaluatesTo (*browser, "document.title", juce::String::fromUTF8 ("无法打开页面")));
+        // All of it inside the small dialog: nothing cut at the right.
+        EXPECT_EQ (evaluate (*browser, "String (document.documentElement.scrollWidth <= window.innerWidth)"), "true");
+        screenshot ("web-login-offline", dialog.getScreenBounds().expanded (10, 40));
+    });
+}
+
+TEST_F (WebScreenshots, MessageBoxesAreOpaqueFramedAndSpeakChinese)
+{
+    AppAlerts::installToolkitTexts();
+    post (&main->getRightPanel(), msgShowDownloads);
+    pumpMessages (200);
+
+    const struct { const char* name; std::function<void()> open; juce::StringArray buttons; } boxes[] = {
+        { "alert-info", [this] { AppAlerts::showInfo (juce::String::fromUTF8 (NoticeTexts::sessionEnded), main.get()); },
+          { juce::String::fromUTF8 ("确定") } },
+        { "alert-ok-cancel", [this] { juce::AlertWindow::showOkCancelBox (juce::MessageBoxIconType::InfoIcon, juce::String::fromUTF8 ("提示"),
+                                                                          juce::String::fromUTF8 ("所选分类中已经存在同名音效,还要继续下载吗?"),
+                                                                          {}, {}, main.get(), nullptr); },
+          { juce::String::fromUTF8 ("确定"), juce::String::fromUTF8 ("取消") } },
+        { "alert-warning", [this] { juce::AlertWindow::showMessageBox (juce::MessageBoxIconType::WarningIcon, juce::String::fromUTF8 ("提示"),
+                                                                       juce::String::fromUTF8 ("无法写入文件"), {}, main.get()); },
+          { juce::String::fromUTF8 ("确定") } },
+    };
+    for (const auto& box : boxes)
+    {
+        bool seen = false;
+        ModalAnswer::next ([&] (juce::Component& modal) {
+            seen = true;
+            auto* alert = dynamic_cast<juce::AlertWindow*> (&modal);
+            ASSERT_NE (alert, nullptr);
+            EXPECT_TRUE (alert->isOpaque()) << box.name;
+            for (const auto& text : box.buttons)
+                EXPECT_NE (ModalAnswer::findButton (*alert, text), nullptr) << box.name << ": no " << text;
+            EXPECT_EQ (ModalAnswer::findButton (*alert, "OK"), nullptr) << box.name;
+            EXPECT_EQ (ModalAnswer::findButton (*alert, "Cancel"), nullptr) << box.name;
+
+            // The icon whole inside the box: the box's top rows hold only the frame and white.
+            const auto shot = juce::ImageFileFormat::loadFrom (screenshot (juce::String ("web-") + box.name, alert->getScreenBounds().expanded (30)));
+            ASSERT_TRUE (shot.isValid());
+            const auto frame = shot.getPixelAt (30, 30 + alert->getHeight() / 2);   // the left edge of the box
+            EXPECT_LT (frame.getBrightness(), 0.9f) << box.name << ": no visible frame";
+            for (int x = 32; x < 30 + alert->getWidth() - 2; ++x)
+                EXPECT_GT (shot.getPixelAt (x, 32).getBrightness(), 0.95f) << box.name << ": something cut at the top, x " << x;
+            alert->exitModalState (0);
+        });
+        box.open();
+        EXPECT_TRUE (seen) << box.name;
+    }
+
+    // An empty combo box's list says so in Chinese.
+    juce::ComboBox empty;
+    EXPECT_EQ (empty.getTextWhenNoChoicesAvailable(), juce::String::fromUTF8 ("(没有可选的项)"));
+}
+
+TEST_F (WebScreenshots, ARefusedSessionSignsOutTheAccountView)
+{
+    // A download answered 401 posts message 51 to the main component.
+    ASSERT_TRUE (signInInBrowser (user, password));
+    window->setVisible (false);
+    auto& portrait = main->getLeftPanel().getPortrait();
+    fetchUserInfo (portrait, user);
+    ASSERT_TRUE (portrait.isSignedIn());
+
+    juce::String notice;
+    ModalAnswer::next ([&notice] (juce::Component& modal) { notice = modal.getDescription(); modal.exitModalState (0); });
+    post (main.get(), msgSessionEnded);
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return notice.isNotEmpty(); }));
+    EXPECT_TRUE (notice.contains (juce::String::fromUTF8 ("登录已过期"))) << notice;
+    EXPECT_FALSE (portrait.isSignedIn());
+}
+
+TEST_F (WebScreenshots, DownloadCellsShowProgressAndReasons)
+{
+    post (&main->getRightPanel(), msgShowDownloads);
+    pumpMessages (200);
+    auto& panel = main->getRightPanel().getDownloadPanel();
+    auto& list = panel.getCellList();
+
+    const auto make = [] (int kind, const char* name, int status, const char* reason, juce::int64 received, juce::int64 total) {
+        auto item = DownloadItem::create (kind, juce::String::fromUTF8 (name), {});
+        item.dir = juce::String::fromUTF8 ("欢乐");
+        item.status = status;
+        item.reason = juce::String::fromUTF8 (reason);
+        item.received = received;
+        item.total = total;
+        return item;
+    };
+    {
+        const juce::ScopedLock sl (list.getLock());
+        list.getItems() = { make (1, "掌声", DownloadItem::downloading, "", 312 * 1024, 1024 * 1024),
+                            make (2, "大厅混响", DownloadItem::failed, "插件签名不符,已拒绝: ZuvTestPlugin", -1, -1),
+                            make (1, "欢呼声", DownloadItem::failed, "请先登录", -1, -1),
+                            make (1, "口哨", DownloadItem::incomplete, "已取消", -1, -1),
+                            make (1, "鞭炮声", DownloadItem::complete, "", -1, -1) };
+    }
+    list.rebuild();
+    panel.resized();
+    pumpMessages (200);
+    ASSERT_EQ (list.getCells().size(), 5);
+    EXPECT_EQ (list.getCells()[0]->getStatusLine(), "30%  312 KB");
+    EXPECT_EQ (list.getCells()[2]->getStatusLine(), juce::String::fromUTF8 ("请先登录"));
+    EXPECT_TRUE (list.getCells()[1]->getTooltip().contains (juce::String::fromUTF8 ("原因:插件签名不符")));
+    screenshot ("downloads-cells", panel.getScreenBounds().withHeight (200));
 }

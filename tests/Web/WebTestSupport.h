@@ -3,6 +3,7 @@
 #include "App/MainWindowListener.h"
 #include "App/MyMessage.h"
 #include "App/ServiceConfig.h"
+#include "App/SoundCache.h"
 #include "Web/BrowserHost.h"
 #include "Web/UI/BrowserWindow.h"
 #include "Web/UI/Portrait.h"
@@ -200,6 +201,38 @@ protected:
         runMessageLoopUntil ([&] { const std::lock_guard<std::mutex> g (result->lock); return result->done; }, 10000);
         const std::lock_guard<std::mutex> guard (result->lock);
         return result->cookies;
+    }
+
+    /** Signs in the way a user does: the sign-in page in a "login-dlg" browser
+        (ticking "记住我" or not), then waits until the program holds the session. */
+    bool signInInBrowser (const juce::String& name, const juce::String& pass, bool remember = true, BrowserWindow* login = nullptr)
+    {
+        if (login == nullptr)
+            login = openBrowser ("login-dlg", site + "/win-login");
+        if (login == nullptr)
+            return false;
+        const auto before = sessionCookieValue();
+        SoundCache::forget();   // the sign-in is complete once its record is written (after the cookie is copied)
+        evaluate (*login, "document.getElementById ('name').value = " + juce::JSON::toString (name) + ";"
+                          "document.getElementById ('password').value = " + juce::JSON::toString (pass) + ";"
+                          "document.getElementById ('remember').checked = " + (remember ? "true" : "false") + ";"
+                          "document.getElementById ('submit').click(); 'sent'");
+        return runMessageLoopUntil ([&] {
+            return sessionCookieName() == "beegosessionID" && sessionCookieValue() != before
+                && SoundCache::readName() == name;
+        }, 15000);
+    }
+
+    /** A browser window that the program opens somewhere, once its page has loaded. */
+    BrowserWindow* waitForBrowser (const juce::String& name)
+    {
+        BrowserWindow* browser = nullptr;
+        if (! runMessageLoopUntil ([&] { return (browser = findBrowserWindow (name)) != nullptr && browser->getViewId() > 0; }, 20000))
+            return nullptr;
+        waitForEvent ([id = browser->getViewId()] (const juce::var& e) {
+            return e["ev"] == "load" && e["state"] == "finished" && (int) e["view"] == id;
+        });
+        return browser;
     }
 
     /** The service the test talks to: the test command's, unless a test brings its own. */

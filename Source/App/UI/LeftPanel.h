@@ -1,5 +1,6 @@
 #pragma once
 
+#include "App/UI/BrowserLinkButton.h"
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <juce_gui_extra/juce_gui_extra.h>
 
@@ -47,7 +48,7 @@ private:
 
     juce::ComponentDragger dragger;
     std::array<juce::ImageButton, numItems> buttons;
-    juce::HyperlinkButton link;
+    BrowserLinkButton link;
     std::array<juce::Image, numItems> colouredImages, greyImages;
     Portrait portrait;
     juce::BubbleMessageComponent notice { 150 };

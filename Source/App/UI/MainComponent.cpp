@@ -20,8 +20,12 @@ void MainComponent::resized()
 void MainComponent::handleMessage (const juce::Message& message)
 {
     if (const auto* m = MyMessage::from (message))
+    {
         if (m->getType() == msgShowNotice)
             leftPanel.showNotice (m->getText());
+        else if (m->getType() == msgSessionEnded)
+            leftPanel.getPortrait().sessionEnded();
+    }
 }
 
 void MainComponent::accountSignedIn (int, const juce::String& accountName)

@@ -3,17 +3,16 @@
 void MainWinLook::drawAlertBox (juce::Graphics& g, juce::AlertWindow& alert,
                                 const juce::Rectangle<int>& textArea, juce::TextLayout& textLayout)
 {
-    // A plain square white box instead of the rounded, outlined one.
+    // A plain square white box with a thin grey frame, so that it stands out
+    // on the white pages it opens over.
     const auto area = alert.getLocalBounds();
     g.setColour (juce::Colours::white);
+    g.fillRect (area);
+    g.setColour (juce::Colour (frameColour));
     g.drawRect (area, 1);
-    g.fillRect (area.reduced (1));
 
-    int iconSize = juce::jmin (80 + 50, area.reduced (1).getHeight() + 20);
-    if (alert.containsAnyExtraComponents() || alert.getNumButtons() > 2)
-        iconSize = juce::jmin (iconSize, textArea.getHeight() + 50);
-
-    const juce::Rectangle<int> iconArea (-iconSize / 10, -iconSize / 10, iconSize, iconSize);
+    // The icon sits inside the 80-pixel column left of the text, whole.
+    const juce::Rectangle<int> iconArea (16, 24, iconSize, iconSize);
 
     if (alert.getAlertType() != juce::MessageBoxIconType::NoIcon)
     {

@@ -3,7 +3,8 @@
 #include "App/UI/ZuvLookAndFeel.h"
 
 /** The main window's look-and-feel, also the application's default one:
-    JUCE's light scheme with square white alert boxes and 14-point combo texts. */
+    JUCE's light scheme with square, framed white alert boxes whose icon sits
+    whole in the column left of the text, and 14-point combo texts. */
 class MainWinLook : public ZuvLookAndFeel
 {
 public:
@@ -14,4 +15,7 @@ public:
     void positionComboBoxText (juce::ComboBox&, juce::Label&) override;
     void drawComboBoxTextWhenNothingSelected (juce::Graphics&, juce::ComboBox&, juce::Label&) override;
     juce::Font getComboBoxFont (juce::ComboBox&) override;
+
+    /** The alert icon's side: it fits the 80-pixel column left of the text. */
+    static constexpr int iconSize = 48;
 };

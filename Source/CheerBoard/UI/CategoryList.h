@@ -32,6 +32,9 @@ public:
     /** The add after the dialog (also for tests). */
     void applyAdd (const juce::String& name);
 
+    /** Reads the category folders again (they changed behind the list). */
+    void reloadCategories();
+
     juce::ListBox& getListBox() noexcept { return listBox; }
     MyListModel& getModel() noexcept { return model; }
     juce::TextButton& getAddButton() noexcept { return addButton; }
@@ -39,7 +42,6 @@ public:
 
 private:
     void buttonClicked (juce::Button*) override;
-    void reloadCategories();
 
     juce::MessageListener* const parent;
     juce::TextButton addButton, deleteButton;

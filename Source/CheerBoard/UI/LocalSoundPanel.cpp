@@ -1,5 +1,6 @@
 #include "CheerBoard/UI/LocalSoundPanel.h"
 #include "App/Translation.h"
+#include "App/LibraryChanges.h"
 #include "CheerBoard/UI/SaveToCategoryDialog.h"
 #include "CheerBoard/SoundLibrary.h"
 #include "App/MessageCodes.h"
@@ -15,6 +16,18 @@ LocalSoundPanel::LocalSoundPanel()
     addAndMakeVisible (importButton);
     addAndMakeVisible (categoryList);
     addAndMakeVisible (soundList);
+
+    libraryListener = LibraryChanges::addListener ([this] (int library) {
+        if (library != LibraryChanges::sounds)
+            return;
+        categoryList.reloadCategories();
+        post (&soundList.getGrid(), msgRelistShownCategory);
+    });
+}
+
+LocalSoundPanel::~LocalSoundPanel()
+{
+    LibraryChanges::removeListener (libraryListener);
 }
 
 void LocalSoundPanel::resized()

@@ -12,6 +12,7 @@ class LocalSoundPanel : public juce::Component,
 {
 public:
     LocalSoundPanel();
+    ~LocalSoundPanel() override;
 
     void resized() override;
     void handleMessage (const juce::Message&) override;
@@ -45,6 +46,7 @@ private:
     CategoryList categoryList { this };
     juce::TextButton importButton;
     std::unique_ptr<juce::FileChooser> chooser;
+    int libraryListener = 0;   // a download into the library lists it again
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (LocalSoundPanel)
 };

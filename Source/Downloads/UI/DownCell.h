@@ -7,8 +7,9 @@
 
 /** One download in the downloads grid, 140 × 50: the kind strip, the display
     name, and the status (a waiting text while downloading, else a mark). Its
-    tooltip has every detail; its right-click menu offers "重试" for a download
-    that did not finish. Message thread. */
+    tooltip has every detail and the reason of a failure, which also shows in
+    one line under the name; its right-click menu offers "重试" for a download
+    that did not finish and "取消" for one queued or running. Message thread. */
 class DownCell : public juce::Component,
                  public juce::SettableTooltipClient
 {
@@ -30,6 +31,15 @@ public:
     /** Called with the item's id when the user asks to download it again. */
     std::function<void (const juce::String& id)> onRetry;
 
+    /** Called with the item's id when the user stops a queued or running download. */
+    std::function<void (const juce::String& id)> onCancel;
+
+    /** Shows how much of the content has arrived (total -1: length not known). */
+    void setProgress (juce::int64 received, juce::int64 total);
+
+    /** The text under the name: the progress while downloading, the reason after a failure. */
+    juce::String getStatusLine() const;
+
     const juce::String& getDisplayName() const noexcept { return displayName; }
     bool isHovered() const noexcept { return hover; }
     int getStatus() const noexcept { return status; }
@@ -41,8 +51,9 @@ private:
     juce::String name;
     int kind = DownloadItem::sound;
     int status = DownloadItem::downloading;
-    juce::String id, dir;
+    juce::String id, dir, reason;
     juce::String displayName;
+    juce::int64 received = -1, total = -1;
     bool hover = false;
     const juce::Image& soundImage;
     juce::Image effectImage, successImage, failImage;

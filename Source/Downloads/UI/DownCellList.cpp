@@ -28,6 +28,7 @@ void DownCellList::rebuild()
         auto* cell = cells.add (new DownCell (images));
         cell->setItem (item);
         cell->onRetry = [this] (const juce::String& id) { if (onRetry) onRetry (id); };
+        cell->onCancel = [this] (const juce::String& id) { if (onCancel) onCancel (id); };
         addAndMakeVisible (cell);
     }
 }
@@ -45,4 +46,19 @@ void DownCellList::layout (int contentWidth)
 
     const int rows = (cells.size() + columns - 1) / columns;
     setSize (contentWidth, rows * pitchY);
+}
+
+void DownCellList::setProgress (const juce::String& id, juce::int64 received, juce::int64 total)
+{
+    const juce::ScopedLock sl (lock);
+    for (int i = 0; i < items.size(); ++i)
+    {
+        auto& item = items.getReference (i);
+        if (item.id != id || item.status != DownloadItem::downloading)
+            continue;
+        item.received = received;
+        item.total = total;
+        if (auto* cell = cells[i])
+            cell->setProgress (received, total);
+    }
 }

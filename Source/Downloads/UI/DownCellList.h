@@ -24,8 +24,11 @@ public:
     juce::Array<DownloadItem>& getItems() noexcept  { return items; }
     const juce::OwnedArray<DownCell>& getCells() const noexcept { return cells; }
 
-    /** Set by the panel: a cell's "重试". */
-    std::function<void (const juce::String& id)> onRetry;
+    /** Set by the panel: a cell's "重试" and "取消". */
+    std::function<void (const juce::String& id)> onRetry, onCancel;
+
+    /** Shows a running download's progress in its cell (no rebuild). */
+    void setProgress (const juce::String& id, juce::int64 received, juce::int64 total);
 
 private:
     juce::CriticalSection lock;

@@ -1,7 +1,9 @@
 #include "Downloads/UI/DownloadPanel.h"
 #include "App/Translation.h"
+#include "App/LibraryChanges.h"
 #include "App/MessageCodes.h"
 #include "App/MyMessage.h"
+#include "App/NoticeTexts.h"
 #include "App/ProgramFolder.h"
 #include "App/ServiceConfig.h"
 #include "Downloads/DownRecordFile.h"
@@ -34,6 +36,7 @@ DownloadPanel::DownloadPanel (juce::MessageListener* mainComponent)
     addAndMakeVisible (viewport);
 
     cellList.onRetry = [this] (const juce::String& id) { retry (id); };
+    cellList.onCancel = [this] (const juce::String& id) { cancel (id); };
 
     loadRecords();
     cellList.rebuild();
@@ -42,9 +45,11 @@ DownloadPanel::DownloadPanel (juce::MessageListener* mainComponent)
 
 DownloadPanel::~DownloadPanel()
 {
-    // A download in progress runs to its end; then the thread sees the request.
+    // The request in progress is cancelled: quitting never waits on the network.
+    // The item stays "正在下载" in the file and reads as "未完成" next time.
     signalThreadShouldExit();
-    stopThread (-1);
+    cancelRunning.cancel();
+    stopThread (quitWaitMs);
 }
 
 void DownloadPanel::paint (juce::Graphics& g)
@@ -85,7 +90,12 @@ void DownloadPanel::saveRecords()
 void DownloadPanel::addDownload (int kind, const juce::String& name, const juce::String& contentBase)
 {
     auto item = DownloadItem::create (kind, name, contentBase);
-    auto* centre = getTopLevelComponent();
+    // The dialog opens over the window the click came from: the store.
+    juce::Component* centre = juce::ModalComponentManager::getInstance()->getModalComponent (0);
+    if (centre == nullptr || ! centre->isShowing())
+        centre = juce::TopLevelWindow::getActiveTopLevelWindow();
+    if (centre == nullptr || ! centre->isShowing())
+        centre = getTopLevelComponent();
 
     juce::String category;
     const int result = kind == DownloadItem::sound ? DownSelectCategoryDialog (category).runCentredOn (centre)
@@ -118,12 +128,36 @@ void DownloadPanel::addDownload (int kind, const juce::String& name, const juce:
         }
     }
 
+    // The same item into the same category again: its cell is reused.
     {
         const juce::ScopedLock sl (cellList.getLock());
-        cellList.getItems().insert (0, item);
-        DownRecordFile::save (cellList.getItems());
+        for (const auto& existing : cellList.getItems())
+            if (existing.kind == item.kind && existing.name == item.name && existing.dir == item.dir)
+            {
+                if (existing.status == DownloadItem::downloading)
+                {
+                    notice (utf8 (NoticeTexts::alreadyDownloading) + name);
+                    return;
+                }
+                item.id = existing.id;
+            }
     }
-    notice (utf8 ("新增下载:") + name);
+    requeue (item);
+}
+
+void DownloadPanel::requeue (DownloadItem item)
+{
+    item.status = DownloadItem::downloading;
+    item.reason.clear();
+    item.received = item.total = -1;
+    {
+        const juce::ScopedLock sl (cellList.getLock());
+        auto& items = cellList.getItems();
+        items.removeIf ([&item] (const DownloadItem& i) { return i.id == item.id; });
+        items.insert (0, item);
+        DownRecordFile::save (items);
+    }
+    notice (utf8 ("新增下载:") + item.name);
     cellList.rebuild();
     relayout();
     enqueue (item);
@@ -134,29 +168,41 @@ void DownloadPanel::retry (const juce::String& id)
     DownloadItem item;
     {
         const juce::ScopedLock sl (cellList.getLock());
-        auto& items = cellList.getItems();
-        int index = -1;
-        for (int i = 0; i < items.size(); ++i)
-            if (items.getReference (i).id == id)
-                index = i;
-        if (index < 0)
+        const auto& items = cellList.getItems();
+        const auto* found = std::find_if (items.begin(), items.end(), [&id] (const DownloadItem& i) { return i.id == id; });
+        if (found == items.end() || (found->status != DownloadItem::incomplete && found->status != DownloadItem::failed))
             return;
-
-        auto& stored = items.getReference (index);
-        if (stored.status != DownloadItem::incomplete && stored.status != DownloadItem::failed)
-            return;
-
-        // The page's content base is not kept across restarts; the service's own address stands in.
-        if (stored.contentBase.isEmpty())
-            stored.contentBase = serviceAddress();
-        stored.status = DownloadItem::downloading;
-        item = stored;
-        DownRecordFile::save (items);
+        item = *found;
     }
-    notice (utf8 ("新增下载:") + item.name);
-    cellList.rebuild();
-    relayout();
-    enqueue (item);
+    // The page's content base is not kept across restarts; the service's own address stands in.
+    if (item.contentBase.isEmpty())
+        item.contentBase = serviceAddress();
+    requeue (item);
+}
+
+void DownloadPanel::cancel (const juce::String& id)
+{
+    // Still queued: it never starts. Running: its request is cancelled and the
+    // thread reports it as incomplete.
+    bool wasQueued = false;
+    {
+        const juce::ScopedLock sl (queue.getLock());
+        for (int i = queue.size(); --i >= 0;)
+            if (queue.getReference (i).id == id)
+            {
+                queue.remove (i);
+                wasQueued = true;
+            }
+    }
+    if (wasQueued)
+    {
+        setStatus (id, DownloadItem::incomplete, utf8 (NoticeTexts::reasonCancelled));
+        return;
+    }
+
+    const juce::ScopedLock sl (runningLock);
+    if (runningId == id)
+        cancelRunning.cancel();
 }
 
 void DownloadPanel::enqueue (const DownloadItem& item)
@@ -188,30 +234,104 @@ void DownloadPanel::run()
         if (queue.isEmpty())
             continue;
 
-        const auto item = queue.removeAndReturn (0);
+        DownloadItem item;
+        {
+            // Taken and marked running together, so that a cancel finds it in one of the two.
+            const juce::ScopedLock sl (runningLock);
+            if (threadShouldExit() || queue.isEmpty())
+                continue;
+            item = queue.removeAndReturn (0);
+            runningId = item.id;
+            cancelRunning.reset();
+        }
         if (item.kind != DownloadItem::sound && item.kind != DownloadItem::effect)
             continue;
 
-        const int status = DownloadJob::run (item, makeContext());
-        post (this, msgDownloadState, status, item.id, item.name);
+        auto context = makeContext();
+        context.cancel = &cancelRunning;
+        auto lastReport = juce::Time::getMillisecondCounter() - 1000;
+        context.progress = [this, &item, &lastReport] (juce::int64 received, juce::int64 total)
+        {
+            // A few reports a second are enough for the eye.
+            const auto now = juce::Time::getMillisecondCounter();
+            if (now - lastReport < 100 && received != total)
+                return;
+            lastReport = now;
+            auto* m = new MyMessage();
+            m->setType (msgDownloadProgress);
+            m->setText (item.id);
+            m->setNumber (received);
+            m->setValue (total < 0 ? -1 : (int) juce::jmin ((juce::int64) std::numeric_limits<int>::max(), total));
+            postMessage (m);
+        };
+
+        const auto outcome = DownloadJob::run (item, context);
+        {
+            const juce::ScopedLock sl (runningLock);
+            runningId.clear();
+            finishedReasons[item.id] = outcome.reason;
+        }
+        if (outcome.sessionEnded)
+            post (mainComponentListener, msgSessionEnded);
+        post (this, msgDownloadState, outcome.status, item.id, item.name);
     }
+}
+
+void DownloadPanel::setStatus (const juce::String& id, int status, const juce::String& reason)
+{
+    juce::String name;
+    {
+        const juce::ScopedLock sl (cellList.getLock());
+        for (auto& item : cellList.getItems())
+            if (item.id == id)
+            {
+                item.status = status;
+                item.reason = reason;
+                item.received = item.total = -1;
+                name = item.name;
+            }
+        DownRecordFile::save (cellList.getItems());
+    }
+    cellList.rebuild();
+
+    notice (DownloadItem::statusText (status) + ":" + name);
+    relayout();
 }
 
 void DownloadPanel::handleMessage (const juce::Message& message)
 {
     const auto* m = MyMessage::from (message);
-    if (m == nullptr || m->getType() != msgDownloadState)
+    if (m == nullptr)
         return;
 
+    if (m->getType() == msgDownloadProgress)
     {
-        const juce::ScopedLock sl (cellList.getLock());
-        for (auto& item : cellList.getItems())
-            if (item.id == m->getText())
-                item.status = m->getValue();
-        DownRecordFile::save (cellList.getItems());
+        cellList.setProgress (m->getText(), m->getNumber(), m->getValue());
+        return;
     }
-    cellList.rebuild();
+    if (m->getType() != msgDownloadState)
+        return;
 
-    notice (DownloadItem::statusText (m->getValue()) + ":" + m->getText2());
-    relayout();
+    juce::String reason;
+    {
+        const juce::ScopedLock sl (runningLock);
+        const auto found = finishedReasons.find (m->getText());
+        if (found != finishedReasons.end())
+        {
+            reason = found->second;
+            finishedReasons.erase (found);
+        }
+    }
+    setStatus (m->getText(), m->getValue(), reason);
+    if (m->getValue() == DownloadItem::complete)
+    {
+        int kind = DownloadItem::sound;
+        {
+            const juce::ScopedLock sl (cellList.getLock());
+            for (const auto& item : cellList.getItems())
+                if (item.id == m->getText())
+                    kind = item.kind;
+        }
+        LibraryChanges::notify (kind == DownloadItem::sound ? LibraryChanges::sounds : LibraryChanges::effects);
+    }
 }

@@ -12,8 +12,12 @@ public:
     void closeButtonPressed() override;
     bool escapeKeyPressed() override;
 
-    /** Runs the dialog modally, centred on the component; 1234 when confirmed. */
+    /** Runs the dialog modally, centred on the component, above every window
+        and with the keyboard focus; 1234 when confirmed. */
     int runCentredOn (juce::Component* centreAround);
+
+private:
+    void takeFocusOnceMapped (int triesLeft = 20);
 };
 
 /** The cheer-sound download's category dialog. */

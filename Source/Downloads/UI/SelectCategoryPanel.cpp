@@ -1,11 +1,16 @@
 #include "Downloads/UI/SelectCategoryPanel.h"
 #include "App/Translation.h"
 #include "App/ProgramFolder.h"
+#include "App/NoticeTexts.h"
+#include "App/UI/AppAlerts.h"
 #include "CheerBoard/SoundLibrary.h"
+#include "Rack/EffectLibrary.h"
 
 #include <algorithm>
 
-SelectCategoryPanel::SelectCategoryPanel (juce::String& r, const juce::File& libraryFolder) : result (r)
+SelectCategoryPanel::SelectCategoryPanel (juce::String& r, const juce::File& libraryFolder,
+                                          std::function<bool (const juce::String&)> add)
+    : result (r), addCategory (std::move (add))
 {
     categoryLabel.setText (tr8 ("类别:"), juce::dontSendNotification);
     addAndMakeVisible (categoryLabel);
@@ -49,12 +54,26 @@ void SelectCategoryPanel::buttonClicked (juce::Button*)
 
     if (categoryBox.getNumItems() == 0)
     {
-        juce::AlertWindow::showMessageBox (juce::MessageBoxIconType::InfoIcon, tr8 ("提示"),
-                                           tr8 ("还没有创建类别, 请到列表界面,创建类别,然后再保存!"),
-                                           {}, this);
-        if (window != nullptr)
-            window->exitModalState (0);
-        return;
+        // A new user has no category yet: the download need not end here.
+        const auto utf8 = [] (const char* t) { return tr8 (t); };
+        std::optional<juce::String> name;
+        if (AppAlerts::askOkCancel (utf8 ("还没有创建类别, 请到列表界面,创建类别,然后再保存!") + utf8 (NoticeTexts::offerCategory),
+                                    this, utf8 (NoticeTexts::newCategory), utf8 (NoticeTexts::cancel)))
+            name = AppAlerts::askText (utf8 (NoticeTexts::newCategory), utf8 (NoticeTexts::categoryName),
+                                       utf8 (NoticeTexts::defaultCategory), this);
+        if (name && ! (addCategory && addCategory (*name)))
+        {
+            AppAlerts::showInfo (utf8 (NoticeTexts::badCategoryName), this);
+            name.reset();
+        }
+        if (! name)
+        {
+            if (window != nullptr)
+                window->exitModalState (0);
+            return;
+        }
+        categoryBox.addItem (*name, 3);
+        categoryBox.setSelectedItemIndex (0, juce::dontSendNotification);
     }
 
     result = categoryBox.getText();
@@ -63,11 +82,16 @@ void SelectCategoryPanel::buttonClicked (juce::Button*)
 }
 
 DownSelectCategoryPanel::DownSelectCategoryPanel (juce::String& r)
-    : SelectCategoryPanel (r, getProgramFile ("sound"))
+    : SelectCategoryPanel (r, getProgramFile ("sound"), [] (const juce::String& name) {
+          const auto added = SoundLibrary::addCategory (name);
+          return added == SoundLibrary::AddResult::created || added == SoundLibrary::AddResult::exists;
+      })
 {
 }
 
 EffectSelectCategoryPanel::EffectSelectCategoryPanel (juce::String& r)
-    : SelectCategoryPanel (r, getProgramFile ("effect"))
+    : SelectCategoryPanel (r, getProgramFile ("effect"), [] (const juce::String& name) {
+          return EffectLibrary::isValidCategoryName (name) && EffectLibrary::addCategory (name);
+      })
 {
 }

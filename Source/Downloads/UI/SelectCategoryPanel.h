@@ -5,15 +5,17 @@
 /** The content of the download category dialogs, 300 × 200: "类别:", a combo box
     of the categories (the subfolders of one library folder, oldest first) and
     "确定下载". Confirming puts the chosen category into the caller's text and
-    ends the modal loop with 1234; without categories it explains and ends with 0.
-    Message thread. */
+    ends the modal loop with 1234. Without categories it explains and offers
+    to create one there and then; declined, it ends with 0. Message thread. */
 class SelectCategoryPanel : public juce::Component,
                             private juce::Button::Listener
 {
 public:
     static constexpr int confirmed = 1234;
 
-    SelectCategoryPanel (juce::String& result, const juce::File& libraryFolder);
+    /** `addCategory` creates a category folder of the library (false: the name is not usable). */
+    SelectCategoryPanel (juce::String& result, const juce::File& libraryFolder,
+                         std::function<bool (const juce::String&)> addCategory);
 
     void resized() override;
 
@@ -30,6 +32,7 @@ private:
     juce::ComboBox categoryBox;
     juce::TextButton confirmButton;
     juce::String& result;
+    std::function<bool (const juce::String&)> addCategory;
 };
 
 /** The cheer-sound category panel (the sound library's categories). */

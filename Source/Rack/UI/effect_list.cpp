@@ -1,5 +1,6 @@
 #include "Rack/UI/effect_list.h"
 #include "App/Translation.h"
+#include "App/LibraryChanges.h"
 #include "Rack/UI/AddDirectoryWindow.h"
 #include "Rack/UI/EffectLibraryAlerts.h"
 #include "Rack/EffectLibrary.h"
@@ -85,6 +86,21 @@ effect_list::effect_list (juce::MessageListener* ownerListener)
 
     reloadCategories();
 
+    // A download into the library shows at once.
+    libraryListener = LibraryChanges::addListener ([this] (int library) {
+        if (library != LibraryChanges::effects)
+            return;
+        const auto shown = effects.category;
+        reloadCategories();
+        if (shown.isNotEmpty())
+            reloadEffects (shown);
+        else if (! categories.names.isEmpty())
+        {
+            categoryBox.selectRow (0);
+            post (this, msgShowCategoryEffects, 0, categories.names[0]);
+        }
+    });
+
     // Show the first category's effects from the start.
     if (! categories.names.isEmpty())
     {
@@ -95,6 +111,7 @@ effect_list::effect_list (juce::MessageListener* ownerListener)
 
 effect_list::~effect_list()
 {
+    LibraryChanges::removeListener (libraryListener);
     categoryBox.setModel (nullptr);
     effectBox.setModel (nullptr);
 }

@@ -86,6 +86,7 @@ private:
 
     juce::ListBox categoryBox;
     juce::ListBox effectBox;
+    int libraryListener = 0;
     juce::MessageListener* owner;
     SourceItemListboxContents categories { this };
     SourceItemListboxContents2 effects { this };

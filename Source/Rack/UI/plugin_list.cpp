@@ -5,6 +5,7 @@
 #include "Rack/PluginFolders.h"
 #include "Rack/PluginListFile.h"
 #include "Rack/PluginScanner.h"
+#include "App/LibraryChanges.h"
 #include "Rack/RackFormats.h"
 #include "Rack/RackTexts.h"
 
@@ -45,6 +46,12 @@ plugin_list::plugin_list (juce::KnownPluginList& list, const juce::Array<juce::P
     addAndMakeVisible (instrumentsToggle);
     listBox.setColour (juce::ListBox::backgroundColourId, juce::Colours::transparentBlack);
     rescanButton->addListener (this);
+    // An effect download may bring plug-ins: the list scans again (which also
+    // drops plug-ins whose files are gone).
+    libraryListener = LibraryChanges::addListener ([this] (int library) {
+        if (library == LibraryChanges::effects && ! scanning)
+            startScan();
+    });
     importButton->addListener (this);
 
     addAndMakeVisible (*rescanButton);
@@ -58,6 +65,7 @@ plugin_list::plugin_list (juce::KnownPluginList& list, const juce::Array<juce::P
 
 plugin_list::~plugin_list()
 {
+    LibraryChanges::removeListener (libraryListener);
     stopTimer();
     // The scan checks between files and while it waits for a child; a child
     // still loading a plug-in is killed.

@@ -67,6 +67,7 @@ private:
     std::atomic<bool> scanning { false };
     std::atomic<float> progress { 0.0f };
     std::unique_ptr<juce::FileChooser> chooser;
+    int libraryListener = 0;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (plugin_list)
 };

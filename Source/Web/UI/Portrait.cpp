@@ -1,7 +1,11 @@
 #include "Web/UI/Portrait.h"
 #include "App/Translation.h"
+#include "App/NoticeTexts.h"
 #include "App/ProgramFolder.h"
 #include "App/ServiceConfig.h"
+#include "App/SoundCache.h"
+#include "App/UI/AppAlerts.h"
+#include "Web/BrowserHost.h"
 #include "Web/UserInfoReply.h"
 #include "Web/UI/MyLoginDlg.h"
 #include "Web/UI/MyRechargeDlg.h"
@@ -9,6 +13,13 @@
 
 namespace
 {
+    /** Forgets the worker's stream before the stream itself goes (declared after it). */
+    struct Detach
+    {
+        RequestCancel& cancel;
+        ~Detach() { cancel.attach (nullptr); }
+    };
+
     // The badge's labels: yearly VIP shows its number of years.
     const char* const plainVipLabel = "VIP";
     const char* const variantVipLabel = "VIP";
@@ -28,11 +39,17 @@ Portrait::Portrait (juce::MessageListener* listener)
     picture.setMouseCursor (juce::MouseCursor::PointingHandCursor);
     picture.addListener (this);
     addAndMakeVisible (picture);
+
+    logoutThread.onDone = [safe = juce::Component::SafePointer<Portrait> (this)] (bool serviceReached)
+    {
+        if (safe != nullptr && ! serviceReached)
+            AppAlerts::showInfoAsync (tr8 (NoticeTexts::signOutOffline));
+    };
 }
 
 Portrait::~Portrait()
 {
-    stopThread (5000);
+    stopWorker();
     picture.removeListener (this);
 }
 
@@ -83,7 +100,11 @@ bool Portrait::isVip() const                { const std::lock_guard<std::mutex> 
 
 void Portrait::startUserInfo (const juce::String& id)
 {
-    stopThread (5000);
+    // A sign-in has happened: the sign-in dialog has done its work.
+    if (loginDialog != nullptr)
+        loginDialog->exitModalState (1);
+
+    stopWorker();
     {
         const std::lock_guard<std::mutex> guard (stateLock);
         accountId = id;
@@ -128,8 +149,10 @@ void Portrait::menuItemChosen (int item)
         case menuLogin:
         {
             MyLoginDlg dialog;
+            loginDialog = &dialog;
             dialog.centreAroundComponent (mainWindow, 330, 440);
             dialog.runModalLoop();
+            loginDialog = nullptr;
             break;
         }
 
@@ -141,23 +164,16 @@ void Portrait::menuItemChosen (int item)
                 dialog.runModalLoop();
             }
             // The top-up may have changed the VIP state.
-            stopThread (5000);
+            stopWorker();
             startThread();
             break;
         }
 
         case menuLogout:
         {
-            {
-                const std::lock_guard<std::mutex> guard (stateLock);
-                accountId.clear();
-                vip = vipVariant = vipSecondKind = false;
-                signedIn = false;
-            }
-            showPicture (defaultPicture, false);
-            repaint();
+            signOutLocally();
             // Signing out here also ends the session on the service.
-            logoutThread.stopThread (5000);
+            logoutThread.stop();
             logoutThread.startThread();
             break;
         }
@@ -175,8 +191,51 @@ void Portrait::menuItemChosen (int item)
     }
 }
 
+bool Portrait::connectCancellably (juce::WebInputStream& stream)
+{
+    return cancelRequest.attach (&stream) && stream.connect (nullptr) && ! threadShouldExit();
+}
+
+void Portrait::stopWorker()
+{
+    // The request it may be waiting on is cancelled: nobody waits for the network.
+    signalThreadShouldExit();
+    cancelRequest.cancel();
+    stopThread (workerStopMs);
+    cancelRequest.reset();
+}
+
+void Portrait::sessionEnded()
+{
+    if (isSignedIn())
+        handleCommandMessage (commandSessionEnded);
+}
+
+void Portrait::signOutLocally()
+{
+    {
+        const std::lock_guard<std::mutex> guard (stateLock);
+        accountId.clear();
+        vip = vipVariant = vipSecondKind = false;
+        signedIn = false;
+    }
+    // Not signed in again at the next start.
+    SoundCache::forget();
+    showPicture (defaultPicture, false);
+    repaint();
+}
+
 void Portrait::handleCommandMessage (int commandId)
 {
+    if (commandId == commandSessionEnded)
+    {
+        signOutLocally();
+        if (auto* host = BrowserHost::getInstance())
+            host->forgetSessionCookie();
+        AppAlerts::showInfoAsync (tr8 (NoticeTexts::sessionEnded));
+        return;
+    }
+
     if (commandId == commandShowPicture)
     {
         const std::lock_guard<std::mutex> guard (stateLock);
@@ -190,12 +249,27 @@ void Portrait::run()
 {
     const auto id = getAccountId();
 
-    int status = 0;
-    auto stream = juce::URL (accountAddress() + UserInfoReply::path)
-                      .withParameter ("id", id)
-                      .createInputStream (juce::URL::InputStreamOptions (juce::URL::ParameterHandling::inPostData)
-                                              .withNumRedirectsToFollow (5)
-                                              .withStatusCode (&status));
+    // The service tells from its session whether we are signed in.
+    const auto [cookieName, cookieValue] = sessionCookieForRequests();
+    juce::WebInputStream request (juce::URL (accountAddress() + UserInfoReply::path).withParameter ("id", id), true);
+    request.withExtraHeaders (cookieName.isEmpty() ? juce::String() : "Cookie:" + cookieName + "=" + cookieValue)
+           .withConnectionTimeout (requestTimeoutMs)
+           .withNumRedirectsToFollow (5);
+    const Detach detachRequest { cancelRequest };
+    const auto connected = connectCancellably (request);
+    const int status = connected ? request.getStatusCode() : 0;
+    auto* stream = connected ? &request : nullptr;
+    if (stream != nullptr && status == 401 && ! threadShouldExit())
+    {
+        // No live session (expired, ended elsewhere, never made): signed out here too.
+        {
+            const std::lock_guard<std::mutex> guard (stateLock);
+            if (accountId != id)
+                return;
+        }
+        postCommandMessage (commandSessionEnded);
+        return;
+    }
     if (stream == nullptr || status != 200 || threadShouldExit())
         return;
 
@@ -236,16 +310,16 @@ void Portrait::run()
     if (reply.code != 0 || ! isWebAddress (reply.pictureAddress) || threadShouldExit())
         return;
 
-    int pictureStatus = 0;
-    auto pictureStream = juce::URL (reply.pictureAddress)
-                             .createInputStream (juce::URL::InputStreamOptions (juce::URL::ParameterHandling::inAddress)
-                                                     .withNumRedirectsToFollow (5)
-                                                     .withStatusCode (&pictureStatus));
-    if (pictureStream == nullptr || pictureStatus != 200)
+    juce::WebInputStream pictureStream (juce::URL (reply.pictureAddress), false);
+    pictureStream.withConnectionTimeout (requestTimeoutMs).withNumRedirectsToFollow (5);
+    const Detach detachPicture { cancelRequest };
+    if (! connectCancellably (pictureStream) || pictureStream.getStatusCode() != 200)
         return;
 
     juce::MemoryBlock data;
-    pictureStream->readIntoMemoryBlock (data);
+    pictureStream.readIntoMemoryBlock (data);
+    if (threadShouldExit())
+        return;
     const auto image = juce::ImageFileFormat::loadFrom (data.getData(), data.getSize());
     if (! image.isValid())
         return;

@@ -2,6 +2,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "App/RequestCancel.h"
 #include "Web/LogoutThread.h"
 
 #include <mutex>
@@ -30,6 +31,10 @@ public:
     void buttonClicked (juce::Button*) override;
     void handleCommandMessage (int commandId) override;
 
+    /** A request of the program was refused for want of a session: signed out
+        here too, and said so, when signed in. Message thread. */
+    void sessionEnded();
+
     /** Message 31: the signed-in account; fetches its information. */
     void startUserInfo (const juce::String& accountId);
 
@@ -52,10 +57,19 @@ public:
 
     static constexpr int commandShowPicture = 1;
     static constexpr int commandRepaint = 2;
+    static constexpr int commandSessionEnded = 3;   // the service knows no session: signed out here too
+
+    /** Time-out of the account requests (connect, and no progress for this long). */
+    static constexpr int requestTimeoutMs = 10000;
+    /** How long stopping the worker waits once its request was cancelled. */
+    static constexpr int workerStopMs = 3000;
 
 private:
     void run() override;
     void showPicture (const juce::Image&, bool rescale);
+    void signOutLocally();
+    bool connectCancellably (juce::WebInputStream&);   // worker thread
+    void stopWorker();
 
     juce::MessageListener* mainComponentListener;
     juce::LookAndFeel_V4 menuLook { juce::LookAndFeel_V4::getLightColourScheme() };
@@ -63,6 +77,8 @@ private:
     LogoutThread logoutThread;
     juce::Image defaultPicture, downloadedPicture;
     bool showingDefault = true;
+    juce::Component::SafePointer<juce::DialogWindow> loginDialog;   // while the sign-in dialog runs
+    RequestCancel cancelRequest;                                    // the worker's request in progress
 
     mutable std::mutex stateLock;   // the fields below: worker writes, message thread reads
     juce::String accountId, nickname;
