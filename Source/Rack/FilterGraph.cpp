@@ -2,6 +2,7 @@
 #include "App/Translation.h"
 #include "Rack/EffectFileFormat.h"
 #include "Rack/InternalPluginFormat.h"
+#include "Rack/Hosting/IsolatingPluginFormat.h"
 #include "Rack/PluginFolders.h"
 #include "Rack/SkippedNodeBridge.h"
 #include "Rack/DefaultEffect.h"
@@ -316,9 +317,16 @@ void FilterGraph::createFilterFromXml (const juce::XmlElement& xml)
     // Plug-ins are found again by a name that does not depend on the machine
     // that wrote the effect (PluginFolders.h); a path the file made up is never loaded.
     juce::String error;
-    auto instance = PluginFolders::resolveStoredPlugin (description)
-                      ? formatManager.createPluginInstance (description, graph.getSampleRate(), graph.getBlockSize(), error)
-                      : nullptr;
+    std::unique_ptr<juce::AudioPluginInstance> instance;
+    if (PluginFolders::resolveStoredPlugin (description))
+    {
+        const auto id = description.createIdentifierString();
+        const auto prepared = std::find_if (preparedInstances.begin(), preparedInstances.end(),
+                                            [&] (auto& p) { return p.first == id && p.second != nullptr; });
+        instance = prepared != preparedInstances.end()
+                     ? std::move (prepared->second)
+                     : formatManager.createPluginInstance (description, graph.getSampleRate(), graph.getBlockSize(), error);
+    }
     if (instance == nullptr)
     {
         missingPlugins.addIfNotAlreadyThere (description.name);
@@ -428,6 +436,71 @@ juce::Result FilterGraph::loadDocument (const juce::File& file)
 
     restoreFromRoot (*root);
     return juce::Result::ok();
+}
+
+void FilterGraph::loadInBackground (const juce::File& file, std::function<void (juce::Result)> done)
+{
+    const int load = ++backgroundLoads;
+    juce::MemoryBlock data;
+    std::shared_ptr<juce::XmlElement> root;
+    if (EffectFileFormat::readFile (file, data) == BoundedFile::Status::ok)
+        root = EffectFileFormat::decode (data);
+    if (root == nullptr)
+    {
+        done (juce::Result::fail (" "));
+        return;
+    }
+
+    // The plug-ins that get a host process, found as the rebuild will find them.
+    std::vector<juce::PluginDescription> hosted;
+    for (auto* e : root->getChildWithTagNameIterator ("FILTER"))
+        for (auto* child : e->getChildIterator())
+        {
+            juce::PluginDescription d;
+            if (d.loadFromXml (*child))
+            {
+                if (d.pluginFormatName != "Internal" && PluginFolders::resolveStoredPlugin (d)
+                    && IsolatingPluginFormat::runsIsolated (d))
+                    hosted.push_back (d);
+                break;
+            }
+        }
+
+    auto finish = [this, file, root, done]
+    {
+        restoreFromRoot (*root);
+        preparedInstances.clear();   // those the effect did not take after all
+        setFile (file);
+        setLastDocumentOpened (file);
+        done (juce::Result::ok());
+    };
+
+    if (hosted.empty())
+    {
+        finish();
+        return;
+    }
+
+    juce::WeakReference<FilterGraph> self (this);
+    const auto rate = graph.getSampleRate();
+    const auto block = graph.getBlockSize();
+    juce::Thread::launch ([self, load, hosted, rate, block, finish]
+    {
+        auto ready = std::make_shared<std::vector<std::pair<juce::String, std::unique_ptr<juce::AudioPluginInstance>>>>();
+        for (auto& d : hosted)
+        {
+            juce::String error;
+            ready->emplace_back (d.createIdentifierString(), IsolatingPluginFormat::createHosted (d, rate, block, error));
+        }
+
+        juce::MessageManager::callAsync ([self, load, ready, finish]
+        {
+            if (self == nullptr || self->backgroundLoads != load)
+                return;   // a newer load (or none) owns the graph; the instances go
+            self->preparedInstances = std::move (*ready);
+            finish();
+        });
+    });
 }
 
 juce::Result FilterGraph::saveDocument (const juce::File& file)

@@ -84,6 +84,14 @@ public:
         not on this machine or could not be created. */
     const juce::StringArray& getMissingPlugins() const noexcept { return missingPlugins; }
 
+    /** Loads an effect file without holding the message thread while its
+        plug-ins' host processes start: they are started on a thread of their
+        own, and the graph is rebuilt on the message thread once they are
+        ready (until then the previous effect keeps playing). An effect with
+        no such plug-in loads at once. `done` gets the result on the message
+        thread; a later load makes an earlier one's result void (never called). */
+    void loadInBackground (const juce::File& file, std::function<void (juce::Result)> done);
+
     /** Loads the effect built into the program. On any failure the graph stays
         as it was; returns whether it loaded. */
     bool loadBuiltInEffect();
@@ -125,6 +133,9 @@ private:
     juce::OwnedArray<PluginWindow> activePluginWindows;
 
     juce::StringArray missingPlugins;
+    // Instances a background load made ready, taken by createFilterFromXml by description.
+    std::vector<std::pair<juce::String, std::unique_ptr<juce::AudioPluginInstance>>> preparedInstances;
+    int backgroundLoads = 0;   // the newest background load's number
     std::set<juce::uint32> skippedNodes;
     juce::PropertiesFile* userSettings = nullptr;
     bool useAppSettings = true;

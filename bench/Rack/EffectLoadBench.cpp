@@ -122,16 +122,38 @@ namespace
     void BM_LoadFiveNodeEffect (benchmark::State& state)              { loadFile (state, setup->builtIn); }
     void BM_LoadFiveNodeEffectWithVst (benchmark::State& state)       { loadFile (state, setup->withVst); }
 
-    // The same with the plug-in in a host process of its own: what the
-    // message thread spends on the switch (the effect loads on it).
+    // The same with the plug-in in a host process of its own, loaded as the
+    // library loads effects (FilterGraph::loadInBackground): the message
+    // thread's part is the call itself and the longest single dispatch of the
+    // message loop until the effect is in (the rebuild); the host starts on a
+    // thread of its own meanwhile.
     void BM_LoadFiveNodeEffectWithVst_Isolated (benchmark::State& state)
     {
         IsolatingPluginFormat::setHostProgram (juce::File (ZUV_TOOL));
         AppSettings::setPluginsInProcess (false);
-        loadFile (state, setup->withVst);
+        FilterGraph graph (setup->formats);
+        graph.setUserSettings (nullptr);
+        double worstMessageThreadMs = 0, wallMs = 0;
+        for (auto _ : state)
+        {
+            bool done = false;
+            const auto start = juce::Time::getMillisecondCounterHiRes();
+            graph.loadInBackground (setup->withVst, [&] (juce::Result) { done = true; });
+            double part = juce::Time::getMillisecondCounterHiRes() - start, longestDispatch = 0;
+            while (! done)
+            {
+                const auto sliceStart = juce::Time::getMillisecondCounterHiRes();
+                juce::MessageManager::getInstance()->runDispatchLoopUntil (1);
+                longestDispatch = juce::jmax (longestDispatch, juce::Time::getMillisecondCounterHiRes() - sliceStart - 1.0);
+            }
+            worstMessageThreadMs = juce::jmax (worstMessageThreadMs, part + longestDispatch);
+            wallMs = juce::jmax (wallMs, juce::Time::getMillisecondCounterHiRes() - start);
+        }
+        state.counters["message_thread_ms_worst"] = worstMessageThreadMs;
+        state.counters["until_loaded_ms_worst"] = wallMs;
+        state.counters["nodes"] = graph.getGraph().getNumNodes();
         AppSettings::setPluginsInProcess (true);
     }
-
     // Reference: reading, deciphering and parsing only.
     void BM_DecipherAndParseOnly (benchmark::State& state)
     {

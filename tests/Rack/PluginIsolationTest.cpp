@@ -5,6 +5,7 @@
 // on, and are reported once.
 
 #include "RackTestHelpers.h"
+#include "Rack/InternalPluginFormat.h"
 #include "Rack/Hosting/FaultCrossfade.h"
 #include "Rack/Hosting/HostedPluginInstance.h"
 #include "Rack/Hosting/IsolatingPluginFormat.h"
@@ -18,6 +19,7 @@ namespace
 {
     // A low rate gives each block a long deadline (its duration): a host that is
     // only slow on a loaded machine must not count as late here.
+    using NodeID = juce::AudioProcessorGraph::NodeID;
     constexpr double rate = 4410.0;
     constexpr int blockSize = 441;
 
@@ -267,4 +269,55 @@ TEST (FaultCrossfade, GoingDryAndBackHasNoStep)
         EXPECT_LE (std::abs (out[i] - out[i - 1]), limit) << "at sample " << i;
     EXPECT_EQ (out[4 * 64 + 8 * 64 - 1], 0.0f);   // dry by the end of the fade
     EXPECT_EQ (out.back(), 1.0f);                 // and wet again
+}
+
+TEST_F (Isolation, AnEffectWithIsolatedPluginsLoadsWhileThePreviousOneStays)
+{
+    const juce::File plugin ("/usr/lib/vst/ZamEQ2-vst.so");
+    if (! plugin.existsAsFile())
+        GTEST_SKIP() << "zam-plugins is not installed (scripts/deps.sh)";
+    ASSERT_TRUE (plugin.copyFileTo (env.folder.file ("vst/ZamEQ2-vst.so")));
+    AppSettings::setPluginsInProcess (true);
+
+    // Two effects: a wire, and the equaliser between input and output.
+    InternalPluginFormat internal;
+    auto effect = [&] (bool withPlugin, const juce::String& name)
+    {
+        juce::XmlElement root ("FILTERGRAPH");
+        root.addChildElement (filterXml (internal.audioInDesc, 1));
+        root.addChildElement (filterXml (internal.audioOutDesc, 3));
+        if (withPlugin)
+            root.addChildElement (filterXml (vstDescription ("ZamEQ2-vst.so", "ZamEQ2"), 2));
+        auto g = env.makeGraph();
+        g->restoreGraphFromXml (root);
+        const auto file = env.folder.file ("effect/" + name + ".efx");
+        EXPECT_TRUE (g->saveDocument (file).wasOk());
+        return file;
+    };
+    const auto wire = effect (false, "wire"), withEq = effect (true, "eq");
+    AppSettings::setPluginsInProcess (false);
+
+    auto graph = env.makeGraph();
+    ASSERT_TRUE (graph->loadBuiltInEffect());
+    const auto before = nodeIds (graph->getGraph());
+
+    int finished = 0;
+    graph->loadInBackground (withEq, [&] (juce::Result r) { EXPECT_TRUE (r.wasOk()); ++finished; });
+    EXPECT_EQ (finished, 0);
+    EXPECT_EQ (nodeIds (graph->getGraph()), before);   // the previous effect plays on meanwhile
+    ASSERT_TRUE (pumpUntil ([&] { return finished == 1; }));
+    EXPECT_EQ (nodeIds (graph->getGraph()), (std::vector<juce::uint32> { 1, 2, 3 }));
+    EXPECT_NE (dynamic_cast<HostedPluginInstance*> (graph->getGraph().getNodeForId (NodeID (2))->getProcessor()), nullptr);
+    EXPECT_EQ (graph->getFile(), withEq);
+
+    // A load started while another is on its way wins; the earlier one is dropped unheard.
+    int earlier = 0, later = 0, last = 0;
+    graph->loadInBackground (withEq, [&] (juce::Result) { ++earlier; });
+    graph->loadInBackground (wire, [&] (juce::Result) { ++later; });   // nothing to start: at once
+    EXPECT_EQ (later, 1);
+    EXPECT_EQ (nodeIds (graph->getGraph()), (std::vector<juce::uint32> { 1, 3 }));
+    graph->loadInBackground (withEq, [&] (juce::Result) { ++last; });
+    ASSERT_TRUE (pumpUntil ([&] { return last == 1; }));
+    EXPECT_EQ (earlier, 0);
+    EXPECT_EQ (nodeIds (graph->getGraph()), (std::vector<juce::uint32> { 1, 2, 3 }));
 }

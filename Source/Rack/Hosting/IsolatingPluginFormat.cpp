@@ -63,6 +63,15 @@ std::unique_ptr<juce::AudioPluginInstance> IsolatingPluginFormat::createInThisPr
     return {};
 }
 
+std::unique_ptr<juce::AudioPluginInstance> IsolatingPluginFormat::createHosted (const juce::PluginDescription& description,
+                                                                               double sampleRate, int blockSize,
+                                                                               juce::String& error)
+{
+    if (description.pluginFormatName == "Internal" || ! runsIsolated (description))
+        return {};
+    return HostedPluginInstance::create (getHostProgram(), description, sampleRate, blockSize, error);
+}
+
 void IsolatingPluginFormat::createPluginInstance (const juce::PluginDescription& description, double sampleRate,
                                                   int blockSize, PluginCreationCallback callback)
 {

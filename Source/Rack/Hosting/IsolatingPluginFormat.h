@@ -31,6 +31,13 @@ public:
                                                                           double sampleRate, int blockSize,
                                                                           juce::String& error);
 
+    /** Starts the plug-in's host process from any thread (it waits for the
+        plug-in to load there, not on the message thread); nullptr with no
+        error when the plug-in would not get a host process now. */
+    static std::unique_ptr<juce::AudioPluginInstance> createHosted (const juce::PluginDescription&,
+                                                                    double sampleRate, int blockSize,
+                                                                    juce::String& error);
+
     //==============================================================================
     juce::String getName() const override { return wrapped->getName(); }
     void findAllTypesForFile (juce::OwnedArray<juce::PluginDescription>& results, const juce::String& file) override

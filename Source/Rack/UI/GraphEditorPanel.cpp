@@ -769,15 +769,23 @@ bool GraphEditorPanel::loadLibraryEffect (const juce::String& libraryName)
     if (! file.has_value() || ! file->existsAsFile())
         return false;
 
-    if (graph.loadFrom (*file, false).failed())
-        return false;
+    // The voice keeps going through the current effect while the new one's
+    // plug-ins start in their host processes.
+    auto readable = std::make_shared<bool> (true);   // an unreadable file is told at once
+    juce::Component::SafePointer<GraphEditorPanel> self (this);
+    graph.loadInBackground (*file, [self, readable] (juce::Result result)
+    {
+        *readable = result.wasOk();
+        if (self == nullptr || result.failed())
+            return;
 
-    // One message for everything the effect needs that this machine lacks.
-    if (! graph.getMissingPlugins().isEmpty())
-        juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, utf8 ("提示"),
-                                                utf8 ("这个音效用到的插件在本机上找不到,已略过: ")
-                                                    + graph.getMissingPlugins().joinIntoString (", "));
-    return true;
+        // One message for everything the effect needs that this machine lacks.
+        if (! self->graph.getMissingPlugins().isEmpty())
+            juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, utf8 ("提示"),
+                                                    utf8 ("这个音效用到的插件在本机上找不到,已略过: ")
+                                                        + self->graph.getMissingPlugins().joinIntoString (", "));
+    });
+    return *readable;
 }
 
 void GraphEditorPanel::handleMessage (const juce::Message& message)
