@@ -164,7 +164,9 @@ void AssistantApplication::initialise (const juce::String&)
     appProperties = std::make_unique<juce::ApplicationProperties>();
     appProperties->setStorageParameters (options);
 
-    mainWindow = std::make_unique<MainWindow>();
+    // Started with the session the window goes into the tray: it is not shown
+    // first and hidden after (it would flash up while the tray and the engine start).
+    mainWindow = std::make_unique<MainWindow> (! getCommandLineParameterArray().contains (Autostart::startHiddenFlag));
 
     splash = nullptr;
 
@@ -216,10 +218,11 @@ void AssistantApplication::startAsTheSessionAsked()
     if (statusNotifierItem != nullptr && StatusNotifierItem::isWatcherPresent())
         statusNotifierItem->waitUntilRegistered (3000);
     updateTray (TrayHost::isPresent());
-    if (getTrayKind() != TrayKind::none)
-        mainWindow->setVisible (false);
-    else
+    if (getTrayKind() == TrayKind::none)
+    {
+        mainWindow->setVisible (true);
         mainWindow->setMinimised (true);
+    }
 
     if (arguments.contains (Autostart::engineOnFlag))
         if (auto* main = mainWindow->getMainComponent())

@@ -4,6 +4,7 @@
 
 #include "Engine/PulseCardLink.h"
 #include "Platform/PulseContext.h"
+#include "Platform/WakeSignal.h"
 #include "SystemDevices/VirtualCard.h"
 
 #include <gtest/gtest.h>
@@ -24,6 +25,7 @@ protected:
         ASSERT_TRUE (pulse.connect()) << "no Pulse server: run inside scripts/test-env.sh";
         juce::String error;
         ASSERT_TRUE (VirtualCard::create (pulse, rate, error)) << error;
+        link.setArrivalEvent (&arrived);
         ASSERT_TRUE (link.open (rate)) << link.getLastError();
     }
 
@@ -46,6 +48,7 @@ protected:
     }
 
     PulseContext pulse { "card link test" };
+    WakeSignal arrived;   // the music's arrivals; outlives the link that signals it
     PulseCardLink link;
     std::vector<char> buffer = std::vector<char> (90112);
 };
@@ -78,16 +81,28 @@ TEST_F (CardLinkAudio, ASinkThatDoesNotKeepUpGetsNoBacklog)
 
     // Once the sink plays (an idle null sink can take a second or two to
     // start), the backlog of the burst goes within a window or two, and then
-    // blocks at the sink's own pace all go through: never faster than real
-    // time here, as sleeping only ever makes them late. A server that asks
-    // very late on a busy machine may cost a block now and then.
+    // blocks at the sink's own pace all go through. The server's clock sets
+    // the pace, as the device's sets the engine's: a block goes for every
+    // 10 ms the music sink's monitor delivered (or cut), so a test thread
+    // that wakes late sends what is due at once instead of letting the card
+    // run dry. A server that asks very late on a busy machine may cost a
+    // block now and then.
     int droppedBefore = 0;
-    for (int i = 0; i < 500; ++i)
+    juce::int64 due = 0;
+    for (int sent = 0; sent < 500;)
     {
-        if (i == 400)
-            droppedBefore = link.getStats().droppedSends;
-        ASSERT_TRUE (link.sendMix (block.data(), blockBytes));
-        juce::Thread::sleep (10);
+        const auto cutBefore = link.getStats().droppedInBytes;
+        const auto fetched = link.fetchMusic (buffer.data(), (int) buffer.size());
+        due += fetched + (link.getStats().droppedInBytes - cutBefore);
+        for (; due >= blockBytes && sent < 500; due -= blockBytes, ++sent)
+        {
+            if (sent == 400)
+                droppedBefore = link.getStats().droppedSends;
+            ASSERT_TRUE (link.sendMix (block.data(), blockBytes));
+        }
+        ASSERT_GE (fetched, 0) << "the music stream failed";
+        if (fetched == 0)
+            ASSERT_TRUE (arrived.wait (5000)) << "the music sink's monitor delivers nothing";   // an idle null sink takes a while to start
     }
     EXPECT_LE (link.getStats().droppedSends - droppedBefore, 2);
 }

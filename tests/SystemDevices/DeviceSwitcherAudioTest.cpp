@@ -378,16 +378,19 @@ TEST_F (SwitcherAudioTest, TheHeadlessEngineBroadcastsAndPlaysTheMusicAtTheStore
     ASSERT_TRUE (AudioSignals::writeTones (musicFile, { { tone, 0.5, 0.5 } }, 30.0));
     ProgramProcess player ({ findProgram ("pacat"), "--raw", "--format=float32le", "--rate=44100", "--channels=2",
                              "--latency-msec=10", musicFile.getFullPathName() }, {});
-    juce::Thread::sleep (3000);
+    ASSERT_TRUE (waitFor ([&] { return server.playsOn ("pacat", music); }, 20000)) << "the player did not start";
 
+    // A second and a half of what the source carries, however late the
+    // recorder gets going on a busy machine.
     auto record = [this] (const juce::String& source)
     {
+        constexpr juce::int64 length = 44100 * 3 / 2 * 2 * (juce::int64) sizeof (float);
         const auto file = folder.file ("recording.raw");
         file.deleteFile();
         {
             ProgramProcess parec ({ findProgram ("parec"), "--raw", "-d", source, "--format=float32le", "--rate=44100",
                                     "--channels=2", "--latency-msec=10", file.getFullPathName() }, {});
-            juce::Thread::sleep (1500);
+            EXPECT_TRUE (waitFor ([&] { return file.getSize() >= length; }, 20000)) << "recording " << source;
         }
         return AudioSignals::readRaw (file);
     };

@@ -34,7 +34,7 @@ juce::String AssistantApplication::MainWindow::displayTitle()
     return juce::String::fromUTF8 ("Zuvtone 直播音效声卡助手 v1.0.0");
 }
 
-AssistantApplication::MainWindow::MainWindow()
+AssistantApplication::MainWindow::MainWindow (bool startVisible)
     // Put on the screen only once it is set up: a native title bar and a
     // resizable frame each make JUCE create the native window again, and
     // the first one would flash up at its initial size.
@@ -62,7 +62,7 @@ AssistantApplication::MainWindow::MainWindow()
     setResizable (true, true);
     centreWithSize (getWidth(), getHeight());
     addToDesktop();
-    setVisible (true);
+    setVisible (startVisible);
 
     MainWindowListener::set (this);
     startThread();

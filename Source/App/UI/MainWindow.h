@@ -17,7 +17,9 @@ public:
     /** The window title: the product's display title. */
     static juce::String displayTitle();
 
-    MainWindow();
+    /** A window started hidden (into the tray) is never put on the screen
+        until the user brings it back. */
+    explicit MainWindow (bool startVisible = true);
     ~MainWindow() override;
 
     void closeButtonPressed() override;
