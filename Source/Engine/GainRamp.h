@@ -13,14 +13,15 @@
 class GainRamp
 {
 public:
-    /** The gain over one block: sample k (from 0) gets at (k). */
+    /** The gain over one block: sample k (from 0) gets at (k); the ramp's
+        last sample is the target itself. */
     struct Segment
     {
         double from = 0.0, step = 0.0, to = 0.0;
         int length = 0;   // samples still on the ramp; 0: steady at `to`
 
         bool isSteady() const noexcept { return length <= 0; }
-        double at (int k) const noexcept { return k < length ? from + step * (double) (k + 1) : to; }
+        double at (int k) const noexcept { return k + 1 < length ? from + step * (double) (k + 1) : to; }
 
         /** The same gain seen from sample `frames` on (a block handed over in parts). */
         Segment advancedBy (int frames) const noexcept
