@@ -12,6 +12,7 @@ namespace
 {
     constexpr int denoiseParameterThreshold = 6;
     constexpr int denoiseParameterAmount = 7;
+    constexpr double rampSeconds = 0.005;
     constexpr size_t frameBytes = 2 * sizeof (juce::int32);   // one stereo frame of the card's 32-bit samples
 
     /** Whether a queue's first part can be taken as card samples where it lies:
@@ -205,6 +206,11 @@ void EngineDeviceManager::deviceAboutToStart (juce::AudioIODevice* device)
     // JUCE calls this under the audio callback lock, before the first block:
     // the buffers get their size here, so the first block allocates nothing.
     const auto blockSize = juce::jmax (1, device->getCurrentBufferSizeSamples());
+
+    // A level change glides over 5 ms; the first block starts at the levels as they are.
+    gainRampSamples.store (juce::roundToInt (juce::jmax (8000.0, device->getCurrentSampleRate()) * rampSeconds));
+    for (auto* ramp : { &micGain, &musicGain, &notMixGain, &monitorGain, &recordGain, &earReturnGain, &stereoMixGain })
+        ramp->reset();
     micLeft.setSize (1, blockSize, false, false, true);
     micRight.setSize (1, blockSize, false, false, true);
     micBuffer.setSize (2, blockSize, false, false, true);
@@ -326,16 +332,23 @@ void EngineDeviceManager::renderWithoutMix (const VoiceCallbackList::List& callb
 }
 
 void EngineDeviceManager::convertCard (const juce::uint8* first, size_t firstBytes, const juce::uint8* second, size_t secondBytes,
-                                       float* left, float* right, double level) noexcept
+                                       float* left, float* right, GainRamp::Segment level) noexcept
 {
     const auto firstFrames = (int) (firstBytes / frameBytes);
+    const auto convert = [] (const juce::int32* card, float* l, float* r, int frames, GainRamp::Segment gain)
+    {
+        if (gain.isSteady())
+            MixKernels::cardToFloat (card, l, r, frames, gain.to);
+        else
+            MixKernels::cardToFloatRamp (card, l, r, frames, gain);
+    };
 
     if (holdsWholeFrames (first, firstBytes))
     {
-        MixKernels::cardToFloat (reinterpret_cast<const juce::int32*> (first), left, right, firstFrames, level);
+        convert (reinterpret_cast<const juce::int32*> (first), left, right, firstFrames, level);
         if (secondBytes > 0)
-            MixKernels::cardToFloat (reinterpret_cast<const juce::int32*> (second), left + firstFrames, right + firstFrames,
-                                     (int) (secondBytes / frameBytes), level);
+            convert (reinterpret_cast<const juce::int32*> (second), left + firstFrames, right + firstFrames,
+                     (int) (secondBytes / frameBytes), level.advancedBy (firstFrames));
         return;
     }
 
@@ -344,29 +357,40 @@ void EngineDeviceManager::convertCard (const juce::uint8* first, size_t firstByt
     auto* joined = reinterpret_cast<juce::uint8*> (scratch.data());
     std::memcpy (joined, first, firstBytes);
     std::memcpy (joined + firstBytes, second, secondBytes);
-    MixKernels::cardToFloat (scratch.data(), left, right, (int) ((firstBytes + secondBytes) / frameBytes), level);
+    convert (scratch.data(), left, right, (int) ((firstBytes + secondBytes) / frameBytes), level);
 }
 
 void EngineDeviceManager::mixBroadcast (juce::uint8* first, size_t firstBytes, juce::uint8* second, size_t secondBytes,
                                         float* voiceLeft, float* voiceRight, const float* musicLeft, const float* musicRight,
-                                        float level) noexcept
+                                        GainRamp::Segment musicGain, GainRamp::Segment level) noexcept
 {
     const auto firstFrames = (int) (firstBytes / frameBytes);
+    // A steady block keeps the fixed-level kernel; stereo mix steady off passes no music.
+    const auto mix = [] (float* vl, float* vr, const float* ml, const float* mr, juce::int32* card, int frames,
+                         GainRamp::Segment music, GainRamp::Segment recording)
+    {
+        if (music.isSteady() && recording.isSteady())
+            MixKernels::broadcast (vl, vr, music.to != 0.0 ? ml : nullptr, music.to != 0.0 ? mr : nullptr,
+                                   card, frames, (float) recording.to);
+        else
+            MixKernels::broadcastRamp (vl, vr, ml, mr, music, card, frames, recording);
+    };
 
     if (holdsWholeFrames (first, firstBytes))
     {
-        MixKernels::broadcast (voiceLeft, voiceRight, musicLeft, musicRight, reinterpret_cast<juce::int32*> (first), firstFrames, level);
+        mix (voiceLeft, voiceRight, musicLeft, musicRight, reinterpret_cast<juce::int32*> (first), firstFrames, musicGain, level);
         if (secondBytes > 0)
-            MixKernels::broadcast (voiceLeft + firstFrames, voiceRight + firstFrames,
-                                   musicLeft != nullptr ? musicLeft + firstFrames : nullptr,
-                                   musicRight != nullptr ? musicRight + firstFrames : nullptr,
-                                   reinterpret_cast<juce::int32*> (second), (int) (secondBytes / frameBytes), level);
+            mix (voiceLeft + firstFrames, voiceRight + firstFrames,
+                 musicLeft != nullptr ? musicLeft + firstFrames : nullptr,
+                 musicRight != nullptr ? musicRight + firstFrames : nullptr,
+                 reinterpret_cast<juce::int32*> (second), (int) (secondBytes / frameBytes),
+                 musicGain.advancedBy (firstFrames), level.advancedBy (firstFrames));
         return;
     }
 
     // The queue's space wraps inside a frame: mixed in the scratch buffer, then copied in two parts.
-    MixKernels::broadcast (voiceLeft, voiceRight, musicLeft, musicRight, scratch.data(),
-                           (int) ((firstBytes + secondBytes) / frameBytes), level);
+    mix (voiceLeft, voiceRight, musicLeft, musicRight, scratch.data(), (int) ((firstBytes + secondBytes) / frameBytes),
+         musicGain, level);
     const auto* mixed = reinterpret_cast<const juce::uint8*> (scratch.data());
     std::memcpy (first, mixed, firstBytes);
     std::memcpy (second, mixed + firstBytes, secondBytes);
@@ -389,16 +413,22 @@ void EngineDeviceManager::audioDeviceIOCallback (const float* const* inputs, int
     }
 
     // The block's levels and switches, read once: a change made while the
-    // block runs applies from the next one.
+    // block runs applies from the next one, as a short ramp from where the
+    // gain was (GainRamp); a steady gain is the fixed level itself.
     const auto micLevel = (float) micVol.load();
     const auto boost = (float) micBoost.load();
     const auto copy = micChannelCopy.load();
-    const auto musicLevel = (double) musicVol.load();
-    const auto notMixLevel = (double) notMixVol.load();
-    const auto monitorLevel = (float) monitorVol.load();
-    const auto recordLevel = (float) recVol.load();
-    const auto withEarReturn = earReturn.load();
-    const auto withStereoMix = stereoMix.load();
+    const auto rampSamples = gainRampSamples.load (std::memory_order_relaxed);
+    for (auto* ramp : { &micGain, &musicGain, &notMixGain, &monitorGain, &recordGain, &earReturnGain, &stereoMixGain })
+        ramp->setLength (rampSamples);
+
+    const auto micRamp = micGain.next ((double) micLevel * (double) boost, n);
+    const auto musicRamp = musicGain.next ((double) musicVol.load(), n);
+    const auto notMixRamp = notMixGain.next ((double) notMixVol.load(), n);
+    const auto monitorRamp = monitorGain.next ((double) monitorVol.load(), n);
+    const auto recordRamp = recordGain.next ((double) recVol.load(), n);
+    const auto earReturnRamp = earReturnGain.next (earReturn.load() ? 1.0 : 0.0, n);
+    const auto stereoMixRamp = stereoMixGain.next (stereoMix.load() ? 1.0 : 0.0, n);
     const auto purify = denoiserA != nullptr && denoiserB != nullptr && denoiserReady.load() && micClear.load()
                           && n == denoiserBlockSize;
 
@@ -422,10 +452,12 @@ void EngineDeviceManager::audioDeviceIOCallback (const float* const* inputs, int
         const auto* source = inputs[copy == 1 ? 0 : copy == 2 ? 1 : j];
         auto* target = purify ? (j == 0 ? micLeft : micRight).getWritePointer (0) : micBuffer.getWritePointer (j);
 
-        if (source != nullptr)
+        if (source == nullptr)
+            juce::FloatVectorOperations::clear (target, n);   // a missing channel is silence, not the last block
+        else if (micRamp.isSteady())
             peaks[j] = MixKernels::scaleMic (source, target, n, micLevel, boost);
         else
-            juce::FloatVectorOperations::clear (target, n);   // a missing channel is silence, not the last block
+            peaks[j] = MixKernels::scaleMicRamp (source, target, n, micRamp);
     }
 
     if (purify)
@@ -483,7 +515,7 @@ void EngineDeviceManager::audioDeviceIOCallback (const float* const* inputs, int
     // the queue, not copied to the scratch buffer first.
     const auto withMusic = fitsScratch && n > 0
                             && streamer.readMusicInPlace (blockBytes, [&] (auto&&... parts)
-                                                          { convertCard (parts..., musicLeft, musicRight, musicLevel); });
+                                                          { convertCard (parts..., musicLeft, musicRight, musicRamp); });
     if (! withMusic)
     {
         juce::FloatVectorOperations::clear (musicLeft, n);
@@ -497,28 +529,36 @@ void EngineDeviceManager::audioDeviceIOCallback (const float* const* inputs, int
     auto* notMixRight = notMixBuffer.getWritePointer (1);
     const auto withNotMix = fitsScratch && n > 0
                              && streamer.readNotMixInPlace (blockBytes, [&] (auto&&... parts)
-                                                            { convertCard (parts..., notMixLeft, notMixRight, notMixLevel); });
+                                                            { convertCard (parts..., notMixLeft, notMixRight, notMixRamp); });
 
     // 11.-14. Monitor output: the music, with ear return the voice, the
     //     music-only stream, at the monitor level; one pass per channel.
     const float* musicChannels[] = { musicLeft, musicRight };
     const float* voiceChannels[] = { voiceLeft, voiceRight };
+    const auto steadyMonitor = monitorRamp.isSteady() && earReturnRamp.isSteady();
     for (int c = 0; c < 2; ++c)
-        if (auto* out = outputs[c])
-            MixKernels::monitor (out, musicChannels[c], withEarReturn ? voiceChannels[c] : nullptr,
-                                 withNotMix ? notMixBuffer.getReadPointer (c) : nullptr, n, monitorLevel);
+    {
+        auto* out = outputs[c];
+        const auto* notMix = withNotMix ? notMixBuffer.getReadPointer (c) : nullptr;
+        if (out == nullptr)
+            continue;
+        if (steadyMonitor)
+            MixKernels::monitor (out, musicChannels[c], earReturnRamp.to != 0.0 ? voiceChannels[c] : nullptr,
+                                 notMix, n, (float) monitorRamp.to);
+        else
+            MixKernels::monitorRamp (out, musicChannels[c], voiceChannels[c], earReturnRamp, notMix, n, monitorRamp);
+    }
 
     // 15, 16. Stereo mix puts the music into the voice bus; the broadcast mix
     //     at the recording level, as 32-bit integers limited to +-2147483646
     //     and truncated towards zero.
     if (fitsScratch)
     {
-        const auto* addLeft = withStereoMix ? musicLeft : nullptr;
-        const auto* addRight = withStereoMix ? musicRight : nullptr;
         streamer.writeRecordInPlace (blockBytes, reinterpret_cast<juce::uint8*> (scratch.data()), [&] (auto&&... parts)
-                                     { mixBroadcast (parts..., voiceLeft, voiceRight, addLeft, addRight, recordLevel); });
+                                     { mixBroadcast (parts..., voiceLeft, voiceRight, musicLeft, musicRight,
+                                                     stereoMixRamp, recordRamp); });
     }
-    else if (withStereoMix)
+    else if (stereoMixRamp.to != 0.0)
     {
         juce::FloatVectorOperations::add (voiceLeft, musicLeft, n);
         juce::FloatVectorOperations::add (voiceRight, musicRight, n);

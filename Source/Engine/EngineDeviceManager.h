@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Engine/GainRamp.h"
 #include "Engine/EngineWatchdog.h"
 #include "Engine/VAD.h"
 #include "Engine/VoiceCallbackList.h"
@@ -125,6 +126,13 @@ public:
 
     static constexpr int scratchBytes = 90112;
 
+    /** How many samples a change of a level or switch takes to glide to its
+        new value (set from the device's rate when it starts: 5 ms). 0: every
+        change applies whole from the next block, the mix at block-constant
+        levels. Any thread. */
+    void setGainRampSamples (int samples) noexcept   { gainRampSamples.store (juce::jmax (0, samples)); }
+    int getGainRampSamples() const noexcept          { return gainRampSamples.load(); }
+
     /** The error of an open that found no device to open (the type lists none). */
     static constexpr const char* noDeviceText = "没有找到可以打开的音频设备";
 
@@ -158,11 +166,11 @@ private:
     void applyDenoiserParameter (int index, float value);
     /** One block of card samples, handed over by a queue in one or two parts, to two channels at level. */
     void convertCard (const juce::uint8* first, size_t firstBytes, const juce::uint8* second, size_t secondBytes,
-                      float* left, float* right, double level) noexcept;
+                      float* left, float* right, GainRamp::Segment level) noexcept;
     /** The broadcast mix of one block into space a queue hands over in one or two parts. */
     void mixBroadcast (juce::uint8* first, size_t firstBytes, juce::uint8* second, size_t secondBytes,
                        float* voiceLeft, float* voiceRight, const float* musicLeft, const float* musicRight,
-                       float level) noexcept;
+                       GainRamp::Segment musicGain, GainRamp::Segment level) noexcept;
 
     WakeSignal streamEvent;   // auto-reset; signalled after every block
     VAD streamer;
@@ -172,6 +180,12 @@ private:
     std::atomic<int> musicVol { 100 }, notMixVol { 100 }, micVol { 100 }, monitorVol { 100 }, recVol { 100 };
     std::atomic<int> micBoost { 1 }, micChannelCopy { 0 };
     std::atomic<int> sampleRate { 48000 };
+
+    // Where the block's gains are on their way to the levels and switches
+    // above (audio thread only; reset when a device starts). The switches
+    // fade their path in and out as a gain of 0 or 1.
+    std::atomic<int> gainRampSamples { 240 };
+    GainRamp micGain, musicGain, notMixGain, monitorGain, recordGain, earReturnGain, stereoMixGain;
 
     std::unique_ptr<juce::AudioProcessor> denoiserA, denoiserB;
     juce::PluginDescription denoiserDescription;

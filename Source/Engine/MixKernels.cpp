@@ -232,3 +232,74 @@ void MixKernels::broadcast (float* voiceLeft, float* voiceRight, const float* mu
     else
         broadcastLoop<false> (voiceLeft, voiceRight, musicLeft, musicRight, card, n, level);
 }
+
+//==============================================================================
+ZUV_MIX_KERNEL
+float MixKernels::scaleMicRamp (const float* __restrict source, float* __restrict target, int n, GainRamp::Segment gain) noexcept
+{
+    std::uint32_t peak = 0;
+    for (int k = 0; k < n; ++k)
+    {
+        const auto v = (float) gain.at (k) * source[k] / 100.0f;
+        target[k] = v;
+        std::uint32_t bits;
+        std::memcpy (&bits, &v, sizeof bits);
+        peak = std::max (peak, bits & 0x7fffffffu);
+    }
+
+    if (peak == 0 || peak > 0x7f800000u)
+        return -1.0f;
+
+    float magnitude;
+    std::memcpy (&magnitude, &peak, sizeof magnitude);
+    return magnitude;
+}
+
+ZUV_MIX_KERNEL
+void MixKernels::cardToFloatRamp (const std::int32_t* __restrict card, float* __restrict left, float* __restrict right,
+                                  int n, GainRamp::Segment level) noexcept
+{
+    for (int k = 0; k < n; ++k)
+    {
+        const auto l = level.at (k);
+        left[k] = (float) ((double) card[2 * k] * fromCardScale * l / 100.0);
+        right[k] = (float) ((double) card[2 * k + 1] * fromCardScale * l / 100.0);
+    }
+}
+
+ZUV_MIX_KERNEL
+void MixKernels::monitorRamp (float* __restrict out, const float* __restrict music, const float* __restrict voice,
+                              GainRamp::Segment voiceGain, const float* __restrict notMix, int n, GainRamp::Segment level) noexcept
+{
+    for (int k = 0; k < n; ++k)
+    {
+        auto v = music[k] + (float) voiceGain.at (k) * voice[k];
+        if (notMix != nullptr)
+            v += notMix[k];
+        out[k] = v * (float) level.at (k) / 100.0f;
+    }
+}
+
+ZUV_MIX_KERNEL
+void MixKernels::broadcastRamp (float* __restrict voiceLeft, float* __restrict voiceRight,
+                                const float* __restrict musicLeft, const float* __restrict musicRight,
+                                GainRamp::Segment musicGain, std::int32_t* __restrict card, int n, GainRamp::Segment level) noexcept
+{
+    const auto withMusic = musicLeft != nullptr && musicRight != nullptr;
+    for (int k = 0; k < n; ++k)
+    {
+        auto l = voiceLeft[k];
+        auto r = voiceRight[k];
+        if (withMusic)
+        {
+            const auto g = (float) musicGain.at (k);
+            l += g * musicLeft[k];
+            r += g * musicRight[k];
+            voiceLeft[k] = l;
+            voiceRight[k] = r;
+        }
+        const auto recording = (float) level.at (k);
+        card[2 * k] = toCard (recording * l / 100.0f);
+        card[2 * k + 1] = toCard (recording * r / 100.0f);
+    }
+}

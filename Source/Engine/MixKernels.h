@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Engine/GainRamp.h"
+
 #include <cstdint>
 
 /** The per-sample loops of the engine's real-time mix (EngineDeviceManager),
@@ -45,4 +47,27 @@ namespace MixKernels
         +-2147483646, truncated towards zero, stored as card[2k + c]. */
     void broadcast (float* voiceLeft, float* voiceRight, const float* musicLeft, const float* musicRight,
                     std::int32_t* card, int n, float level) noexcept;
+
+    //==============================================================================
+    // The same steps while a gain moves (GainRamp): the level of sample k is
+    // segment.at (k), in the precision of the step it replaces. Used only for
+    // the blocks in which a gain changes; a steady block takes the functions
+    // above, so a level that holds still gives their exact bits.
+
+    /** target[k] = (float) gain.at (k) * source[k] / 100.0f, where the gain is
+        level * boost. Returns the peak as scaleMic does. */
+    float scaleMicRamp (const float* source, float* target, int n, GainRamp::Segment gain) noexcept;
+
+    /** cardToFloat with the level of sample k = level.at (k). */
+    void cardToFloatRamp (const std::int32_t* card, float* left, float* right, int n, GainRamp::Segment level) noexcept;
+
+    /** out[k] = (music[k] + voiceGain.at (k) * voice[k] [+ notMix[k]]) * level.at (k) / 100.0f;
+        voice given, notMix may be null. */
+    void monitorRamp (float* out, const float* music, const float* voice, GainRamp::Segment voiceGain,
+                      const float* notMix, int n, GainRamp::Segment level) noexcept;
+
+    /** broadcast with voice[c][k] += musicGain.at (k) * music[c][k] when music
+        is given and the recording level of sample k = level.at (k). */
+    void broadcastRamp (float* voiceLeft, float* voiceRight, const float* musicLeft, const float* musicRight,
+                        GainRamp::Segment musicGain, std::int32_t* card, int n, GainRamp::Segment level) noexcept;
 }

@@ -106,6 +106,7 @@ void VAD::beginRun()
     activeRate = configuredRate.load();
     warmUp = 0;
     historyDue = true;
+    duckRamp.reset();
     blocksSeen = blocksDone.load();
 
     // Between blocks the music queue and the link together hold a cushion
@@ -188,6 +189,24 @@ void VAD::processMusic (int numBytes)
     }
 
     auto filter = vocalRemoval.load() ? getVocalFilter() : nullptr;
+    const auto withDucking = ducking.load();
+
+    // The gain steps from one fetch to the next (and back to 1 when ducking
+    // goes off): it glides there over the fetch's first 5 ms instead, then
+    // holds the new value exactly.
+    const auto frames = numSamples / 2;
+    duckRamp.setLength (juce::jmin (frames, getDuckRampFrames()));
+    const auto applyGain = [&] (auto&& value, GainRamp::Segment gain)
+    {
+        if (gain.isSteady())
+        {
+            for (int i = 0; i < numSamples; ++i)
+                samples[i] = (juce::int32) (value (i) * gain.to);
+            return;
+        }
+        for (int i = 0; i < numSamples; ++i)
+            samples[i] = (juce::int32) (value (i) * gain.at (i / 2));
+    };
 
     if (filter != nullptr)
     {
@@ -197,23 +216,24 @@ void VAD::processMusic (int numBytes)
         filter->process (work.data(), numSamples / 2);
 
         double gain = 1.0;
-        if (ducking.load())
+        if (withDucking)
         {
             takeHistoryValue();
             const auto level = duckLevel.load();
             gain = level > duckMuteLevel ? 0.0 : 1.0 - level;
         }
 
-        for (int i = 0; i < numSamples; ++i)
-            samples[i] = (juce::int32) (work[(size_t) i] * gain);
+        applyGain ([this] (int i) { return work[(size_t) i]; }, duckRamp.next (gain, frames));
     }
-    else if (ducking.load())
+    else
     {
-        takeHistoryValue();
-        const auto gain = getHistoryGain();
+        if (withDucking)
+            takeHistoryValue();
 
-        for (int i = 0; i < numSamples; ++i)
-            samples[i] = (juce::int32) ((double) samples[i] * gain);
+        // Without ducking, and the gain back at 1, the music passes untouched.
+        const auto gain = duckRamp.next (withDucking ? getHistoryGain() : 1.0, frames);
+        if (withDucking || ! gain.isSteady())
+            applyGain ([samples] (int i) { return (double) samples[i]; }, gain);
     }
 
     musicQueue.write (samples, (size_t) numBytes);

@@ -3,6 +3,7 @@
 #include "Engine/BacklogControl.h"
 #include "Engine/ByteQueue.h"
 #include "Engine/DriftCompensator.h"
+#include "Engine/GainRamp.h"
 #include "Engine/PlaybackCushion.h"
 #include "Engine/VirtualCardLink.h"
 #include "Platform/RealtimeScheduling.h"
@@ -164,6 +165,10 @@ public:
     /** The ducking gain of the normal path: 1 - the mean of the level history. */
     double getHistoryGain() const;
 
+    /** Frames over which the ducking gain glides from one fetch's value to
+        the next one's (5 ms; a shorter fetch glides over all of it). */
+    int getDuckRampFrames() const noexcept { return activeRate / 200; }
+
     int getActiveRate() const noexcept { return activeRate; }
     /** What the queue and the link may keep between blocks now, in bytes (the streamer thread's figure). */
     size_t getMusicCushion() const noexcept { return musicCushion.get(); }
@@ -209,6 +214,7 @@ private:
     std::array<double, historyLength> history {};
     int historyIndex = 0;
     bool historyDue = true;                     // a block ended since the last history value
+    GainRamp duckRamp;                          // where the music's ducking gain is now
     std::atomic<juce::uint32> blocksDone { 0 };  // wakes by the audio callback
     juce::uint32 blocksSeen = 0;
     int warmUp = 0;

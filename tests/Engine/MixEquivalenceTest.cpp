@@ -352,6 +352,9 @@ TEST (MixEquivalence, RandomBlocksMatchTheReferenceBitForBit)
     setup.bufferSize = deviceBlock;
     ASSERT_TRUE (engine.setAudioDeviceSetup (setup, true).isEmpty());
     ASSERT_TRUE (engine.isDenoiserReady());
+    // The reference changes its levels at block starts; the glide between
+    // levels has tests of its own (Mix.LevelChangesGlide).
+    engine.setGainRampSamples (0);
     ASSERT_NE (engineDenoisers[0], nullptr);
 
     ReferenceMix reference;

@@ -17,7 +17,8 @@
 
 extern const MixKernelSet MIX_KERNEL_SET_NAME;
 constexpr MixKernelSet MIX_KERNEL_SET_NAME { MIX_KERNEL_SET_LABEL, MIX_KERNEL_SET_AVX2, MixKernels::scaleMic, MixKernels::cardToFloat,
-                                             MixKernels::isExactCardLevel, MixKernels::monitor, MixKernels::broadcast };
+                                             MixKernels::isExactCardLevel, MixKernels::monitor, MixKernels::broadcast,
+        MixKernels::scaleMicRamp, MixKernels::cardToFloatRamp, MixKernels::monitorRamp, MixKernels::broadcastRamp };
 
 #else
 
@@ -37,7 +38,8 @@ extern const MixKernelSet mixKernelsBaseline, mixKernelsAvx2;
 const std::vector<const MixKernelSet*>& getMixKernelSets()
 {
     static const MixKernelSet engine { "engine's", false, MixKernels::scaleMic, MixKernels::cardToFloat,
-                                       MixKernels::isExactCardLevel, MixKernels::monitor, MixKernels::broadcast };
+                                       MixKernels::isExactCardLevel, MixKernels::monitor, MixKernels::broadcast,
+        MixKernels::scaleMicRamp, MixKernels::cardToFloatRamp, MixKernels::monitorRamp, MixKernels::broadcastRamp };
    #if defined (ZUV_TEST_MIX_KERNEL_VARIANTS)
     static const std::vector<const MixKernelSet*> sets { &engine, &mixKernelsBaseline, &mixKernelsAvx2 };
    #else

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Engine/GainRamp.h"
+
 #include <cstdint>
 #include <vector>
 
@@ -16,6 +18,10 @@ struct MixKernelSet
     bool (*isExactCardLevel) (double) noexcept;
     void (*monitor) (float*, const float*, const float*, const float*, int, float) noexcept;
     void (*broadcast) (float*, float*, const float*, const float*, std::int32_t*, int, float) noexcept;
+    float (*scaleMicRamp) (const float*, float*, int, GainRamp::Segment) noexcept;
+    void (*cardToFloatRamp) (const std::int32_t*, float*, float*, int, GainRamp::Segment) noexcept;
+    void (*monitorRamp) (float*, const float*, const float*, GainRamp::Segment, const float*, int, GainRamp::Segment) noexcept;
+    void (*broadcastRamp) (float*, float*, const float*, const float*, GainRamp::Segment, std::int32_t*, int, GainRamp::Segment) noexcept;
 
     /** False for a variant this processor cannot run. */
     bool runsHere() const;

@@ -331,3 +331,85 @@ TEST (MixKernels, MicLevelAndMonitorAreThePlainFormula)
         }
     }
 }
+
+// The gliding kernels per sample, each variant: the level of sample k is the
+// segment's value there, in the precision of the step it stands for (no fused
+// multiply-add, no step skipped where the ramp ends inside the block).
+TEST (MixKernels, GlidingKernelsAreThePlainFormulaPerSample)
+{
+    std::mt19937 rng (11);
+    auto value = [&] { return std::ldexp (std::uniform_real_distribution<float> (-1.0f, 1.0f) (rng), 2 - (int) (rng() % 20)); };
+
+    for (const auto* variant : getMixKernelSets())
+    {
+        if (! variant->runsHere())
+            continue;
+        const auto& set = *variant;
+        SCOPED_TRACE (std::string (set.name) + " kernels");
+
+        for (int round = 0; round < 40; ++round)
+        {
+            const auto n = 1 + (int) (rng() % 700);
+            auto segment = [&]
+            {
+                GainRamp ramp;
+                ramp.setLength (1 + (int) (rng() % 500));
+                ramp.next ((double) (rng() % 201), 0);
+                ramp.next ((double) (rng() % 201) + 0.3, (int) (rng() % 100));   // sometimes a ramp already under way
+                return ramp.next ((double) (rng() % 201) * 1.7, (int) (rng() % 2) * n);
+            };
+            const auto gain = segment(), other = segment();
+            ASSERT_FALSE (gain.isSteady());
+
+            std::vector<float> a ((size_t) n), b ((size_t) n), c ((size_t) n), d ((size_t) n), out ((size_t) n), out2 ((size_t) n);
+            std::vector<std::int32_t> card ((size_t) n * 2), back ((size_t) n * 2);
+            for (int k = 0; k < n; ++k)
+            {
+                a[(size_t) k] = value(); b[(size_t) k] = value(); c[(size_t) k] = value(); d[(size_t) k] = value();
+                card[(size_t) k * 2] = (std::int32_t) rng();
+                card[(size_t) k * 2 + 1] = (std::int32_t) rng();
+            }
+
+            set.scaleMicRamp (a.data(), out.data(), n, gain);
+            for (int k = 0; k < n; ++k)
+                ASSERT_TRUE (sameBits (out[(size_t) k], (float) gain.at (k) * a[(size_t) k] / 100.0f)) << "mic " << k;
+
+            set.cardToFloatRamp (card.data(), out.data(), out2.data(), n, gain);
+            for (int k = 0; k < n; ++k)
+            {
+                ASSERT_TRUE (sameBits (out[(size_t) k], plainCard (card[(size_t) k * 2], gain.at (k)))) << "card " << k;
+                ASSERT_TRUE (sameBits (out2[(size_t) k], plainCard (card[(size_t) k * 2 + 1], gain.at (k)))) << "card " << k;
+            }
+
+            for (const bool withNotMix : { false, true })
+            {
+                set.monitorRamp (out.data(), a.data(), b.data(), other, withNotMix ? c.data() : nullptr, n, gain);
+                for (int k = 0; k < n; ++k)
+                {
+                    auto expected = a[(size_t) k] + (float) other.at (k) * b[(size_t) k];
+                    if (withNotMix) expected += c[(size_t) k];
+                    ASSERT_TRUE (sameBits (out[(size_t) k], expected * (float) gain.at (k) / 100.0f)) << "monitor " << k;
+                }
+            }
+
+            for (const bool withMusic : { false, true })
+            {
+                auto voiceLeft = a, voiceRight = b;
+                set.broadcastRamp (voiceLeft.data(), voiceRight.data(), withMusic ? c.data() : nullptr,
+                                   withMusic ? d.data() : nullptr, other, back.data(), n, gain);
+                for (int k = 0; k < n; ++k)
+                {
+                    auto l = a[(size_t) k], r = b[(size_t) k];
+                    if (withMusic)
+                    {
+                        l += (float) other.at (k) * c[(size_t) k];
+                        r += (float) other.at (k) * d[(size_t) k];
+                    }
+                    ASSERT_TRUE (sameBits (voiceLeft[(size_t) k], l)) << "voice bus " << k;
+                    ASSERT_EQ (back[(size_t) k * 2], plainBroadcast (l, (float) gain.at (k))) << "broadcast " << k;
+                    ASSERT_EQ (back[(size_t) k * 2 + 1], plainBroadcast (r, (float) gain.at (k))) << "broadcast " << k;
+                }
+            }
+        }
+    }
+}

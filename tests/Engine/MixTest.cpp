@@ -172,12 +172,117 @@ TEST_F (Mix, LimitedSamplesAreExactAndTruncatedTowardsZero)
     EXPECT_EQ (block.broadcast[1], -2147483646);
 
     // 0.3 x 2^31 = 644245094.4 -> 644245094; negative values truncate up.
+    // (Once the boost has glided down to 1.)
     engine.setMicBoost (1);
     block.micLeft = 0.3f;
     block.micRight = -0.3f;
-    block.run (engine);
+    for (int start = 0; start < engine.getGainRampSamples() + n; start += n)   // the last block starts past the ramp
+        block.run (engine);
     EXPECT_EQ (block.broadcast[0], (juce::int32) ((double) (100.0f * (100.0f * 0.3f * 1.0f / 100.0f) / 100.0f) * fullScale));
     EXPECT_EQ (block.broadcast[1], -block.broadcast[0]);
+}
+
+namespace
+{
+    /** Blocks of constant signals (those of Block) through the mix, every
+        sample of the left monitor output and the left broadcast kept. */
+    struct Signals
+    {
+        std::vector<double> monitor, broadcast;
+
+        void run (EngineDeviceManager& engine, int frames)
+        {
+            const Block levels;
+            auto& streamer = engine.getStreamer();
+            std::vector<juce::int32> music, notMix;
+            for (int k = 0; k < frames; ++k)
+            {
+                music.push_back ((juce::int32) (levels.musicLeft * 2147483647.0));
+                music.push_back ((juce::int32) (levels.musicRight * 2147483647.0));
+                notMix.push_back ((juce::int32) (levels.notMixLeft * 2147483647.0));
+                notMix.push_back ((juce::int32) (levels.notMixRight * 2147483647.0));
+            }
+            streamer.getMusicQueue().write (music.data(), (size_t) frames * 8);
+            streamer.getNotMixQueue().write (notMix.data(), (size_t) frames * 8);
+
+            std::vector<float> inL ((size_t) frames, levels.micLeft), inR ((size_t) frames, levels.micRight);
+            std::vector<float> outL ((size_t) frames), outR ((size_t) frames);
+            const float* inputs[] = { inL.data(), inR.data() };
+            float* outputs[] = { outL.data(), outR.data() };
+            engine.audioDeviceIOCallback (inputs, 2, outputs, 2, frames);
+
+            std::vector<juce::int32> back ((size_t) frames * 2);
+            EXPECT_TRUE (streamer.getRecordQueue().read (back.data(), back.size() * 4));
+            for (int k = 0; k < frames; ++k)
+            {
+                monitor.push_back (outL[(size_t) k]);
+                broadcast.push_back (back[(size_t) k * 2] / fullScale);
+            }
+        }
+    };
+}
+
+// A change of any level or switch glides from the old value to the new one in
+// a straight line over the ramp, across block boundaries, and then holds the
+// exact value a mix started at the new settings gives.
+TEST_F (Mix, LevelChangesGlide)
+{
+    struct Case { const char* what; std::function<void (EngineDeviceManager&)> change; bool heard; };
+    const Case cases[] = {
+        { "music level",      [] (auto& e) { e.setMusicVolume (100); },   true },
+        { "music-only level", [] (auto& e) { e.setNotMixVolume (0); },    true },
+        { "monitor level",    [] (auto& e) { e.setMonitorVolume (100); }, true },
+        { "ear return on",    [] (auto& e) { e.setEarReturn (true); },    true },
+        { "mic level",        [] (auto& e) { e.setMicVolume (20); },      false },
+        { "mic boost",        [] (auto& e) { e.setMicBoost (3); },        false },
+        { "recording level",  [] (auto& e) { e.setRecordVolume (10); },   false },
+        { "stereo mix on",    [] (auto& e) { e.setStereoMix (true); },    false },
+    };
+    constexpr int frames = 50;   // the ramp (240 samples) ends inside a block
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        MyAudioManager glide (std::make_unique<ScriptedCardLink>()), fresh (std::make_unique<ScriptedCardLink>());
+        IdentityGraph graphA, graphB;
+        for (auto* e : { &glide, &fresh })
+        {
+            e->setMusicVolume (50);
+            e->setNotMixVolume (40);
+            e->setMicVolume (80);
+            e->setMonitorVolume (60);
+            e->setRecordVolume (90);
+        }
+        glide.addAudioCallback (&graphA);
+        fresh.addAudioCallback (&graphB);
+        c.change (fresh);
+
+        Signals before, during, settled;
+        before.run (glide, frames);
+        c.change (glide);
+        const auto ramp = glide.getGainRampSamples();
+        ASSERT_GT (ramp, 0);
+        for (int done = 0; done < ramp + frames; done += frames)
+            during.run (glide, frames);
+        settled.run (fresh, frames);
+
+        const auto& was = c.heard ? before.monitor : before.broadcast;
+        const auto& now = c.heard ? during.monitor : during.broadcast;
+        const auto& target = c.heard ? settled.monitor : settled.broadcast;
+        const auto from = was.back(), to = target.back();
+        ASSERT_GT (std::abs (to - from), 0.01);
+
+        // The straight line: each sample a ramp's step further, never past the target.
+        const auto stepSize = (to - from) / ramp;
+        for (int k = 0; k < ramp; ++k)
+            EXPECT_NEAR (now[(size_t) k], from + stepSize * (k + 1), 1e-6) << "sample " << k;
+        // Then the steady mix at the new settings, bit for bit.
+        for (size_t k = (size_t) ramp; k < now.size(); ++k)
+            ASSERT_EQ (now[k], to) << "sample " << k;
+
+        glide.removeAudioCallback (&graphA);
+        fresh.removeAudioCallback (&graphB);
+    }
 }
 
 TEST_F (Mix, MetersFeedTheDuckingLevelAndTheGraphSeesTheMicBus)

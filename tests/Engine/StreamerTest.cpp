@@ -411,7 +411,13 @@ TEST (Ducking, LoudMicrophoneBuildsUpOverFiftySteps)
     }
 
     EXPECT_DOUBLE_EQ (s.vad->getHistoryGain(), 1.0 - 0.9998999834060669);
-    EXPECT_EQ (out[0], (juce::int32) (1000000000.0 * (1.0 - 0.9998999834060669 * 50 / 50.0)));
+    // Each fetch glides from the last gain to its own: the fetch ends on it
+    // exactly, its first sample one step of the glide away from the last.
+    const auto last = (juce::int32) (1000000000.0 * (1.0 - 0.9998999834060669 * 50 / 50.0));
+    const auto before = 1000000000.0 * (1.0 - 0.9998999834060669 * 49 / 50.0);
+    EXPECT_EQ (out[out.size() - 2], last);
+    EXPECT_EQ (out[out.size() - 1], -last);
+    EXPECT_NEAR (out[0], before + (last - before) / 10.0, 2.0);
 
     // And it takes fifty quiet steps to come back.
     s.vad->feedLevel (0.0);
@@ -630,6 +636,9 @@ TEST (Ducking, VocalRemovalPathUsesTheCurrentLevel)
         ASSERT_EQ (half[i], half[i + 1]);
     EXPECT_GT (*std::max_element (half.begin(), half.end()), 4.0e8);
     EXPECT_LT (*std::max_element (half.begin(), half.end()), 5.2e8);
-    EXPECT_EQ (*std::max_element (muted.begin(), muted.end()), 0);
+    // The mute glides down over the first 5 ms, then holds silence.
+    const auto glide = (std::ptrdiff_t) s.vad->getDuckRampFrames() * 2;
+    EXPECT_GT (*std::max_element (muted.begin(), muted.begin() + glide), 0);
+    EXPECT_EQ (*std::max_element (muted.begin() + glide, muted.end()), 0);
     releaseVocalFilter();
 }
