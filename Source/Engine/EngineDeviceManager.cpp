@@ -160,6 +160,7 @@ void EngineDeviceManager::close()
     if (getCurrentAudioDevice() != nullptr)
         closeAudioDevice();
 
+    broadcastLoudness.stop();
     streamer.stop();
 }
 
@@ -210,6 +211,7 @@ void EngineDeviceManager::deviceAboutToStart (juce::AudioIODevice* device)
     musicBuffer.setSize (2, blockSize, false, false, true);
     notMixBuffer.setSize (2, blockSize, false, false, true);
     tempBuffer.setSize (juce::jmax (2, device->getActiveOutputChannels().countNumberOfSetBits()), blockSize, false, false, true);
+    broadcastLoudness.prepare (device->getCurrentSampleRate(), blockSize);
 
     if (hasDenoisers())
     {
@@ -508,8 +510,18 @@ void EngineDeviceManager::audioDeviceIOCallback (const float* const* inputs, int
     {
         const auto* addLeft = withStereoMix ? musicLeft : nullptr;
         const auto* addRight = withStereoMix ? musicRight : nullptr;
+        auto sendLevel = recordLevel;
+
+        // The loudness stage measures the broadcast and, when its gain or
+        // limiter is on, makes the voice bus the finished broadcast.
+        if (broadcastLoudness.process (voiceLeft, voiceRight, addLeft, addRight, recordLevel, n))
+        {
+            addLeft = addRight = nullptr;
+            sendLevel = 100.0f;
+        }
+
         streamer.writeRecordInPlace (blockBytes, reinterpret_cast<juce::uint8*> (scratch.data()), [&] (auto&&... parts)
-                                     { mixBroadcast (parts..., voiceLeft, voiceRight, addLeft, addRight, recordLevel); });
+                                     { mixBroadcast (parts..., voiceLeft, voiceRight, addLeft, addRight, sendLevel); });
     }
     else if (withStereoMix)
     {

@@ -2,6 +2,7 @@
 
 #include "Engine/VAD.h"
 #include "Engine/VoiceCallbackList.h"
+#include "Loudness/BroadcastLoudness.h"
 
 #include <juce_audio_devices/juce_audio_devices.h>
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -109,6 +110,9 @@ public:
 
     VAD& getStreamer() noexcept { return streamer; }
 
+    /** The broadcast's last stage: loudness target, true-peak limiter, meter. */
+    BroadcastLoudness& getBroadcastLoudness() noexcept { return broadcastLoudness; }
+
     /** The real-time mix of one block (audio thread). Public for the device
         callback and for tests, which feed it blocks directly. */
     void audioDeviceIOCallback (const float* const* inputs, int numInputs,
@@ -157,6 +161,7 @@ private:
 
     WakeSignal streamEvent;   // auto-reset; signalled after every block
     VAD streamer;
+    BroadcastLoudness broadcastLoudness;
     std::vector<juce::int32> scratch;
 
     std::atomic<bool> stereoMix { false }, earReturn { false };

@@ -1,0 +1,12 @@
+# Loudness of the broadcast: the true-peak limiter, the loudness target and
+# the EBU R128 meter (Debian's libebur128), and the cheer clips' loudness.
+pkg_check_modules(ZUV_EBUR128 REQUIRED IMPORTED_TARGET libebur128)
+target_sources(zuv_core PRIVATE
+    Loudness/TruePeakLimiter.cpp
+    Loudness/LoudnessMeter.cpp
+    Loudness/LoudnessTarget.cpp
+    Loudness/BroadcastLoudness.cpp)
+target_link_libraries(zuv_core PUBLIC PkgConfig::ZUV_EBUR128)
+
+# The limiter's loops are hot on loud blocks.
+set_source_files_properties(Loudness/TruePeakLimiter.cpp PROPERTIES COMPILE_OPTIONS "-O3")
