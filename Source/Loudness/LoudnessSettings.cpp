@@ -1,6 +1,7 @@
 #include "Loudness/LoudnessSettings.h"
 #include "Loudness/LoudnessTarget.h"
 #include "App/AppSettings.h"
+#include "Routing/MixerTexts.h"
 #include "Engine/EngineDeviceManager.h"
 
 #include <algorithm>
@@ -54,9 +55,9 @@ juce::String LoudnessSettings::targetText (int lufs)
 {
     switch (lufs)
     {
-        case -14: return juce::String::fromUTF8 ("-14 LUFS 直播平台");
+        case -14: return MixerTexts::targetPlatform();
         case -16: return "-16 LUFS";
         case -23: return "-23 LUFS EBU R128";
-        default:  return juce::String::fromUTF8 ("关");
+        default:  return MixerTexts::targetOff();
     }
 }

@@ -1,17 +1,13 @@
 #include "Routing/ProgramRoute.h"
-
-namespace
-{
-    juce::String utf8 (const char* text) { return juce::String::fromUTF8 (text); }
-}
+#include "Routing/MixerTexts.h"
 
 juce::String ProgramRoutes::textOf (ProgramRoute route)
 {
     switch (route)
     {
-        case ProgramRoute::live:       return utf8 ("直播");
-        case ProgramRoute::listenOnly: return utf8 ("仅监听");
-        case ProgramRoute::bypass:     return utf8 ("不经过");
+        case ProgramRoute::live:       return MixerTexts::live();
+        case ProgramRoute::listenOnly: return MixerTexts::listenOnly();
+        case ProgramRoute::bypass:     return MixerTexts::bypass();
     }
     return {};
 }

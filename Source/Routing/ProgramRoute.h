@@ -10,7 +10,7 @@ enum class ProgramRoute { live, listenOnly, bypass };
 
 namespace ProgramRoutes
 {
-    /** The UI texts of the three routes, in their order; the one place they are written. */
+    /** The UI texts of the three routes (MixerTexts). */
     juce::String textOf (ProgramRoute);
     /** The word the routes file and zuvtool use: "live", "listen", "bypass". */
     juce::String keyOf (ProgramRoute);

@@ -2,6 +2,7 @@
 # past the engine, remembered per program; zuvtool routes.
 target_sources(zuv_core PRIVATE
     Routing/ProgramRoute.cpp
+    Routing/MixerTexts.cpp
     Routing/RouteMemory.cpp
     Routing/StreamRouter.cpp)
 target_sources(zuv_tool_commands PRIVATE Routing/RouteCommands.cpp)

@@ -70,10 +70,17 @@ bool StreamRouter::isOwn (const SinkInputWatcher::Stream& s) const
         || s.applicationName == app || s.applicationName.startsWith (app + " ");
 }
 
+void StreamRouter::setProgramsChanged (std::function<void()> f)
+{
+    const std::lock_guard<std::mutex> sl (callbackLock);
+    programsChanged = std::move (f);
+}
+
 void StreamRouter::notify()
 {
-    if (onProgramsChanged)
-        onProgramsChanged();
+    const std::lock_guard<std::mutex> sl (callbackLock);
+    if (programsChanged)
+        programsChanged();
 }
 
 void StreamRouter::moveLocked (juce::uint32 index, const juce::String& sink)

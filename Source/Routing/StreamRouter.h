@@ -55,8 +55,9 @@ public:
     /** The user's choice for a program: remembered, and its streams moved now. */
     void choose (const juce::String& key, ProgramRoute);
 
-    /** Called (on the event thread) whenever the list or a route changed. */
-    std::function<void()> onProgramsChanged;
+    /** Called (on the event thread) whenever the list or a route changed;
+        replaced or cleared from any thread (no call follows a clear). */
+    void setProgramsChanged (std::function<void()>);
 
     /** The sink a route sends to. */
     juce::String sinkFor (ProgramRoute) const;
@@ -68,6 +69,7 @@ public:
     static juce::String keyOf (const SinkInputWatcher::Stream&);
 
     SinkInputWatcher& getWatcher() noexcept { return watcher; }
+    RouteMemory& getMemory() noexcept { return memory; }
 
 private:
     void streamSeen (const SinkInputWatcher::Stream&, bool isNew) override;
@@ -91,6 +93,8 @@ private:
     SinkInputWatcher watcher;
     std::mutex lock;
     std::map<juce::uint32, Entry> streams;
+    std::mutex callbackLock;
+    std::function<void()> programsChanged;
     juce::String bypassSink;
     juce::int64 nextOrder = 0;
 };

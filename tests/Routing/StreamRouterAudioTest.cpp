@@ -9,6 +9,7 @@
 #include "Platform/PulseNames.h"
 #include "support/ProgramProcess.h"
 #include "support/PulseTestServer.h"
+#include "StreamObserver.h"
 
 #include <gtest/gtest.h>
 #include <condition_variable>
@@ -19,105 +20,6 @@ namespace
 {
     const juce::String speakers = juce::SystemStats::getEnvironmentVariable ("ZUV_FAKE_SPEAKERS", "fake_speakers");
     const juce::String music (PulseNames::musicSink), listen (PulseNames::listenSink);
-
-    /** Where every program's stream plays, as an independent client sees it. */
-    class Observer : private SinkInputWatcher::Listener
-    {
-    public:
-        Observer() { started = watcher.start (*this); }
-        ~Observer() override { watcher.stop(); }
-
-        bool isRunning() const { return started; }
-
-        /** Waits (for events) until every program named has a stream and all of them play on the sink. */
-        bool waitUntilOn (const juce::StringArray& binaries, const juce::String& sink, int timeoutMs = 5000)
-        {
-            std::unique_lock<std::mutex> sl (lock);
-            return changed.wait_for (sl, std::chrono::milliseconds (timeoutMs), [&]
-            {
-                for (const auto& binary : binaries)
-                {
-                    bool found = false;
-                    for (const auto& [index, s] : streams)
-                        if (s.binary == binary)
-                        {
-                            found = true;
-                            if (s.sinkName != sink)
-                                return false;
-                        }
-                    if (! found)
-                        return false;
-                }
-                return true;
-            });
-        }
-
-        /** Waits until every program named has a stream, wherever it plays. */
-        bool waitUntilPlaying (const juce::StringArray& binaries, int timeoutMs = 5000)
-        {
-            std::unique_lock<std::mutex> sl (lock);
-            return changed.wait_for (sl, std::chrono::milliseconds (timeoutMs), [&]
-            {
-                for (const auto& binary : binaries)
-                    if (std::none_of (streams.begin(), streams.end(), [&] (const auto& e) { return e.second.binary == binary; }))
-                        return false;
-                return true;
-            });
-        }
-
-        juce::String sinkOf (const juce::String& binary)
-        {
-            const std::lock_guard<std::mutex> sl (lock);
-            for (const auto& [index, s] : streams)
-                if (s.binary == binary)
-                    return s.sinkName;
-            return {};
-        }
-
-        juce::uint32 indexOf (const juce::String& binary)
-        {
-            const std::lock_guard<std::mutex> sl (lock);
-            for (const auto& [index, s] : streams)
-                if (s.binary == binary)
-                    return index;
-            return Pulse::invalidIndex;
-        }
-
-    private:
-        void streamSeen (const SinkInputWatcher::Stream& s, bool) override
-        {
-            {
-                const std::lock_guard<std::mutex> sl (lock);
-                streams[s.index] = s;
-            }
-            changed.notify_all();
-        }
-
-        void streamGone (juce::uint32 index) override
-        {
-            {
-                const std::lock_guard<std::mutex> sl (lock);
-                streams.erase (index);
-            }
-            changed.notify_all();
-        }
-
-        SinkInputWatcher watcher;
-        bool started = false;
-        std::mutex lock;
-        std::condition_variable changed;
-        std::map<juce::uint32, SinkInputWatcher::Stream> streams;
-    };
-
-    /** A program playing silence under its own name and binary until destroyed. */
-    std::unique_ptr<ProgramProcess> play (const juce::String& binary)
-    {
-        return std::make_unique<ProgramProcess> (juce::StringArray { findProgram ("paplay"), "--raw",
-                                                                     "--property=application.name=" + binary + " app",
-                                                                     "--property=application.process.binary=" + binary,
-                                                                     "/dev/zero" },
-                                                 juce::StringPairArray());
-    }
 
     /** The card, the card's music sink as the default (as while the engine runs), a router's memory in a folder of its own. */
     class StreamRouterTest : public ::testing::Test
@@ -132,11 +34,11 @@ namespace
             folder = juce::File::createTempFile ("routes");
             memory = std::make_unique<RouteMemory> (folder.getChildFile (RouteMemory::fileName));
             router = std::make_unique<StreamRouter> (*memory);
-            router->onProgramsChanged = [this]
+            router->setProgramsChanged ([this]
             {
                 { const std::lock_guard<std::mutex> sl (listLock); }
                 listChanged.notify_all();
-            };
+            });
         }
 
         void TearDown() override
