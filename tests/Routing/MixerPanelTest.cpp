@@ -3,6 +3,7 @@
 // Screenshot in build/screenshots/mixer-window.png.
 
 #include "Routing/UI/MixerPanel.h"
+#include "Loudness/UI/LoudnessView.h"
 #include "App/UI/MainWinLook.h"
 #include "SystemDevices/VirtualCard.h"
 #include "Platform/PulseNames.h"
@@ -87,6 +88,42 @@ TEST (MixerPanel, ListsPlayingProgramsAndMovesThemOnAClick)
     }
     pulse.setDefaultSink (fakeSpeakers);
     VirtualCard::remove (pulse);
+    pumpMessages (50);
+    juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
+}
+
+TEST (LoudnessView, ShowsTheBroadcastsFiguresInItsCorner)
+{
+    MainWinLook look;
+    juce::LookAndFeel::setDefaultLookAndFeel (&look);
+    {
+        // A real reading: a second of a loud tone through the broadcast's stage.
+        BroadcastLoudness stage;
+        stage.prepare (48000.0, 480, false);
+        std::vector<float> left (480), right (480);
+        for (int block = 0; block < 400; ++block)
+        {
+            for (int k = 0; k < 480; ++k)
+                left[(size_t) k] = right[(size_t) k] = 0.5f * std::sin (0.13f * (float) (block * 480 + k));
+            stage.process (left.data(), right.data(), nullptr, nullptr, 100.0f, 480);
+            stage.measurePending();
+        }
+        const auto reading = stage.getReading();
+
+        juce::Component holder;
+        LoudnessView view;
+        holder.setSize (142, 112);
+        holder.addAndMakeVisible (view);
+        view.setBounds (10, 10, 122, 92);
+        holder.addToDesktop (0);
+        holder.setTopLeftPosition (40, 40);
+        holder.setVisible (true);
+
+        view.show (reading, true);
+        EXPECT_EQ (LoudnessView::format (reading.shortTerm), juce::String (reading.shortTerm, 1));
+        EXPECT_EQ (LoudnessView::format (LoudnessMeter::minusInfinity), "--");
+        screenshot (holder, "loudness-view");
+    }
     pumpMessages (50);
     juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
 }

@@ -219,7 +219,7 @@ void VSTHostPanel::resized()
     asioPanelButton.setBounds (asioDriverBox.getRight() + 5, 5, 80, 20);
 
     effectPanel.setBounds (0, 28, getWidth(), getHeight() - 28);
-    loudnessView.setBounds (getWidth() - 160, 28 + 74, 155, 92);
+    loudnessView.setBounds (getWidth() - 127, 28 + 74, 122, 92);   // right of the graph's input node
 }
 
 void VSTHostPanel::buttonClicked (juce::Button* button)

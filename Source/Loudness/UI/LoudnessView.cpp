@@ -36,7 +36,7 @@ void LoudnessView::paint (juce::Graphics& g)
         MixerTexts::truePeak() + "  " + value (reading.truePeak) + " dBTP",
     };
 
-    g.setFont (13.0f);
+    g.setFont (12.0f);
     for (int i = 0; i < 4; ++i)
     {
         const auto over = i == 3 && running && reading.truePeak > -1.0f + 0.05f;
