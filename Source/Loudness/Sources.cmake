@@ -6,7 +6,8 @@ target_sources(zuv_core PRIVATE
     Loudness/LoudnessMeter.cpp
     Loudness/LoudnessTarget.cpp
     Loudness/BroadcastLoudness.cpp
-    Loudness/LoudnessSettings.cpp)
+    Loudness/LoudnessSettings.cpp
+    Loudness/ClipLoudness.cpp)
 target_link_libraries(zuv_core PUBLIC PkgConfig::ZUV_EBUR128)
 
 # The limiter's loops are hot on loud blocks.
