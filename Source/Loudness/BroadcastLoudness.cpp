@@ -55,6 +55,9 @@ bool BroadcastLoudness::process (float* voiceLeft, float* voiceRight, const floa
 {
     const auto gain = targetGain.load (std::memory_order_relaxed);
     const auto shapes = limiterOn.load (std::memory_order_relaxed) || gain != 1.0f || appliedGain != 1.0f;
+    const auto measure = measuring.load (std::memory_order_relaxed);
+    if (! shapes && ! measure)
+        return false;
 
     for (int start = 0; start < n; start += chunkFrames)
     {
@@ -87,13 +90,13 @@ bool BroadcastLoudness::process (float* voiceLeft, float* voiceRight, const floa
 
             limiter.process (left, right, count);
 
-            for (int k = 0; k < count; ++k)
+            for (int k = 0; measure && k < count; ++k)
             {
                 interleaved[(size_t) (2 * k)] = left[k];
                 interleaved[(size_t) (2 * k + 1)] = right[k];
             }
         }
-        else
+        else if (measure)
         {
             // Measured only: what the mix will send, computed the mix's way.
             for (int k = 0; k < count; ++k)
@@ -111,7 +114,7 @@ bool BroadcastLoudness::process (float* voiceLeft, float* voiceRight, const floa
         }
 
         const auto bytes = (size_t) count * 2 * sizeof (float);
-        if (ring.capacity() - ring.size() >= bytes)
+        if (measure && ring.capacity() - ring.size() >= bytes)
             ring.write (interleaved.data(), bytes);
     }
 

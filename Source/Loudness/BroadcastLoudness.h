@@ -52,6 +52,8 @@ public:
     bool isLimiterEnabled() const noexcept      { return limiterOn.load(); }
     void setCeilingDb (float db) noexcept       { limiter.setCeilingDb (db); }
     float getCeilingDb() const noexcept         { return limiter.getCeilingDb(); }
+    /** Whether the meter is fed (on by default; off leaves the mix as if the stage were not there). */
+    void setMeasuring (bool on) noexcept        { measuring.store (on); }
     /** 0 (off), or a target in LUFS (-14, -16, -23). */
     void setLoudnessTarget (int lufs) noexcept  { targetLufs.store (lufs); }
     int getLoudnessTarget() const noexcept      { return targetLufs.load(); }
@@ -84,7 +86,8 @@ private:
     void measure (const float* interleaved, size_t frames);
 
     TruePeakLimiter limiter;
-    std::atomic<bool> limiterOn { false };   // the engine starts plain; the settings switch it on
+    std::atomic<bool> limiterOn { false };
+    std::atomic<bool> measuring { true };   // the engine starts plain; the settings switch it on
     std::atomic<int> targetLufs { 0 };
     std::atomic<float> targetGain { 1.0f };          // linear; set by the meter thread
     float appliedGain = 1.0f;                        // audio thread: ramps to targetGain per block
