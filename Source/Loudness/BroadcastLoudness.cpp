@@ -71,46 +71,53 @@ bool BroadcastLoudness::process (float* voiceLeft, float* voiceRight, const floa
         {
             // The broadcast at its level, the target's gain ramped over the
             // block, then the limiter: the bus becomes what is sent.
-            const auto from = appliedGain;
-            const auto delta = (gain - from) / (float) count;
-            for (int k = 0; k < count; ++k)
-            {
-                auto l = left[k];
-                auto r = right[k];
-                if (addLeft != nullptr && addRight != nullptr)
+            const auto from = appliedGain * level / 100.0f;
+            const auto delta = (gain * level / 100.0f - from) / (float) count;
+            if (addLeft != nullptr && addRight != nullptr)
+                for (int k = 0; k < count; ++k)
                 {
-                    l += addLeft[k];
-                    r += addRight[k];
+                    const auto g = from + delta * (float) (k + 1);
+                    left[k] = (left[k] + addLeft[k]) * g;
+                    right[k] = (right[k] + addRight[k]) * g;
                 }
-                const auto g = from + delta * (float) (k + 1);
-                left[k] = level * l / 100.0f * g;
-                right[k] = level * r / 100.0f * g;
-            }
+            else
+                for (int k = 0; k < count; ++k)
+                {
+                    const auto g = from + delta * (float) (k + 1);
+                    left[k] *= g;
+                    right[k] *= g;
+                }
             appliedGain = gain;
 
             limiter.process (left, right, count);
 
-            for (int k = 0; measure && k < count; ++k)
+            if (measure)
             {
-                interleaved[(size_t) (2 * k)] = left[k];
-                interleaved[(size_t) (2 * k + 1)] = right[k];
+                auto* out = interleaved.data();
+                for (int k = 0; k < count; ++k)
+                {
+                    out[2 * k] = left[k];
+                    out[2 * k + 1] = right[k];
+                }
             }
         }
         else if (measure)
         {
-            // Measured only: what the mix will send, computed the mix's way.
-            for (int k = 0; k < count; ++k)
-            {
-                auto l = left[k];
-                auto r = right[k];
-                if (addLeft != nullptr && addRight != nullptr)
+            // Measured only: what the mix will send (to the meter's precision).
+            const auto factor = level / 100.0f;
+            auto* out = interleaved.data();
+            if (addLeft != nullptr && addRight != nullptr)
+                for (int k = 0; k < count; ++k)
                 {
-                    l += addLeft[k];
-                    r += addRight[k];
+                    out[2 * k] = factor * (left[k] + addLeft[k]);
+                    out[2 * k + 1] = factor * (right[k] + addRight[k]);
                 }
-                interleaved[(size_t) (2 * k)] = level * l / 100.0f;
-                interleaved[(size_t) (2 * k + 1)] = level * r / 100.0f;
-            }
+            else
+                for (int k = 0; k < count; ++k)
+                {
+                    out[2 * k] = factor * left[k];
+                    out[2 * k + 1] = factor * right[k];
+                }
         }
 
         const auto bytes = (size_t) count * 2 * sizeof (float);

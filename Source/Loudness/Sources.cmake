@@ -10,5 +10,5 @@ target_sources(zuv_core PRIVATE
     Loudness/ClipLoudness.cpp)
 target_link_libraries(zuv_core PUBLIC PkgConfig::ZUV_EBUR128)
 
-# The limiter's loops are hot on loud blocks.
-set_source_files_properties(Loudness/TruePeakLimiter.cpp PROPERTIES COMPILE_OPTIONS "-O3")
+# The stage runs in the mix callback: its loops are vectorised.
+set_source_files_properties(Loudness/TruePeakLimiter.cpp Loudness/BroadcastLoudness.cpp PROPERTIES COMPILE_OPTIONS "-O3")

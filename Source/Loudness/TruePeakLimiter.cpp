@@ -1,6 +1,7 @@
 #include "Loudness/TruePeakLimiter.h"
 
 #include <algorithm>
+#include <cstring>
 #include <cmath>
 
 namespace
@@ -55,17 +56,22 @@ void TruePeakLimiter::prepare (double sampleRate)
 {
     window = std::max (1, (int) std::lround (lookAheadSeconds * sampleRate));
     latency = interpolationHalfLength + window - 1;
+    inverseWindow = 1.0 / window;
     releaseCoefficient = 1.0 - std::exp (-1.0 / (releaseSeconds * sampleRate));
 
-    const auto historySize = nextPowerOfTwo (2 * interpolationHalfLength + 2);
-    historyLeft.assign ((size_t) historySize, 0.0f);
-    historyRight.assign ((size_t) historySize, 0.0f);
+    // Each sample is written twice, half a buffer apart, so that the
+    // interpolator's window always lies in one piece.
+    historySize = nextPowerOfTwo (2 * interpolationHalfLength + 2);
+    historyLeft.assign ((size_t) historySize * 2, 0.0f);
+    historyRight.assign ((size_t) historySize * 2, 0.0f);
     historyMask = historySize - 1;
 
-    const auto delaySize = nextPowerOfTwo (latency + 1);
+    delaySize = nextPowerOfTwo (latency + 1);
     delayLeft.assign ((size_t) delaySize, 0.0f);
     delayRight.assign ((size_t) delaySize, 0.0f);
     delayMask = delaySize - 1;
+    spareLeft.assign ((size_t) std::max (latency, historySize), 0.0f);
+    spareRight.assign ((size_t) std::max (latency, historySize), 0.0f);
 
     const auto queueSize = nextPowerOfTwo (window + 1);
     queueGain.assign ((size_t) queueSize, 1.0f);
@@ -98,9 +104,7 @@ float TruePeakLimiter::intervalPeak (const float* history, std::int64_t newest) 
 {
     // The in-between values of the interval (s, s + 1), s = newest - H.
     constexpr int taps = 2 * interpolationHalfLength;
-    float samples[taps];
-    for (int i = 0; i < taps; ++i)
-        samples[i] = history[(newest - taps + 1 + i) & historyMask];
+    const auto* samples = history + ((newest - taps + 1) & historyMask);
 
     float peak = 0.0f;
     for (int phase = 0; phase < oversampling - 1; ++phase)
@@ -116,15 +120,19 @@ float TruePeakLimiter::intervalPeak (const float* history, std::int64_t newest) 
 void TruePeakLimiter::processSample (float& left, float& right, float ceiling) noexcept
 {
     const auto p = position;
-    historyLeft[(size_t) (p & historyMask)] = left;
-    historyRight[(size_t) (p & historyMask)] = right;
+    const auto h = (size_t) (p & historyMask);
+    historyLeft[h] = historyLeft[h + (size_t) historySize] = left;
+    historyRight[h] = historyRight[h + (size_t) historySize] = right;
     delayLeft[(size_t) (p & delayMask)] = left;
     delayRight[(size_t) (p & delayMask)] = right;
     quietRun = std::max (std::abs (left), std::abs (right)) * tapBound < ceiling ? quietRun + 1 : 0;
 
     // The peak around sample s = p - H: itself and the intervals on both sides.
     const auto s = p - interpolationHalfLength;
-    const auto nextInterval = std::max (intervalPeak (historyLeft.data(), p), intervalPeak (historyRight.data(), p));
+    // With the interpolator's whole window quiet, its values are too.
+    const auto nextInterval = quietRun >= 2 * interpolationHalfLength
+                                ? 0.0f
+                                : std::max (intervalPeak (historyLeft.data(), p), intervalPeak (historyRight.data(), p));
     const auto here = std::max ({ std::abs (historyLeft[(size_t) (s & historyMask)]),
                                   std::abs (historyRight[(size_t) (s & historyMask)]),
                                   previousIntervalPeak, nextInterval });
@@ -149,7 +157,7 @@ void TruePeakLimiter::processSample (float& left, float& right, float ceiling) n
     boxSum += (double) released - (double) boxValues[(size_t) boxIndex];
     boxValues[(size_t) boxIndex] = released;
     boxIndex = boxIndex + 1 == window ? 0 : boxIndex + 1;
-    const auto gain = std::min (1.0f, (float) (boxSum / window));
+    const auto gain = std::min (1.0f, (float) (boxSum * inverseWindow));
 
     const auto out = p - latency;
     left = delayLeft[(size_t) (out & delayMask)] * gain;
@@ -165,25 +173,21 @@ void TruePeakLimiter::process (float* left, float* right, int n) noexcept
     const auto on = enabled.load (std::memory_order_relaxed);
     const auto ceiling = dbToGain (ceilingDb.load (std::memory_order_relaxed) - safetyMarginDb);
 
-    float blockPeak = 0.0f;
+    float peakLeft = 0.0f, peakRight = 0.0f;
     for (int k = 0; k < n; ++k)
-        blockPeak = std::max ({ blockPeak, std::abs (left[k]), std::abs (right[k]) });
+    {
+        peakLeft = std::max (peakLeft, std::abs (left[k]));
+        peakRight = std::max (peakRight, std::abs (right[k]));
+    }
+    const auto blockPeak = std::max (peakLeft, peakRight);
 
     const auto idle = idleSamples >= window + interpolationHalfLength + 2 && quietRun >= 2 * interpolationHalfLength;
     if (! on || (idle && blockPeak * tapBound < ceiling))
     {
         // Nothing can reach the ceiling: the block is only delayed; the gain
         // stays at rest (as the full path would leave it).
-        for (int k = 0; k < n; ++k)
-        {
-            const auto p = position + k;
-            historyLeft[(size_t) (p & historyMask)] = left[k];
-            historyRight[(size_t) (p & historyMask)] = right[k];
-            delayLeft[(size_t) (p & delayMask)] = left[k];
-            delayRight[(size_t) (p & delayMask)] = right[k];
-            left[k] = delayLeft[(size_t) ((p - latency) & delayMask)];
-            right[k] = delayRight[(size_t) ((p - latency) & delayMask)];
-        }
+        delayOnly (left, delayLeft.data(), historyLeft.data(), spareLeft.data(), n);
+        delayOnly (right, delayRight.data(), historyRight.data(), spareRight.data(), n);
         position += n;
         time += n;
 
@@ -210,5 +214,52 @@ void TruePeakLimiter::process (float* left, float* right, int n) noexcept
         while (lowestGain < current && ! smallestGain.compare_exchange_weak (current, lowestGain, std::memory_order_relaxed))
         {
         }
+    }
+}
+
+namespace
+{
+    /** Copies count values between a ring (size a power of two) and a plain array, in up to two pieces. */
+    void fromRing (const float* ring, int size, std::int64_t at, float* out, int count)
+    {
+        const auto start = (int) (at & (size - 1));
+        const auto first = std::min (count, size - start);
+        std::memcpy (out, ring + start, sizeof (float) * (size_t) first);
+        std::memcpy (out + first, ring, sizeof (float) * (size_t) (count - first));
+    }
+
+    void toRing (float* ring, int size, std::int64_t at, const float* in, int count)
+    {
+        const auto start = (int) (at & (size - 1));
+        const auto first = std::min (count, size - start);
+        std::memcpy (ring + start, in, sizeof (float) * (size_t) first);
+        std::memcpy (ring, in + first, sizeof (float) * (size_t) (count - first));
+    }
+}
+
+void TruePeakLimiter::delayOnly (float* x, float* delay, float* history, float* spare, int n) noexcept
+{
+    // The interpolator's history: the newest samples, in both halves.
+    const auto kept = std::min (n, historySize);
+    for (int k = n - kept; k < n; ++k)
+    {
+        const auto h = (size_t) ((position + k) & historyMask);
+        history[h] = history[h + (size_t) historySize] = x[k];
+    }
+
+    // out[k] = the input latency samples earlier: the ring's tail first, then the block itself.
+    const auto L = latency;
+    if (n >= L)
+    {
+        std::memcpy (spare, x + n - L, sizeof (float) * (size_t) L);
+        std::memmove (x + L, x, sizeof (float) * (size_t) (n - L));
+        fromRing (delay, delaySize, position - L, x, L);
+        toRing (delay, delaySize, position + n - L, spare, L);
+    }
+    else
+    {
+        std::memcpy (spare, x, sizeof (float) * (size_t) n);
+        fromRing (delay, delaySize, position - L, x, n);
+        toRing (delay, delaySize, position, spare, n);
     }
 }

@@ -62,6 +62,8 @@ public:
 private:
     void processSample (float& left, float& right, float ceiling) noexcept;
     float intervalPeak (const float* history, std::int64_t newest) const noexcept;
+    /** The quiet blocks' path: one channel delayed by the latency, in block copies. */
+    void delayOnly (float* x, float* delay, float* history, float* spare, int n) noexcept;
 
     std::atomic<float> ceilingDb { -1.0f };
     std::atomic<bool> enabled { true };
@@ -73,11 +75,11 @@ private:
 
     int window = 1;          // look-ahead window in samples
     int latency = 0;
-    double releaseCoefficient = 0.0;
+    double releaseCoefficient = 0.0, inverseWindow = 1.0;
 
     // Per-channel history for the interpolator and the delay line (power-of-two rings).
-    std::vector<float> historyLeft, historyRight, delayLeft, delayRight;
-    int historyMask = 0, delayMask = 0;
+    std::vector<float> historyLeft, historyRight, delayLeft, delayRight, spareLeft, spareRight;
+    int historySize = 1, historyMask = 0, delaySize = 1, delayMask = 0;
     std::int64_t position = 0;   // samples seen, taken modulo the rings' sizes by the masks
 
     float previousIntervalPeak = 0.0f;
