@@ -9,6 +9,7 @@ target_sources(zuv_core PRIVATE
     Loudness/LoudnessSettings.cpp
     Loudness/ClipLoudness.cpp)
 target_link_libraries(zuv_core PUBLIC PkgConfig::ZUV_EBUR128)
+target_sources(zuv_tool_commands PRIVATE Loudness/LoudnessCommands.cpp)
 
 # The stage runs in the mix callback: its loops are vectorised.
 set_source_files_properties(Loudness/TruePeakLimiter.cpp Loudness/BroadcastLoudness.cpp PROPERTIES COMPILE_OPTIONS "-O3")
