@@ -100,6 +100,8 @@ void StreamRouter::sendMove (juce::uint32 index, const juce::String& sink)
             if (it == streams.end())
                 return;
             --it->second.pendingMoves;
+            if (timings.size() < 1000)
+                timings.push_back ({ index, it->second.seenMs, juce::Time::getMillisecondCounterHiRes() });
         }
         notify();
     });
@@ -129,6 +131,7 @@ void StreamRouter::streamSeen (const SinkInputWatcher::Stream& s, bool)
             // A stream that starts playing (or played at the switch-on) goes
             // where its program was sent last time.
             entry.order = nextOrder++;
+            entry.seenMs = juce::Time::getMillisecondCounterHiRes();
             const auto route = memory.find (key);
             const auto target = route.has_value() ? sinkFor (*route) : juce::String();
             if (target.isNotEmpty() && target != s.sinkName)
@@ -206,4 +209,10 @@ void StreamRouter::choose (const juce::String& key, ProgramRoute route)
         sendMove (index, target);
     memory.remember (key, name, route);
     notify();
+}
+
+std::vector<StreamRouter::MoveTiming> StreamRouter::takeMoveTimings()
+{
+    const std::lock_guard<std::mutex> sl (lock);
+    return std::exchange (timings, {});
 }

@@ -68,6 +68,15 @@ public:
     /** A program's key from its stream: the binary, else the application name. */
     static juce::String keyOf (const SinkInputWatcher::Stream&);
 
+    /** When the router first heard of a stream it moved, and when the server
+        confirmed the move (Time::getMillisecondCounterHiRes): for the bench. */
+    struct MoveTiming
+    {
+        juce::uint32 index;
+        double seenMs, movedMs;
+    };
+    std::vector<MoveTiming> takeMoveTimings();
+
     SinkInputWatcher& getWatcher() noexcept { return watcher; }
     RouteMemory& getMemory() noexcept { return memory; }
 
@@ -87,12 +96,14 @@ private:
         juce::String expected;   // where the router left it (empty: wherever the server puts it)
         int pendingMoves = 0;
         juce::int64 order = 0;
+        double seenMs = 0;
     };
 
     RouteMemory& memory;
     SinkInputWatcher watcher;
     std::mutex lock;
     std::map<juce::uint32, Entry> streams;
+    std::vector<MoveTiming> timings;   // under lock; a bounded record
     std::mutex callbackLock;
     std::function<void()> programsChanged;
     juce::String bypassSink;

@@ -2,7 +2,8 @@
 // real programs (paplay under names of their own) on the environment's
 // server with the card's sinks, the router running, and an independent
 // client that notes when it first hears of each stream and when it sees the
-// stream on its target sink. One program at a time (repeated), then twenty
+// stream on its target sink; beside it the router's own figure, from the
+// stream's creation event to the server's confirmation of the move. One program at a time (repeated), then twenty
 // started together (in bursts of five: the server's socket refuses more
 // connections at one instant). Figures in milliseconds: min, median, max.
 
@@ -76,21 +77,32 @@ namespace
         return p;
     }
 
-    void report (benchmark::State& state, const std::map<juce::String, Clock::Times>& times, int expected)
+    void addFigures (benchmark::State& state, const char* prefix, std::vector<double> delays)
     {
-        std::vector<double> delays;
-        for (const auto& [binary, t] : times)
-            if (t.moved > 0)
-                delays.push_back (t.moved - t.seen);
         std::sort (delays.begin(), delays.end());
-        state.counters["routed"] = (double) delays.size();
-        state.counters["expected"] = expected;
+        state.counters[juce::String (prefix).toStdString() + "count"] = (double) delays.size();
         if (! delays.empty())
         {
-            state.counters["min_ms"] = delays.front();
-            state.counters["median_ms"] = delays[delays.size() / 2];
-            state.counters["max_ms"] = delays.back();
+            state.counters[juce::String (prefix).toStdString() + "min_ms"] = delays.front();
+            state.counters[juce::String (prefix).toStdString() + "median_ms"] = delays[delays.size() / 2];
+            state.counters[juce::String (prefix).toStdString() + "max_ms"] = delays.back();
         }
+    }
+
+    /** The observer's figures (first heard of -> seen on the target) and the
+        router's own (creation event -> move confirmed by the server). */
+    void report (benchmark::State& state, const std::map<juce::String, Clock::Times>& times,
+                 const std::vector<StreamRouter::MoveTiming>& moves, int expected)
+    {
+        std::vector<double> seen, routed;
+        for (const auto& [binary, t] : times)
+            if (t.moved > 0)
+                seen.push_back (t.moved - t.seen);
+        for (const auto& m : moves)
+            routed.push_back (m.movedMs - m.seenMs);
+        state.counters["expected"] = expected;
+        addFigures (state, "observer_", seen);
+        addFigures (state, "router_", routed);
     }
 
     struct Card
@@ -133,7 +145,7 @@ static void BM_RouteOneProgram (benchmark::State& state)
             for (auto& [k, v] : clock.take())
                 all[k] = v;
         }
-    report (state, all, n);
+    report (state, all, router.takeMoveTimings(), n);
     router.stop();
     folder.deleteRecursively();
 }
@@ -167,7 +179,7 @@ static void BM_RouteTwentyPrograms (benchmark::State& state)
         for (auto& p : programs)
             p->kill();
     }
-    report (state, clock.take(), 20);
+    report (state, clock.take(), router.takeMoveTimings(), 20);
     router.stop();
     folder.deleteRecursively();
 }
