@@ -24,23 +24,24 @@ namespace
 
         bool isRunning() const { return started; }
 
-        /** Waits (for events) until every program named has a stream and all of them play on the sink. */
-        bool waitUntilOn (const juce::StringArray& binaries, const juce::String& sink, int timeoutMs = 5000)
+        /** Waits (for events) until every program named has at least streamsEach
+            streams and all of them play on the sink. */
+        bool waitUntilOn (const juce::StringArray& binaries, const juce::String& sink, int timeoutMs = 5000, int streamsEach = 1)
         {
             std::unique_lock<std::mutex> sl (lock);
             return changed.wait_for (sl, std::chrono::milliseconds (timeoutMs), [&]
             {
                 for (const auto& binary : binaries)
                 {
-                    bool found = false;
+                    int found = 0;
                     for (const auto& [index, s] : streams)
                         if (s.binary == binary)
                         {
-                            found = true;
+                            ++found;
                             if (s.sinkName != sink)
                                 return false;
                         }
-                    if (! found)
+                    if (found < streamsEach)
                         return false;
                 }
                 return true;

@@ -133,15 +133,17 @@ TEST_F (StreamRouterTest, TheUsersMoveInAnotherMixerWinsAndIsRemembered)
     auto chat = play ("zuvtest-chat");
     ASSERT_TRUE (observer.waitUntilOn ({ "zuvtest-chat" }, listen));
 
-    // pavucontrol's move, by another client.
+    // pavucontrol's move, by another client; the router remembers it once it hears of it.
     ASSERT_TRUE (pulse.moveSinkInput (observer.indexOf ("zuvtest-chat"), music));
     ASSERT_TRUE (observer.waitUntilOn ({ "zuvtest-chat" }, music));
+    std::unique_lock<std::mutex> sl (listLock);
+    EXPECT_TRUE (listChanged.wait_for (sl, std::chrono::seconds (5), [&] { return memory->find ("zuvtest-chat") == ProgramRoute::live; }));
+    sl.unlock();
 
     // The next start of the program follows the user's move; the first is
     // still where the user put it.
     auto again = play ("zuvtest-chat");
-    EXPECT_TRUE (observer.waitUntilOn ({ "zuvtest-chat" }, music));
-    EXPECT_EQ (memory->find ("zuvtest-chat"), ProgramRoute::live);
+    EXPECT_TRUE (observer.waitUntilOn ({ "zuvtest-chat" }, music, 5000, 2));
 }
 
 TEST_F (StreamRouterTest, TwentyProgramsStartingAtOnceAreAllRouted)
