@@ -307,6 +307,27 @@ namespace EnglishTexts
             // Starting the engine: another engine
             { "另一个音效引擎正在运行(另一个Zuvtone窗口,或命令 zuvtool engine),这里的音效引擎没有启动。\n同一时间只能运行一个音效引擎:请先关闭正在运行的那个,然后再打开音效引擎开关。",
               "Another engine is running (another Zuvtone window, or the command zuvtool engine); this one was not started.\nOnly one engine can run at a time: stop the running one first, then switch the engine on again." },
+            // The mixer window and the broadcast's loudness (Routing/MixerTexts.cpp)
+            { "直播", "Live" },
+            { "仅监听", "Listen only" },
+            { "不经过", "Bypass" },
+            { "混音台", "Mixer" },
+            { "正在播放的程序", "Programs playing now" },
+            { "(未在播放)", "(not playing)" },
+            { "音效引擎开启后,新播放的程序会按这里的选择自动分配。", "Once the engine runs, programs that start playing go where chosen here." },
+            { "现在没有程序在播放声音。", "No program is playing sound now." },
+            { "直播响度", "Stream loudness" },
+            { "瞬时", "Momentary" },
+            { "短时", "Short" },
+            { "积分", "Integr." },
+            { "真峰值", "Peak" },
+            { "重置", "Reset" },
+            { "真峰值限制器", "True-peak limiter" },
+            { "上限", "Ceiling" },
+            { "响度目标", "Loudness target" },
+            { "欢呼声统一响度", "Even cheer loudness" },
+            { "关", "Off" },
+            { "-14 LUFS 直播平台", "-14 LUFS streaming" },
         };
         return table;
     }

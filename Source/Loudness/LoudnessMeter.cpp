@@ -75,26 +75,19 @@ float LoudnessMeter::getIntegrated() const
     return toReading (v);
 }
 
-float LoudnessMeter::getTruePeak() const
+float LoudnessMeter::largestPeak (bool recent) const
 {
     double peak = 0.0;
     for (int c = 0; state != nullptr && c < numChannels; ++c)
     {
         double v = 0.0;
-        if (ebur128_true_peak (state->st, (unsigned int) c, &v) == EBUR128_SUCCESS)
+        const auto result = recent ? ebur128_prev_true_peak (state->st, (unsigned int) c, &v)
+                                   : ebur128_true_peak (state->st, (unsigned int) c, &v);
+        if (result == EBUR128_SUCCESS)
             peak = std::max (peak, v);
     }
     return gainToDb (peak);
 }
 
-float LoudnessMeter::getRecentTruePeak() const
-{
-    double peak = 0.0;
-    for (int c = 0; state != nullptr && c < numChannels; ++c)
-    {
-        double v = 0.0;
-        if (ebur128_prev_true_peak (state->st, (unsigned int) c, &v) == EBUR128_SUCCESS)
-            peak = std::max (peak, v);
-    }
-    return gainToDb (peak);
-}
+float LoudnessMeter::getTruePeak() const        { return largestPeak (false); }
+float LoudnessMeter::getRecentTruePeak() const  { return largestPeak (true); }

@@ -37,6 +37,8 @@ public:
     bool isValid() const noexcept { return state != nullptr; }
 
 private:
+    float largestPeak (bool recent) const;
+
     struct State;   // libebur128's state (an unnamed struct there, so it is wrapped)
     std::unique_ptr<State> state;
     double rate;

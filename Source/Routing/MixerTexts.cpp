@@ -1,13 +1,14 @@
 #include "Routing/MixerTexts.h"
+#include "App/Translation.h"
 
 namespace
 {
-    juce::String utf8 (const char* t) { return juce::String::fromUTF8 (t); }
+    juce::String utf8 (const char* t) { return tr8 (t); }   // in the interface's language
 }
 
-juce::String MixerTexts::live()            { return utf8 ("直播"); }
-juce::String MixerTexts::listenOnly()      { return utf8 ("仅监听"); }
-juce::String MixerTexts::bypass()          { return utf8 ("不经过"); }
+juce::String MixerTexts::live()            { return utf8 (liveChinese); }
+juce::String MixerTexts::listenOnly()      { return utf8 (listenOnlyChinese); }
+juce::String MixerTexts::bypass()          { return utf8 (bypassChinese); }
 juce::String MixerTexts::windowTitle()     { return utf8 ("混音台"); }
 juce::String MixerTexts::openButton()      { return utf8 ("混音台"); }
 juce::String MixerTexts::programsHeading() { return utf8 ("正在播放的程序"); }

@@ -3,9 +3,15 @@
 #include <juce_core/juce_core.h>
 
 /** Every text of the mixer window and the broadcast's loudness readout, in
-    one place (Chinese, the program's language). */
+    one place: written in Chinese, given in the interface's language
+    (Translation; their English entries are in App/EnglishTexts.cpp). */
 namespace MixerTexts
 {
+    // The routes' words as written (zuvtool accepts them in any language).
+    inline constexpr const char* liveChinese = "直播";
+    inline constexpr const char* listenOnlyChinese = "仅监听";
+    inline constexpr const char* bypassChinese = "不经过";
+
     juce::String live();            // "直播"
     juce::String listenOnly();      // "仅监听"
     juce::String bypass();          // "不经过"

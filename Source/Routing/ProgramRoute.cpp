@@ -25,8 +25,9 @@ juce::String ProgramRoutes::keyOf (ProgramRoute route)
 
 std::optional<ProgramRoute> ProgramRoutes::parse (const juce::String& text)
 {
-    for (auto route : all)
-        if (text == keyOf (route) || text == textOf (route))
-            return route;
+    const char* chinese[] = { MixerTexts::liveChinese, MixerTexts::listenOnlyChinese, MixerTexts::bypassChinese };
+    for (size_t i = 0; i < std::size (all); ++i)
+        if (text == keyOf (all[i]) || text == textOf (all[i]) || text == juce::String::fromUTF8 (chinese[i]))
+            return all[i];
     return std::nullopt;
 }

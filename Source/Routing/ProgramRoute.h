@@ -14,7 +14,7 @@ namespace ProgramRoutes
     juce::String textOf (ProgramRoute);
     /** The word the routes file and zuvtool use: "live", "listen", "bypass". */
     juce::String keyOf (ProgramRoute);
-    /** A route from its key or its UI text; nothing for anything else. */
+    /** A route from its key, its UI text or its Chinese word; nothing for anything else. */
     std::optional<ProgramRoute> parse (const juce::String&);
 
     inline constexpr ProgramRoute all[] = { ProgramRoute::live, ProgramRoute::listenOnly, ProgramRoute::bypass };

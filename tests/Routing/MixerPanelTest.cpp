@@ -8,6 +8,7 @@
 #include "SystemDevices/VirtualCard.h"
 #include "Platform/PulseNames.h"
 #include "support/MessageLoop.h"
+#include "support/Screenshot.h"
 #include "support/TempProgramFolder.h"
 #include "StreamObserver.h"
 
@@ -17,17 +18,7 @@ namespace
 {
     const juce::String fakeSpeakers = juce::SystemStats::getEnvironmentVariable ("ZUV_FAKE_SPEAKERS", "fake_speakers");
 
-    void screenshot (juce::Component& c, const juce::String& name)
-    {
-        pumpMessages (300);
-        const auto folder = juce::File (ZUV_BINARY_DIR).getChildFile ("screenshots");
-        folder.createDirectory();
-        const auto area = c.getScreenBounds();
-        runCommand ({ "import", "-window", "root", "-crop",
-                      juce::String (area.getWidth()) + "x" + juce::String (area.getHeight()) + "+" + juce::String (area.getX())
-                          + "+" + juce::String (area.getY()),
-                      folder.getChildFile (name + ".png").getFullPathName() });
-    }
+    void screenshot (juce::Component& c, const juce::String& name) { saveScreenshot (c, name); }
 }
 
 TEST (MixerPanel, ListsPlayingProgramsAndMovesThemOnAClick)

@@ -2,6 +2,7 @@
 
 #include "Routing/RouteMemory.h"
 #include "Routing/StreamRouter.h"
+#include "App/Translation.h"
 #include "support/TempProgramFolder.h"
 
 #include <gtest/gtest.h>
@@ -75,4 +76,16 @@ TEST (StreamRouter, TellsRoutesFromSinksAndProgramsFromTheirStreams)
         EXPECT_EQ (ProgramRoutes::parse (ProgramRoutes::textOf (route)), route);
     }
     EXPECT_FALSE (ProgramRoutes::parse ("Live").has_value());
+}
+
+TEST (StreamRouter, RouteWordsFollowTheLanguageAndTheChineseOnesAlwaysParse)
+{
+    const auto before = Translation::current();
+    Translation::setCurrent (Translation::Language::english);
+    EXPECT_EQ (ProgramRoutes::textOf (ProgramRoute::listenOnly), "Listen only");
+    EXPECT_EQ (ProgramRoutes::parse (utf8 ("仅监听")), ProgramRoute::listenOnly) << "zuvtool routes set takes the Chinese word";
+    EXPECT_EQ (ProgramRoutes::parse ("Bypass"), ProgramRoute::bypass);
+    Translation::setCurrent (Translation::Language::chinese);
+    EXPECT_EQ (ProgramRoutes::textOf (ProgramRoute::live), utf8 ("直播"));
+    Translation::setCurrent (before);
 }
