@@ -268,6 +268,18 @@ void SinkInputWatcher::move (juce::uint32 index, const juce::String& sinkName, s
     }
 }
 
+void SinkInputWatcher::refresh (juce::uint32 index)
+{
+    if (pulse == nullptr)
+        return;
+
+    std::optional<PulseContext::Lock> lock;
+    if (! pa_threaded_mainloop_in_thread (pulse->getMainloop()))
+        lock.emplace (*pulse);
+    if (auto* op = pa_context_get_sink_input_info (pulse->getContext(), index, Impl::onKnownInfo, impl.get()))
+        pa_operation_unref (op);
+}
+
 void SinkInputWatcher::setMeteredStreams (const std::vector<juce::uint32>& indices)
 {
     if (pulse == nullptr)

@@ -53,6 +53,9 @@ public:
     /** Asks the server to move the stream; done(success) follows on the event thread. */
     void move (juce::uint32 index, const juce::String& sinkName, std::function<void (bool)> done);
 
+    /** Asks for the stream's state again; the listener hears it as a change. */
+    void refresh (juce::uint32 index);
+
     /** Level meters: watched streams get a peak stream each; any thread. */
     void setMeteredStreams (const std::vector<juce::uint32>& indices);
     /** The last peak (0..1) of a metered stream, or 0. */

@@ -94,15 +94,21 @@ void StreamRouter::sendMove (juce::uint32 index, const juce::String& sink)
 {
     watcher.move (index, sink, [this, index] (bool)
     {
+        bool settled = false;
         {
             const std::lock_guard<std::mutex> sl (lock);
             const auto it = streams.find (index);
             if (it == streams.end())
                 return;
-            --it->second.pendingMoves;
+            settled = --it->second.pendingMoves == 0;
             if (timings.size() < 1000)
                 timings.push_back ({ index, it->second.seenMs, juce::Time::getMillisecondCounterHiRes() });
         }
+
+        // A move by the user that came while ours was under way was not
+        // told apart from ours: the stream's state now, after ours, shows it.
+        if (settled)
+            watcher.refresh (index);
         notify();
     });
 }

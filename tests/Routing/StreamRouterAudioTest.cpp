@@ -172,6 +172,12 @@ TEST_F (StreamRouterTest, TwentyProgramsStartingAtOnceAreAllRouted)
         ASSERT_TRUE (observer.waitUntilPlaying (started));
     }
     EXPECT_TRUE (observer.waitUntilOn (names, listen, 15000));
+
+    // The router's own moves, and the server's relinking after them, are
+    // never taken for the user's: every choice is as it was.
+    router->stop();
+    for (const auto& name : names)
+        EXPECT_EQ (memory->find (name), ProgramRoute::listenOnly) << name;
 }
 
 TEST_F (StreamRouterTest, StopsRoutingWhenStopped)
