@@ -12,10 +12,14 @@ namespace
     {
         RouteMemory memory;
         ToolCommands::out ("remembered:");
+        bool clipPlayerChosen = false;
         for (const auto& e : memory.entries())
+        {
             ToolCommands::out ("  " + e.key + "\t" + ProgramRoutes::keyOf (e.route) + "\t" + ProgramRoutes::textOf (e.route)
                                + (e.name != e.key ? "\t" + e.name : juce::String()));
-        if (! memory.find (RouteMemory::clipPlayerKey).has_value() || memory.entries().empty())
+            clipPlayerChosen = clipPlayerChosen || e.key == RouteMemory::clipPlayerKey || e.key == RouteMemory::clipPlayerName;
+        }
+        if (! clipPlayerChosen)
             ToolCommands::out (juce::String ("  ") + RouteMemory::clipPlayerKey + "\tlive\t" + ProgramRoutes::textOf (ProgramRoute::live) + "\t(default)");
 
         // What plays now, where a server is there to ask.

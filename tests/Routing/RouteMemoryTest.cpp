@@ -89,3 +89,40 @@ TEST (StreamRouter, RouteWordsFollowTheLanguageAndTheChineseOnesAlwaysParse)
     EXPECT_EQ (ProgramRoutes::textOf (ProgramRoute::live), utf8 ("直播"));
     Translation::setCurrent (before);
 }
+
+TEST (RouteCommands, ZuvtoolSetsAndListsRoutesAndRefusesWhatItCannotStore)
+{
+    TempProgramFolder home;   // ZUV_HOME, which the tool inherits
+    struct Result { int code; juce::String out; };
+    const auto tool = [] (juce::StringArray args)
+    {
+        args.insert (0, ZUV_TOOL);
+        juce::ChildProcess child;
+        if (! child.start (args, juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr))
+            return Result { -1, {} };
+        const auto out = child.readAllProcessOutput();
+        return Result { child.waitForProcessToFinish (30000) ? (int) child.getExitCode() : -1, out };
+    };
+
+    EXPECT_EQ (tool ({ "routes", "set", "chatapp", utf8 ("仅监听") }).code, 0);
+    EXPECT_EQ (tool ({ "routes", "set", "game", "live" }).code, 0);
+    const struct { const char* name; juce::StringArray args; } refused[] = {
+        { "unknown route", { "routes", "set", "chatapp", "loud" } },
+        { "empty program", { "routes", "set", " ", "live" } },
+        { "program with a line break", { "routes", "set", "a\nb", "live" } },
+        { "missing route", { "routes", "set", "chatapp" } },
+        { "unknown action", { "routes", "clear" } },
+    };
+    for (const auto& r : refused)
+        EXPECT_EQ (tool (r.args).code, 2) << r.name;
+
+    RouteMemory memory;
+    EXPECT_EQ (memory.find ("chatapp"), ProgramRoute::listenOnly) << "the refused ones changed nothing";
+    EXPECT_EQ (memory.find ("game"), ProgramRoute::live);
+    EXPECT_EQ (memory.entries().size(), 2u);
+
+    const auto listed = tool ({ "routes", "list" });
+    EXPECT_EQ (listed.code, 0);
+    EXPECT_TRUE (listed.out.contains ("chatapp\tlisten")) << listed.out;
+    EXPECT_TRUE (listed.out.contains ("mpg123.bin\tlive")) << "the clip player's default is shown";
+}
