@@ -16,6 +16,8 @@ packages=(
     libgtest-dev libgmock-dev libbenchmark-dev
     # the program's own voice plug-ins (Plugins/); WebRTC's module only for the benchmark that compares it
     libspeexdsp-dev librubberband-dev libwebrtc-audio-processing-dev
+    # the broadcast's loudness meter; ffmpeg's ebur128 filter as the meter's reference in the tests
+    libebur128-dev ffmpeg
     # reference web service and its store items
     libcpp-httplib-dev libsqlite3-dev libsodium-dev nlohmann-json3-dev sox lame librsvg2-bin
     # run

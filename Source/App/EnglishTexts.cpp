@@ -356,6 +356,28 @@ namespace EnglishTexts
             { "新建类别", "New category" },
             { "类别名称:", "Category name:" },
             { "这个名称不能用作类别,请换一个。", "This name cannot be a category. Please choose another." },
+
+            // The mixer window and the broadcast's loudness (Routing/MixerTexts.cpp)
+            { "直播", "Live" },
+            { "仅监听", "Listen only" },
+            { "不经过", "Bypass" },
+            { "混音台", "Mixer" },
+            { "正在播放的程序", "Programs playing now" },
+            { "(未在播放)", "(not playing)" },
+            { "音效引擎开启后,新播放的程序会按这里的选择自动分配。", "Once the engine runs, programs that start playing go where chosen here." },
+            { "现在没有程序在播放声音。", "No program is playing sound now." },
+            { "直播响度", "Stream loudness" },
+            { "瞬时", "Momentary" },
+            { "短时", "Short" },
+            { "积分", "Integr." },
+            { "真峰值", "Peak" },
+            { "重置", "Reset" },
+            { "真峰值限制器", "True-peak limiter" },
+            { "上限", "Ceiling" },
+            { "响度目标", "Loudness target" },
+            { "欢呼声统一响度", "Even cheer loudness" },
+            { "关", "Off" },
+            { "-14 LUFS 直播平台", "-14 LUFS streaming" },
         };
         return table;
     }

@@ -1,4 +1,6 @@
 #include "CheerBoard/ClipPlayer.h"
+#include "Loudness/ClipLoudness.h"
+#include "Loudness/LoudnessSettings.h"
 #include "CheerBoard/SoundLibrary.h"
 #include "App/ProgramFolder.h"
 
@@ -25,6 +27,16 @@ int ClipPlayer::gainFor (int v) noexcept
 juce::StringArray ClipPlayer::argumentsFor (const juce::File& clip, int v)
 {
     return { "-f", juce::String (gainFor (v)), clip.getFullPathName() };
+}
+
+int ClipPlayer::gainFor (int v, float loudnessGainDb) noexcept
+{
+    return juce::roundToInt ((double) gainFor (v) * std::pow (10.0, (double) loudnessGainDb / 20.0));
+}
+
+juce::StringArray ClipPlayer::argumentsFor (const juce::File& clip, int v, float loudnessGainDb)
+{
+    return { "-f", juce::String (gainFor (v, loudnessGainDb)), clip.getFullPathName() };
 }
 
 juce::String ClipPlayer::commandLineFor (const juce::File& clip, int v)
@@ -63,7 +75,18 @@ void ClipPlayer::playClip (const juce::String& clipPath)
         return;
 
     const auto program = findPlayerProgram();
-    const auto arguments = argumentsFor (clip, volume.load());
+
+    // At one loudness with every other clip, when measured; a clip not yet
+    // measured plays as recorded and is measured for the next time.
+    float loudnessGain = 0.0f;
+    if (LoudnessSettings::getClipMatch())
+    {
+        if (const auto stored = ClipLoudness::storedGainDb (clip))
+            loudnessGain = *stored;
+        else
+            ClipLoudness::measureLater ({ clip });
+    }
+    const auto arguments = argumentsFor (clip, volume.load(), loudnessGain);
 
     const std::lock_guard<std::mutex> lock (playerLock);
     player.terminate();

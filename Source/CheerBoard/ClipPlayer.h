@@ -46,6 +46,11 @@ public:
     /** The player's arguments: "-f", the gain, the full path, each one whole. */
     static juce::StringArray argumentsFor (const juce::File& clip, int volume);
 
+    /** The same with a clip's loudness gain in dB on top of the volume
+        (ClipLoudness; "ClipLoudnessMatch" switches it). */
+    static int gainFor (int volume, float loudnessGainDb) noexcept;
+    static juce::StringArray argumentsFor (const juce::File& clip, int volume, float loudnessGainDb);
+
     /** The command line as a user would type it: mpg123 -f <gain> "<path>". */
     static juce::String commandLineFor (const juce::File& clip, int volume);
 

@@ -1,4 +1,6 @@
 #include "CheerBoard/SoundLibrary.h"
+#include "Loudness/ClipLoudness.h"
+#include "Loudness/LoudnessSettings.h"
 #include "App/ProgramFolder.h"
 
 #include <cerrno>
@@ -204,6 +206,10 @@ namespace SoundLibrary
             if (target != juce::File() && source.existsAsFile() && source.copyFileTo (target))
                 written.add (target);
         }
+
+        // Measured now, in the background, so that each plays at one loudness.
+        if (LoudnessSettings::getClipMatch())
+            ClipLoudness::measureLater (written);
         return written;
     }
 

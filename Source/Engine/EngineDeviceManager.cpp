@@ -163,6 +163,7 @@ void EngineDeviceManager::close()
     if (getCurrentAudioDevice() != nullptr)
         closeAudioDevice();
 
+    broadcastLoudness.stop();
     streamer.stop();
 }
 
@@ -218,6 +219,7 @@ void EngineDeviceManager::deviceAboutToStart (juce::AudioIODevice* device)
     musicBuffer.setSize (2, blockSize, false, false, true);
     notMixBuffer.setSize (2, blockSize, false, false, true);
     tempBuffer.setSize (juce::jmax (2, device->getActiveOutputChannels().countNumberOfSetBits()), blockSize, false, false, true);
+    broadcastLoudness.prepare (device->getCurrentSampleRate(), blockSize);
 
     if (hasDenoisers())
     {
@@ -554,9 +556,38 @@ void EngineDeviceManager::audioDeviceIOCallback (const float* const* inputs, int
     //     and truncated towards zero.
     if (fitsScratch)
     {
+        auto musicSegment = stereoMixRamp;
+        auto levelSegment = recordRamp;
+        const GainRamp::Segment noMusic { 0.0, 0.0, 0.0, 0 }, fullLevel { 100.0, 0.0, 100.0, 0 };
+
+        // A level on its ramp goes into the voice bus here, so that the
+        // loudness stage sees the broadcast as it is sent (only while a ramp runs).
+        if (! musicSegment.isSteady() || ! levelSegment.isSteady())
+        {
+            for (int k = 0; k < n; ++k)
+            {
+                const auto music = (float) musicSegment.at (k);
+                const auto level = (float) (levelSegment.at (k) / 100.0);
+                voiceLeft[k] = (voiceLeft[k] + music * musicLeft[k]) * level;
+                voiceRight[k] = (voiceRight[k] + music * musicRight[k]) * level;
+            }
+            musicSegment = noMusic;
+            levelSegment = fullLevel;
+        }
+
+        // The loudness stage measures the broadcast and, when its gain or
+        // limiter is on, makes the voice bus the finished broadcast.
+        const auto withMusic = musicSegment.to != 0.0;
+        if (broadcastLoudness.process (voiceLeft, voiceRight, withMusic ? musicLeft : nullptr,
+                                       withMusic ? musicRight : nullptr, (float) levelSegment.to, n))
+        {
+            musicSegment = noMusic;
+            levelSegment = fullLevel;
+        }
+
         streamer.writeRecordInPlace (blockBytes, reinterpret_cast<juce::uint8*> (scratch.data()), [&] (auto&&... parts)
                                      { mixBroadcast (parts..., voiceLeft, voiceRight, musicLeft, musicRight,
-                                                     stereoMixRamp, recordRamp); });
+                                                     musicSegment, levelSegment); });
     }
     else if (stereoMixRamp.to != 0.0)
     {

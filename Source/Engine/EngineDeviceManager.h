@@ -4,6 +4,7 @@
 #include "Engine/EngineWatchdog.h"
 #include "Engine/VAD.h"
 #include "Engine/VoiceCallbackList.h"
+#include "Loudness/BroadcastLoudness.h"
 
 #include <juce_audio_devices/juce_audio_devices.h>
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -119,6 +120,9 @@ public:
     /** Watches the audio thread for a block that never ends (EngineWatchdog.h). */
     EngineWatchdog& getWatchdog() noexcept { return watchdog; }
 
+    /** The broadcast's last stage: loudness target, true-peak limiter, meter. */
+    BroadcastLoudness& getBroadcastLoudness() noexcept { return broadcastLoudness; }
+
     /** The real-time mix of one block (audio thread). Public for the device
         callback and for tests, which feed it blocks directly. */
     void audioDeviceIOCallback (const float* const* inputs, int numInputs,
@@ -174,6 +178,7 @@ private:
 
     WakeSignal streamEvent;   // auto-reset; signalled after every block
     VAD streamer;
+    BroadcastLoudness broadcastLoudness;
     std::vector<juce::int32> scratch;
 
     std::atomic<bool> stereoMix { false }, earReturn { false };

@@ -30,7 +30,8 @@ target_sources(zuv_core PRIVATE
 pkg_check_modules(ZUV_PULSE REQUIRED IMPORTED_TARGET libpulse)
 target_sources(zuv_core PRIVATE
     Platform/PulseContext.cpp
-    Platform/PulseStream.cpp)
+    Platform/PulseStream.cpp
+    Platform/SinkInputWatcher.cpp)
 
 # The card link's native PipeWire streams (on PipeWire, beside its Pulse server).
 pkg_check_modules(ZUV_PIPEWIRE REQUIRED IMPORTED_TARGET libpipewire-0.3)

@@ -116,7 +116,8 @@ namespace
         auto* result = static_cast<ListResult*> (userData);
         if (eol == 0 && info != nullptr)
             result->streams.push_back ({ info->index, info->sink, info->owner_module, info->client,
-                                         fromUtf8 (info->name), property (info->proplist, PulseNames::propAppName) });
+                                         fromUtf8 (info->name), property (info->proplist, PulseNames::propAppName),
+                                         property (info->proplist, PA_PROP_APPLICATION_PROCESS_BINARY) });
         signalOwner (result->owner);
     }
 

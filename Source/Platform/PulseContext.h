@@ -56,6 +56,7 @@ namespace Pulse
         juce::uint32 client = invalidIndex;
         juce::String name;
         juce::String applicationName;
+        juce::String binary;   // application.process.binary (sink inputs)
     };
 }
 

@@ -1,4 +1,5 @@
 #include "Tool/ToolCommands.h"
+#include "Loudness/LoudnessSettings.h"
 #include "Rack/FilterGraph.h"
 #include "Rack/FilterGraphPlayer.h"
 #include "Rack/OutsideProcessors.h"
@@ -239,6 +240,7 @@ namespace
         m.setStereoMix (o.stereoMix);
         m.setVocalRemoval (o.vocalRemoval);
         m.setDucking (o.ducking);
+        LoudnessSettings::applyTo (m);
     }
 
     /** The ASIO driver as the engine page picks it: the named one, else the stored one, else the first. */

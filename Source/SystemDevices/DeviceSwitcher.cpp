@@ -1,6 +1,7 @@
 #include "SystemDevices/DeviceSwitcher.h"
 #include "Platform/EngineLock.h"
 #include "App/Translation.h"
+#include "Routing/StreamRouter.h"
 #include "SystemDevices/HardwareListing.h"
 #include "SystemDevices/RestoreDevicesFile.h"
 #include "SystemDevices/VirtualCard.h"
@@ -118,6 +119,9 @@ struct DeviceSwitcher::Impl
     int cardRate = initialCardRate;
     std::atomic<bool> switched { false };
     EngineLock engineLock;   // held from a switch-on until its switch-off
+
+    RouteMemory routeMemory;
+    StreamRouter router { routeMemory };
 
     /** The connection to the server, made again when it was lost; null when there is no server. */
     PulseContext* connection()
@@ -545,7 +549,15 @@ int DeviceSwitcher::switchOn (EngineDeviceManager& engine, bool windowsInterface
         return failed (-1);
     }
     impl->hidden.clear();
+
+    // Where "bypass" programs play: the user's default before the card takes over.
+    juce::String userSink;
+    if (auto* p = impl->connection())
+        if (const auto server = p->getServerInfo())
+            userSink = server->defaultSink;
+
     takeOverDefaults();
+    impl->router.start (userSink);
 
     if (windowsInterface)
         configureVirtualDriver();
@@ -557,6 +569,7 @@ int DeviceSwitcher::switchOn (EngineDeviceManager& engine, bool windowsInterface
     {
         show (Box::engineOpenFailed, error);
         engine.close();
+        impl->router.stop();
         reenableHidden();
         restoreDefaultDevices();
         hideVirtualEndpoints();
@@ -573,7 +586,9 @@ int DeviceSwitcher::switchOff (EngineDeviceManager& engine)
     const juce::ScopedLock sl (impl->lock);
     if (impl->switched.load())
     {
+        // The router goes first: the moves back are not the user's.
         engine.close();
+        impl->router.stop();
         reenableHidden();
         restoreDefaultDevices();
         hideVirtualEndpoints();
@@ -695,4 +710,9 @@ juce::String DeviceSwitcher::getAsioDriverName() const
 bool DeviceSwitcher::isSwitched() const noexcept
 {
     return impl->switched.load();
+}
+
+StreamRouter& DeviceSwitcher::getRouter() noexcept
+{
+    return impl->router;
 }

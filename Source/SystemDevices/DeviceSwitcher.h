@@ -6,6 +6,7 @@
 #include <functional>
 
 class EngineDeviceManager;
+class StreamRouter;
 class MyAudioManager;
 class MyASIOManager;
 
@@ -118,6 +119,10 @@ public:
     juce::String getAsioDriverName() const;
 
     bool isSwitched() const noexcept;
+
+    /** Routes each program's streams while switched on (from the switch-on
+        to the switch-off); the mixer panel shows and changes it. */
+    StreamRouter& getRouter() noexcept;
 
 private:
     int switchOn (EngineDeviceManager&, bool windowsInterface, const std::function<juce::String()>& open);

@@ -155,6 +155,84 @@ BENCHMARK (BM_MixCallback441);
 BENCHMARK (BM_MixCallback441CheckedLevel);
 
 //==============================================================================
+// What the broadcast's loudness stage adds to the mix callback: the same
+// blocks with the stage off altogether, with only its meter fed, with the
+// true-peak limiter on speech-like levels (nothing to limit), and on a
+// full-scale inter-sample-peak signal (limiting every block). Reported per
+// block against the copy of the same buffers: "added_vs_copy" is
+// (mix with the stage - mix without it) / copy.
+namespace
+{
+    enum class Stage { off, meterOnly, limiterQuiet, limiterLoud };
+
+    double mixNanoseconds (Stage stage, Buffers& b, std::vector<juce::uint8>& staging, int calls)
+    {
+        MyAudioManager engine (std::make_unique<IdleLink>());
+        PassThrough graph;
+        engine.addAudioCallback (&graph);
+        // The broadcast is the voice alone: the bench's card music is
+        // full-scale noise, which would make every block a loud one.
+        engine.setStereoMix (false);
+        engine.setRecordVolume (100);
+        auto& loudness = engine.getBroadcastLoudness();
+        loudness.prepare (44100.0, frames, false);
+        loudness.setMeasuring (stage != Stage::off);
+        loudness.setLimiterEnabled (stage == Stage::limiterQuiet || stage == Stage::limiterLoud);
+
+        // The voice: a 11.025 kHz sine at 45 degrees with its samples at full
+        // scale (true peak +3 dBTP), or the same 26 dB down (speech's peaks).
+        const auto amplitude = stage == Stage::limiterLoud ? std::sqrt (2.0f) : 0.07f;
+        for (int k = 0; k < frames; ++k)
+            b.left[(size_t) k] = b.right[(size_t) k] = amplitude * std::sin (1.5707963f * (float) k + 0.7853982f);
+
+        for (int i = 0; i < 1000; ++i)
+        {
+            mixBlock (engine, b);
+            loudness.measurePending();
+        }
+        // Timed in runs of eight blocks; the meter's own work (libebur128, on
+        // its thread in the program) runs between them, untimed.
+        double total = 0.0;
+        for (int i = 0; i < calls; i += 8)
+        {
+            const auto start = std::chrono::steady_clock::now();
+            for (int j = 0; j < 8; ++j)
+                mixBlock (engine, b);
+            total += std::chrono::duration<double, std::nano> (std::chrono::steady_clock::now() - start).count();
+            loudness.measurePending();
+        }
+        const auto ns = total / calls;
+        engine.removeAudioCallback (&graph);
+        return ns;
+    }
+}
+
+static void loudnessStageBenchmark (benchmark::State& state, Stage stage)
+{
+    Buffers b;
+    std::vector<juce::uint8> staging (3 * blockBytes);
+    constexpr int calls = 20000;
+    double withNs = 0, withoutNs = 0, copyNs = 0;
+    for (auto _ : state)
+    {
+        copyNs = nanosecondsPerCall ([&] { copyBlock (b, staging); }, calls);
+        withoutNs = mixNanoseconds (Stage::off, b, staging, calls);
+        withNs = mixNanoseconds (stage, b, staging, calls);
+    }
+    state.counters["copy_ns"] = copyNs;
+    state.counters["mix_ns"] = withoutNs;
+    state.counters["mix_with_stage_ns"] = withNs;
+    state.counters["added_vs_copy"] = (withNs - withoutNs) / copyNs;
+}
+
+static void BM_LoudnessStageMeterOnly (benchmark::State& s)    { loudnessStageBenchmark (s, Stage::meterOnly); }
+static void BM_LoudnessStageLimiterQuiet (benchmark::State& s) { loudnessStageBenchmark (s, Stage::limiterQuiet); }
+static void BM_LoudnessStageLimiterLoud (benchmark::State& s)  { loudnessStageBenchmark (s, Stage::limiterLoud); }
+BENCHMARK (BM_LoudnessStageMeterOnly)->Iterations (1);
+BENCHMARK (BM_LoudnessStageLimiterQuiet)->Iterations (1);
+BENCHMARK (BM_LoudnessStageLimiterLoud)->Iterations (1);
+
+//==============================================================================
 // The mix's per-sample kernels alone, one 441-frame block each, to see where a
 // block's time goes (the callback above adds the queues, the lock and the
 // effect graph).

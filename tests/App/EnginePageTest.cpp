@@ -8,6 +8,7 @@
 #include "App/ProgramFolder.h"
 #include "App/UI/MainComponent.h"
 #include "Rack/OutsideProcessors.h"
+#include "support/Screenshot.h"
 #include "support/MessageLoop.h"
 #include "support/ModalDialogs.h"
 #include "support/ProgramProcess.h"
@@ -62,18 +63,7 @@ namespace
 
     juce::String utf8 (const char* text) { return juce::String::fromUTF8 (text); }
 
-    /** Saves a screenshot of a component to build/screenshots/<name>.png, for review. */
-    void screenshot (juce::Component& c, const juce::String& name)
-    {
-        pumpMessages (300);
-        const auto folder = juce::File (ZUV_BINARY_DIR).getChildFile ("screenshots");
-        folder.createDirectory();
-        const auto area = c.getScreenBounds();
-        runCommand ({ "import", "-window", "root", "-crop",
-                      juce::String (area.getWidth()) + "x" + juce::String (area.getHeight()) + "+" + juce::String (area.getX())
-                          + "+" + juce::String (area.getY()),
-                      folder.getChildFile (name + ".png").getFullPathName() });
-    }
+    void screenshot (juce::Component& c, const juce::String& name) { saveScreenshot (c, name); }
 
     juce::String defaultSink() { return runCommand ({ "pactl", "get-default-sink" }).trim(); }
 

@@ -4,6 +4,7 @@
 // carrying a steady tone in one subband, so no encoder is needed.
 
 #include "CheerBoard/ClipPlayer.h"
+#include "Loudness/ClipLoudness.h"
 #include "CheerBoard/UI/AssistSoundPanel.h"
 #include "support/MessageLoop.h"
 #include "support/ProgramProcess.h"
@@ -120,6 +121,11 @@ TEST (ClipPlayerAudio, Mpg123PlaysTheClipAtTheChosenVolume)
     clip.getParentDirectory().createDirectory();
     const auto data = makeToneClip (3.0);
     ASSERT_TRUE (clip.replaceWithData (data.getData(), data.getSize()));
+
+    // Measured first, as an imported clip is: every play then carries the
+    // same loudness gain, and the volume alone makes the difference.
+    ClipLoudness::measureLater ({ clip });
+    ASSERT_TRUE (ClipLoudness::waitUntilMeasured (20000));
 
     ClipPlayer player;
     player.setClipVolume (1000);

@@ -1,5 +1,6 @@
 #include "Engine/UI/VSTEffectPanel.h"
 #include "App/Translation.h"
+#include "Loudness/LoudnessSettings.h"
 #include "App/AppSettings.h"
 #include "App/AppTexts.h"
 #include "App/MessageCodes.h"
@@ -115,6 +116,8 @@ void VSTEffectPanel::applyStoredLevels()
         sliders[(size_t) i].setValue (values[i], juce::dontSendNotification);
         applyLevel ((Level) i, values[i]);
     }
+
+    forBothManagers (audioManager, asioManager, [] (EngineDeviceManager& m) { LoudnessSettings::applyTo (m); });
 }
 
 void VSTEffectPanel::loadBuiltInEffect()

@@ -1,5 +1,6 @@
 #include "Engine/UI/VSTHostPanel.h"
 #include "App/Translation.h"
+#include "Loudness/LoudnessSettings.h"
 #include "App/AppSettings.h"
 #include "App/AppTexts.h"
 #include "App/MessageCodes.h"
@@ -100,12 +101,21 @@ VSTHostPanel::VSTHostPanel (MyAudioManager* audio, MyASIOManager* asio, juce::Me
     effectPanel.loadBuiltInEffect();
 
     // 8. The meter.
+    loudnessView.onReset = [this]
+    {
+        if (auto* manager = currentManager())
+            manager->getBroadcastLoudness().resetIntegrated();
+    };
+    loudnessView.onOpenMixer = [this] { openMixer(); };
+    addAndMakeVisible (loudnessView);
+
     startTimer (100);
 }
 
 VSTHostPanel::~VSTHostPanel()
 {
     delete deviceNotice.getComponent();   // a notice still open goes with the page
+    mixerWindow.reset();                  // it listens to the switcher's router
     stopTimer();
     stopThread (-1);
 
@@ -207,6 +217,7 @@ void VSTHostPanel::resized()
     asioPanelButton.setBounds (asioDriverBox.getRight() + 5, 5, 80, 20);
 
     effectPanel.setBounds (0, 28, getWidth(), getHeight() - 28);
+    loudnessView.setBounds (getWidth() - 127, 28 + 74, 122, 92);   // right of the graph's input node
 }
 
 void VSTHostPanel::buttonClicked (juce::Button* button)
@@ -447,4 +458,23 @@ void VSTHostPanel::timerCallback()
         }
 
     effectPanel.getLevelMeter().setLevels (left, right);
+
+    auto* manager = isThreadRunning() ? nullptr : currentManager();
+    const auto running = manager != nullptr && manager->getCurrentAudioDevice() != nullptr;
+    loudnessView.show (running ? manager->getBroadcastLoudness().getReading() : BroadcastLoudness::Reading {}, running);
+}
+
+void VSTHostPanel::openMixer()
+{
+    if (mixerWindow == nullptr)
+    {
+        mixerWindow = std::make_unique<MixerWindow> (switcher.getRouter());
+        mixerWindow->getPanel().loudnessChanged = [this]
+        {
+            forBothManagers (audioManager, asioManager, [] (EngineDeviceManager& m) { LoudnessSettings::applyTo (m); });
+        };
+        mixerWindow->centreAroundComponent (this, mixerWindow->getWidth(), mixerWindow->getHeight());
+    }
+    mixerWindow->setVisible (true);
+    mixerWindow->toFront (true);
 }

@@ -3,6 +3,8 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include "Engine/UI/VSTEffectPanel.h"
+#include "Loudness/UI/LoudnessView.h"
+#include "Routing/UI/MixerPanel.h"
 #include "SystemDevices/DeviceSwitcher.h"
 
 class MyAudioManager;
@@ -40,6 +42,10 @@ public:
     juce::ToggleButton& getWindowsToggle() noexcept { return windowsToggle; }
     juce::ToggleButton& getAsioToggle() noexcept    { return asioToggle; }
     juce::TextButton& getAsioPanelButton() noexcept { return asioPanelButton; }
+    LoudnessView& getLoudnessView() noexcept        { return loudnessView; }
+    /** The mixer window, created when first opened. */
+    MixerWindow* getMixerWindow() noexcept          { return mixerWindow.get(); }
+    void openMixer();
     int getMode() const noexcept                    { return mode; }
     bool isEngineRunning() const noexcept           { return engineRunning; }
 
@@ -82,6 +88,10 @@ private:
     juce::Label asioDriverLabel;
     juce::ComboBox asioDriverBox;
     juce::TextButton asioPanelButton;
+
+    // The broadcast's loudness over the effect area's top right corner, and the mixer it opens.
+    LoudnessView loudnessView;
+    std::unique_ptr<MixerWindow> mixerWindow;
 
     bool engineRunning = false;
     bool deviceNoticeShown = false;

@@ -1,0 +1,1 @@
+target_sources(zuv_core PRIVATE Loudness/UI/LoudnessView.cpp)
