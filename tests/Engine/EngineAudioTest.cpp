@@ -460,6 +460,45 @@ TEST (JackEngine, OpensAgainstTheDummyServer)
     player.setProcessor (nullptr);
 }
 
+TEST_F (EngineAudio, JackModeBroadcastsTheMusicWithoutGaps)
+{
+    // JACK's period (512 frames at 48 kHz) is longer than the 10 ms the music
+    // queue was once topped up to: every other block went without music.
+    // With stereo mix on and the microphone silent, what a streaming program
+    // records is the music alone: no 10 ms stretch of it may fall silent.
+    ASSERT_TRUE (runCommand ({ "jack_wait", "-w", "-t", "10" }).contains ("available")) << "no JACK server";
+    MyASIOManager asio;
+    asio.addAudioCallback (&player);
+    asio.setSampleRate (48000);
+    asio.setMusicVolume (100);
+    asio.setRecordVolume (100);
+    asio.setMicVolume (0);
+    asio.setStereoMix (true);
+    auto* type = asio.getAvailableDeviceTypes()[0];
+    type->scanForDevices();
+    ASSERT_FALSE (type->getDeviceNames().isEmpty());
+
+    playMusic ({ { music, 0.5, 0.5 } });
+    ASSERT_EQ (asio.openASIO (type->getDeviceNames()[0], 2, 2), "");
+    juce::Thread::sleep (1500);   // the card's idle sinks take a moment to start moving
+    const auto broadcast = record (PulseNames::micSource, 3.0);
+    asio.close();
+    asio.removeAudioCallback (&player);
+
+    const int window = rate / 100;
+    int windows = 0, silent = 0;
+    for (size_t start = (size_t) rate / 2 * 2; start + (size_t) window * 2 <= broadcast.size(); start += (size_t) window * 2)
+    {
+        double sum = 0;
+        for (int k = 0; k < window; ++k)
+            sum += broadcast[start + (size_t) k * 2] * broadcast[start + (size_t) k * 2];
+        ++windows;
+        silent += std::sqrt (sum / window) < 0.05 ? 1 : 0;   // the tone's RMS is 0.35
+    }
+    EXPECT_GT (windows, 200);
+    EXPECT_EQ (silent, 0) << silent << " of " << windows << " 10 ms windows without music";
+}
+
 TEST_F (EngineAudio, TheOwnDenoiserTakesASteadyToneOutOfTheMicAsTheSettingsSay)
 {
     // The project's de-noise plug-in, loaded as the engine loads it. The fake
