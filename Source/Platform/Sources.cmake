@@ -7,7 +7,8 @@ target_sources(zuv_core PRIVATE
     Platform/QuitSignals.cpp
     Platform/WindowState.cpp
     Platform/LineProcess.cpp
-    Platform/WakeSignal.cpp)
+    Platform/WakeSignal.cpp
+    Platform/Patchbay.cpp)
 target_link_libraries(zuv_core PUBLIC X11)
 
 # Real-time scheduling of audio threads: RealtimeKit over the system D-Bus.

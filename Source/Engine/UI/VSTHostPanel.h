@@ -82,6 +82,7 @@ private:
     juce::Label asioDriverLabel;
     juce::ComboBox asioDriverBox;
     juce::TextButton asioPanelButton;
+    juce::File patchbay;   // the JACK patchbay "ASIO面板" opens, File() where none is installed
 
     bool engineRunning = false;
     bool deviceNoticeShown = false;
