@@ -91,8 +91,8 @@ VSTHostPanel::VSTHostPanel (MyAudioManager* audio, MyASIOManager* asio, juce::Me
     patchbay = Patchbay::find();
     asioPanelButton.setEnabled (patchbay != juce::File());
     asioPanelButton.setTooltip (patchbay != juce::File()
-                                    ? juce::String::fromUTF8 (patchbayTip) + " (" + patchbay.getFileName() + ")"
-                                    : juce::String::fromUTF8 (noPatchbayTip));
+                                    ? tr8 (patchbayTip) + " (" + patchbay.getFileName() + ")"
+                                    : tr8 (noPatchbayTip));
 
     for (auto* c : std::initializer_list<juce::Component*> { &inputLabel, &outputLabel, &recordingBox, &playbackBox,
                                                              &windowsIconView, &asioIconView, &windowsToggle, &asioToggle,
@@ -239,7 +239,7 @@ void VSTHostPanel::buttonClicked (juce::Button* button)
     {
         if (! Patchbay::open (patchbay))
             juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, AppTexts::get (23),
-                                                    juce::String::fromUTF8 (noPatchbayTip));
+                                                    tr8 (noPatchbayTip));
     }
 }
 
