@@ -11,15 +11,17 @@ rounds=${1:-5}
 shift || true
 read -r -a servers <<<"${ZUV_SOUND_SERVERS:-pulseaudio pipewire}"
 
-logs=$(mktemp -d)
-trap 'rm -rf "$logs"' EXIT
+# Each round's whole output stays in ZUV_FLAKES_LOGS (default: a new folder in /tmp, named at the end).
+logs=${ZUV_FLAKES_LOGS:-$(mktemp -d /tmp/zuv-flakes.XXXXXX)}
+mkdir -p "$logs"
+: >"$logs/failures.tsv"
 cd "$build"
 for server in "${servers[@]}"; do
     for round in $(seq 1 "$rounds"); do
         echo "=== $server, round $round of $rounds"
         log="$logs/$server-$round.log"
         ZUV_SOUND_SERVER=$server "$top/scripts/test-env.sh" \
-            ctest -L 'audio|gui' --timeout 300 "$@" >"$log" 2>&1 || true
+            ctest -L 'audio|gui' --timeout 300 --output-on-failure "$@" >"$log" 2>&1 || true
         grep -E '^[0-9]+% tests passed' "$log" || echo "(no summary: see the run's output)"
         # ctest's list of failures: "    123 - Suite.Name (Failed)"; each line
         # becomes "server<TAB>test<TAB>how".
@@ -29,7 +31,7 @@ for server in "${servers[@]}"; do
 done
 
 echo
-echo "=== failures per test over $rounds rounds"
+echo "=== failures per test over $rounds rounds (outputs: $logs)"
 if [ ! -s "$logs/failures.tsv" ]; then
     echo "none"
     exit 0
