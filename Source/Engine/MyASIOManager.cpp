@@ -21,7 +21,15 @@ juce::String MyASIOManager::openASIO (const juce::String& driverName, int numInp
     if (auto* type = getAvailableDeviceTypes().getFirst())
         type->scanForDevices();
 
-    return openDevice (driverName, numInputs, numOutputs, tr8 (rateMismatchText));
+    // JACK runs at its own rate: a mismatch says both, so that the user
+    // knows which one to choose.
+    const auto mismatch = tr8 (rateMismatchText);
+    const auto error = openDevice (driverName, numInputs, numOutputs, mismatch);
+    if (error != mismatch)
+        return error;
+
+    const auto jackRate = getCurrentAudioDevice() != nullptr ? juce::roundToInt (getCurrentAudioDevice()->getCurrentSampleRate()) : 0;
+    return mismatch + " (JACK: " + juce::String (jackRate) + " Hz, " + tr8 ("引擎") + ": " + juce::String (getSampleRate()) + " Hz)";
 }
 
 void MyASIOManager::createAudioDeviceTypes (juce::OwnedArray<juce::AudioIODeviceType>& types)

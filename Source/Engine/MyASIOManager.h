@@ -11,7 +11,8 @@
 class MyASIOManager : public EngineDeviceManager
 {
 public:
-    /** The error openASIO() returns when the server runs at another rate than sampleRate. */
+    /** The start of the error openASIO() returns when the server runs at
+        another rate than sampleRate; both rates follow, "(JACK服务: 48000 Hz,引擎: 44100 Hz)". */
     static constexpr const char* rateMismatchText = "ASIO设备的采样率与引擎的采样率不一致";
     /** The error openASIO() returns when no JACK server runs. */
     static constexpr const char* noServerText = "未检测到JACK服务。请先启动JACK服务(例如用qjackctl),或选择Win接口。";

@@ -333,7 +333,7 @@ void VAD::exchangeStep (bool afterBlock)
     // moment before it began: they go, one thread sends.)
     if (mixOnAudioThread.load())
         recordQueue.clear();
-    else if (const auto sent = recordQueue.takeAndClear (staging.data(), 2 * tenMsBytes, recordMinimum); sent > 0)
+    else if (const auto sent = recordQueue.takeAndClear (staging.data(), 2 * topUpLevel(), recordMinimum); sent > 0)
         link->sendMix (staging.data(), (int) sent);
 
     if (afterBlock)
@@ -347,14 +347,15 @@ void VAD::exchangeStep (bool afterBlock)
         notMixSinceBlock = 0;
     }
 
-    if (musicQueue.size() < tenMsBytes)
+    const auto topUp = topUpLevel();
+    if (musicQueue.size() < topUp)
     {
         const auto n = link->fetchMusic (reply.data(), fetchLimit);
         if (n > 0)
             processMusic (cardOwnClock ? resampleReply (musicDrift, n) : n);
     }
 
-    if (notMixQueue.size() < tenMsBytes)
+    if (notMixQueue.size() < topUp)
     {
         const auto n = link->fetchNotMix (reply.data(), fetchLimit);
         if (n > 0)
@@ -364,4 +365,10 @@ void VAD::exchangeStep (bool afterBlock)
             notMixSinceBlock += (size_t) kept;
         }
     }
+}
+
+size_t VAD::topUpLevel() const noexcept
+{
+    const auto tenMsBytes = (size_t) (activeRate / 100) * 8;
+    return std::max (tenMsBytes, (size_t) juce::jmax (0, blockBytes.load (std::memory_order_relaxed)));
 }

@@ -25,7 +25,8 @@
     block. Each wake runs one exchange step: fetch music when its queue holds
     less than 10 ms (silencing the first ten fetches after a start, removing
     the centre voice and ducking under the microphone when switched on), fetch
-    the not-mix stream likewise, and send up to 20 ms of the broadcast mix,
+    the not-mix stream likewise (to at least a block where blocks are
+    longer), and send up to 20 ms (two blocks) of the broadcast mix,
     discarding the rest so the card never falls behind (where the link takes
     the mix on the audio thread, PipeWire's lock-free ring, the callback hands
     each block over itself and the broadcast waits for no wake of this
@@ -123,6 +124,7 @@ public:
     /** Copies exactly numBytes of music and removes them, or copies nothing and sets numBytes to 0. */
     void readMusic (void* destination, int& numBytes)
     {
+        noteBlock (numBytes);
         if (! musicQueue.read (destination, (size_t) numBytes))
         {
             numBytes = 0;
@@ -130,12 +132,13 @@ public:
         }
     }
     /** The same for the not-mix stream. */
-    void readNotMix (void* destination, int& numBytes)    { if (! notMixQueue.read (destination, (size_t) numBytes)) numBytes = 0; }
+    void readNotMix (void* destination, int& numBytes)    { noteBlock (numBytes); if (! notMixQueue.read (destination, (size_t) numBytes)) numBytes = 0; }
     /** Hands exactly numBytes of music to consume in place (ByteQueue::readInPlace)
         and removes them; false, and counted as a miss, where fewer are queued. */
     template <typename Consume>
     bool readMusicInPlace (int numBytes, Consume&& consume)
     {
+        noteBlock (numBytes);
         if (musicQueue.readInPlace ((size_t) numBytes, consume))
             return true;
         musicMisses.fetch_add (1, std::memory_order_relaxed);
@@ -143,7 +146,7 @@ public:
     }
     /** The same for the not-mix stream. */
     template <typename Consume>
-    bool readNotMixInPlace (int numBytes, Consume&& consume)  { return notMixQueue.readInPlace ((size_t) numBytes, consume); }
+    bool readNotMixInPlace (int numBytes, Consume&& consume)  { noteBlock (numBytes); return notMixQueue.readInPlace ((size_t) numBytes, consume); }
     /** A block is done: wakes the streamer thread for one exchange step. */
     void wake() noexcept                                  { blocksDone.fetch_add (1); wakeEvent.signal(); }
 
@@ -210,6 +213,12 @@ private:
     // waited for, before the link closes or opens).
     std::atomic<bool> mixOnAudioThread { false }, mixSending { false };
     void stopMixOnAudioThread() noexcept;
+    // The audio thread's block, in bytes: the queues are topped up to at
+    // least a block (JACK's period and the larger buffer sizes are longer
+    // than the 10 ms that is enough elsewhere).
+    std::atomic<int> blockBytes { 0 };
+    void noteBlock (int numBytes) noexcept { blockBytes.store (numBytes, std::memory_order_relaxed); }
+    size_t topUpLevel() const noexcept;
 
     std::array<double, historyLength> history {};
     int historyIndex = 0;

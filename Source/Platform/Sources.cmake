@@ -8,7 +8,8 @@ target_sources(zuv_core PRIVATE
     Platform/WindowState.cpp
     Platform/LineProcess.cpp
     Platform/WakeSignal.cpp
-    Platform/SystemBrowser.cpp)
+    Platform/SystemBrowser.cpp
+    Platform/Patchbay.cpp)
 target_link_libraries(zuv_core PUBLIC X11)
 
 # Real-time scheduling of audio threads: RealtimeKit over the system D-Bus.

@@ -226,6 +226,10 @@ juce::String DeviceSwitcher::messageText (Box box, const juce::String& engineErr
                          "请连接耳机(或音箱)和麦克风,并在系统的声音设置中确认它们没有被关闭,"
                          "然后再打开音效引擎开关。");
         case Box::engineOpenFailed:
+            // A rate that differs is no matter of the buffer: the text says both rates.
+            if (engineError.startsWith (utf8 (MyASIOManager::rateMismatchText)))
+                return utf8 ("音效引擎启动失败,系统的默认音频设备已经恢复原样。\n错误信息:") + engineError
+                     + utf8 ("\n请把JACK服务的采样率改为引擎的采样率(例如在qjackctl或qpwgraph的设置中),然后再打开音效引擎开关。");
             return utf8 ("音效引擎启动失败,系统的默认音频设备已经恢复原样。\n错误信息:") + engineError
                  + utf8 ("\n请关闭正在独占声卡的其他程序,或在设置页更换缓冲区大小,然后再打开音效引擎开关。");
         case Box::engineRunsElsewhere:

@@ -44,6 +44,7 @@
 #include "Platform/PulseStream.h"
 #include "Rack/FilterGraph.h"
 #include "Rack/FilterGraphPlayer.h"
+#include "BenchModules.h"
 #include "Rack/InternalPluginFormat.h"
 #include "Rack/RackFormats.h"
 
@@ -267,6 +268,7 @@ namespace
 
         juce::AudioPluginFormatManager formats;
         addRackFormats (formats);
+        const BenchModules modules (formats);   // before the graph, which holds their wrappers
         FilterGraph graph (formats);
         graph.setUserSettings (nullptr);
 
@@ -362,6 +364,7 @@ namespace
                                                   && dynamic_cast<PipeWireCardLink*> (selector->getActive()) != nullptr;
             }
             state.counters["seconds"] = seconds;
+            state.SetLabel (BenchModules::describe (&engine).toStdString());
             engine.close();
         }
 

@@ -21,6 +21,7 @@
 // what its latency control cut.
 
 #include "Engine/MyAudioManager.h"
+#include "BenchModules.h"
 #include "Engine/CardLinkSelector.h"
 #include "Platform/PulseContext.h"
 #include "Platform/PulseNames.h"
@@ -459,6 +460,11 @@ namespace
             else
             {
                 report (state, sink, source, 3.0);
+                // Purification runs as the program runs it (on by default):
+                // the microphone's path carries the de-noiser's own delay too.
+                state.SetLabel (BenchModules::describeEngine (engine).toStdString());
+                if (auto* denoiser = engine.getDenoiser (0); denoiser != nullptr && engine.getMicClear())
+                    state.counters["denoise_latency_ms"] = 1000.0 * denoiser->getLatencySamples() / rate;
 
                 // What the link was granted and what its latency control cut.
                 auto* link = &engine.getStreamer().getLink();

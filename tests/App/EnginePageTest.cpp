@@ -105,6 +105,42 @@ TEST_F (EnginePage, WithoutAStoredTypeTheWindowsModeShowsTickedAndBothModesExpla
     screenshot (*main, "engine-page-asio");
 }
 
+TEST_F (EnginePage, TheAsioPanelOpensAnInstalledPatchbayOrSaysWhatToInstall)
+{
+    // A PATH with no patchbay on it, then one with a stand-in "qjackctl"
+    // that leaves a mark: the button is disabled and says what to install,
+    // or it starts the patchbay.
+    const auto path = juce::SystemStats::getEnvironmentVariable ("PATH", {});
+    const auto folder = juce::File::createTempFile ("patchbay");
+    ASSERT_TRUE (folder.createDirectory());
+    const auto mark = folder.getChildFile ("started");
+    const auto fake = folder.getChildFile ("qjackctl");
+    ASSERT_TRUE (fake.replaceWithText ("#!/bin/sh\ntouch '" + mark.getFullPathName() + "'\n", false, false, "\n"));
+    ASSERT_TRUE (fake.setExecutePermission (true));
+
+    for (const bool installed : { false, true })
+    {
+        SCOPED_TRACE (installed ? "installed" : "none");
+        ::setenv ("PATH", (installed ? folder.getFullPathName() : folder.getChildFile ("empty").getFullPathName()).toRawUTF8(), 1);
+        AppSettings::setDefaultInternalDeviceType ("2");
+        build();
+        ::setenv ("PATH", path.toRawUTF8(), 1);
+
+        auto& button = page().getAsioPanelButton();
+        EXPECT_TRUE (button.isVisible());
+        EXPECT_EQ (button.isEnabled(), installed);
+        EXPECT_TRUE (button.getTooltip().contains (installed ? "qjackctl" : "qpwgraph或qjackctl"));
+        if (installed)
+        {
+            button.triggerClick();
+            EXPECT_TRUE (runMessageLoopUntil ([&] { return mark.existsAsFile(); }, 5000)) << "the patchbay did not start";
+            screenshot (*main, "engine-page-asio-patchbay");
+        }
+        TearDown();
+    }
+    folder.deleteRecursively();
+}
+
 TEST_F (EnginePage, DeviceBoxesOfferTheHardwareButNeverTheCard)
 {
     runCommand ({ "pactl", "load-module", "module-null-sink", "sink_name=zuvvad_stray" });

@@ -109,12 +109,20 @@ TEST_F (CardLinkAudio, ASinkThatDoesNotKeepUpGetsNoBacklog)
 
 TEST_F (CardLinkAudio, AFetchAfterABacklogKeepsOnlyTheNewestCushion)
 {
+    WakeSignal arrived;
+    link.close();
+    link.setArrivalEvent (&arrived);
+    ASSERT_TRUE (link.open (rate)) << link.getLastError();
     ASSERT_TRUE (waitForMusic()) << "the music sink's monitor delivers nothing";
 
-    // Half a second not fetched: the monitor's backlog goes but the newest
-    // cushion (two 10 ms fragments). (The sink's start may have been cut already.)
+    // 200 ms not fetched, twice the stall limit: the monitor's backlog
+    // goes but the newest cushion (two 10 ms fragments). The fragments'
+    // arrivals tell when that much waits. (The sink's start may have been cut already.)
     const auto before = link.getStats();
-    juce::Thread::sleep (500);
+    const auto backlog = rate * 8 / 5;   // (PulseAudio keeps under 300 ms for a reader that does not read)
+    for (int i = 0; i < 200 && link.getPendingMusic() < backlog; ++i)
+        ASSERT_TRUE (arrived.wait (1000)) << "the music stopped coming";
+    ASSERT_GE (link.getPendingMusic(), backlog);
     const auto cushion = (int) link.getMetrics().recordCushion;
     const auto n = link.fetchMusic (buffer.data(), (int) buffer.size());
 
@@ -123,7 +131,7 @@ TEST_F (CardLinkAudio, AFetchAfterABacklogKeepsOnlyTheNewestCushion)
     EXPECT_EQ (n % 8, 0);
     const auto stats = link.getStats();
     EXPECT_EQ (stats.droppedFetches - before.droppedFetches, 1);
-    EXPECT_GE (stats.droppedInBytes - before.droppedInBytes, (juce::int64) rate * 8 / 4);   // most of the 500 ms
+    EXPECT_GE (stats.droppedInBytes - before.droppedInBytes, (juce::int64) backlog - cushion);
 }
 
 TEST_F (CardLinkAudio, ArrivingMusicWakesTheStreamerAndWhatWaitsCanGo)

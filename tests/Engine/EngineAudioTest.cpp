@@ -441,7 +441,10 @@ TEST (JackEngine, OpensAgainstTheDummyServer)
     ASSERT_FALSE (names.isEmpty());
 
     asio.setSampleRate (44100);
-    EXPECT_EQ (asio.openASIO (names[0], 2, 2), juce::String::fromUTF8 (MyASIOManager::rateMismatchText));
+    // The mismatch names both rates: the one to choose is JACK's or the engine's.
+    const auto mismatch = asio.openASIO (names[0], 2, 2);
+    EXPECT_TRUE (mismatch.startsWith (juce::String::fromUTF8 (MyASIOManager::rateMismatchText))) << mismatch;
+    EXPECT_TRUE (mismatch.contains ("48000 Hz") && mismatch.contains ("44100 Hz")) << mismatch;
     asio.close();
 
     asio.setSampleRate (48000);
@@ -458,6 +461,47 @@ TEST (JackEngine, OpensAgainstTheDummyServer)
     asio.close();
     asio.removeAudioCallback (&player);
     player.setProcessor (nullptr);
+}
+
+TEST_F (EngineAudio, JackModeBroadcastsTheMusicWithoutGaps)
+{
+    // JACK's period (512 frames at 48 kHz) is longer than the 10 ms the music
+    // queue was once topped up to: every other block went without music.
+    // With stereo mix on and the microphone silent, what a streaming program
+    // records is the music alone. The fault silenced every other block, half
+    // the windows; a stall of a busy machine's server may cost one or two
+    // (the dropout bench counts those against the server's own loopback).
+    ASSERT_TRUE (runCommand ({ "jack_wait", "-w", "-t", "10" }).contains ("available")) << "no JACK server";
+    MyASIOManager asio;
+    asio.addAudioCallback (&player);
+    asio.setSampleRate (48000);
+    asio.setMusicVolume (100);
+    asio.setRecordVolume (100);
+    asio.setMicVolume (0);
+    asio.setStereoMix (true);
+    auto* type = asio.getAvailableDeviceTypes()[0];
+    type->scanForDevices();
+    ASSERT_FALSE (type->getDeviceNames().isEmpty());
+
+    playMusic ({ { music, 0.5, 0.5 } });
+    ASSERT_EQ (asio.openASIO (type->getDeviceNames()[0], 2, 2), "");
+    juce::Thread::sleep (1500);   // the card's idle sinks take a moment to start moving
+    const auto broadcast = record (PulseNames::micSource, 3.0);
+    asio.close();
+    asio.removeAudioCallback (&player);
+
+    const int window = rate / 100;
+    int windows = 0, silent = 0;
+    for (size_t start = (size_t) rate / 2 * 2; start + (size_t) window * 2 <= broadcast.size(); start += (size_t) window * 2)
+    {
+        double sum = 0;
+        for (int k = 0; k < window; ++k)
+            sum += broadcast[start + (size_t) k * 2] * broadcast[start + (size_t) k * 2];
+        ++windows;
+        silent += std::sqrt (sum / window) < 0.05 ? 1 : 0;   // the tone's RMS is 0.35
+    }
+    EXPECT_GT (windows, 200);
+    EXPECT_LE (silent, windows / 50) << silent << " of " << windows << " 10 ms windows without music";
 }
 
 TEST_F (EngineAudio, TheOwnDenoiserTakesASteadyToneOutOfTheMicAsTheSettingsSay)

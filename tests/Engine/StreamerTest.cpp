@@ -609,6 +609,47 @@ TEST (Streamer, TheCardsOwnClockIsFollowedWithoutGapsOrCuts)
     }
 }
 
+TEST (Streamer, BlocksLongerThanTenMillisecondsFindTheirMusic)
+{
+    // JACK's period (512 frames) and SAODEV's larger buffer sizes are longer
+    // than the 10 ms the queue used to be topped up to: a block found less
+    // than its music every other time, half of the music a gap, and the
+    // broadcast lost what a block held beyond 20 ms. The queue is topped up
+    // to a whole block and two blocks of the mix go at once; music comes in
+    // 2-ms lumps as blocks go.
+    constexpr int lumpFrames = 88;
+    for (const int blockFrames : { 441, 512, 882, 1764 })
+    {
+        SCOPED_TRACE ("block of " + std::to_string (blockFrames) + " frames");
+        Streamer s;
+        s.link->musicLump = lumpFrames * 8;
+        s.link->pendingIncludesScripted = true;
+        s.vad->beginRun();
+
+        double arrived = 0;
+        int lumps = 0;
+        std::vector<char> block ((size_t) blockFrames * 8);
+        for (int b = 0; b < 2000; ++b)
+        {
+            arrived += blockFrames;
+            for (; (lumps + 1) * lumpFrames <= arrived; ++lumps)
+            {
+                s.link->addMusic (frames (lumpFrames, 1, 1));
+                s.vad->exchangeStep (false);
+            }
+            auto n = (int) block.size();
+            s.vad->readMusic (block.data(), n);
+            s.vad->writeRecord (block.data(), (int) block.size());
+            s.vad->exchangeStep (true);
+        }
+        EXPECT_LE (s.vad->getMusicMisses(), 2u);
+        size_t sent = 0;
+        for (const auto& send : s.link->sent)
+            sent += send.size();
+        EXPECT_EQ (sent, 2000 * block.size());
+    }
+}
+
 TEST (Ducking, VocalRemovalPathUsesTheCurrentLevel)
 {
     ASSERT_TRUE (initVocalFilter (2));

@@ -81,6 +81,30 @@ namespace
         PulseContext pulse { "zuv-test observer" };
 
         juce::String defaultSink()   { auto i = pulse.getServerInfo(); return i ? i->defaultSink : juce::String(); }
+
+        /** Makes the sink the default and waits until the server shows it:
+            PipeWire acknowledges a new default before it applies it, and a
+            check made in between saw the old one. */
+        bool makeDefaultSink (const juce::String& name)
+        {
+            if (! subscribed)
+                subscribed = pulse.subscribeToChanges();
+            if (! pulse.setDefaultSink (name))
+                return false;
+
+            const auto end = juce::Time::getMillisecondCounter() + 5000;
+            for (;;)
+            {
+                const auto changes = pulse.getChangeCount();
+                if (defaultSink() == name)
+                    return true;
+                const auto now = juce::Time::getMillisecondCounter();
+                if (now >= end)
+                    return false;
+                pulse.waitUntil ([this, changes] { return pulse.getChangeCount() != changes; }, (int) (end - now));
+            }
+        }
+        bool subscribed = false;
         juce::String defaultSource() { auto i = pulse.getServerInfo(); return i ? i->defaultSource : juce::String(); }
         bool hasCard()               { return ! VirtualCard::getStatus (pulse).modules.isEmpty(); }
 
@@ -413,7 +437,7 @@ TEST_F (SwitcherAudioTest, AfterACrashTheDefaultsOfTheLastSwitchOnWinOverTheSnap
     // After the start the user picks the headset, then starts the engine,
     // which ends without switching off: its switcher is dropped unswitched,
     // and with it the engine lock, as the kernel drops it for a crashed process.
-    ASSERT_TRUE (server.pulse.setDefaultSink ("fake_usb"));
+    ASSERT_TRUE (server.makeDefaultSink ("fake_usb"));
     {
         DeviceSwitcher crashed;
         MyAudioManager engine;
@@ -746,7 +770,7 @@ TEST_F (SwitcherAudioTest, RestoreFromFileAppliesTheSnapshotsDefaults)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
-        ASSERT_TRUE (server.pulse.setDefaultSink (speakers));
+        ASSERT_TRUE (server.makeDefaultSink (speakers));
         file.deleteFile();
         if (c.text.isNotEmpty())
             ASSERT_TRUE (file.replaceWithText (c.text));
@@ -772,7 +796,7 @@ TEST_F (SwitcherAudioTest, SafetyNetTakesTheSnapshotOnceAndAppliesItAtEveryStart
     EXPECT_EQ (first.recordCommunications, mic);
 
     // Later the user picks the headset; the next start keeps the first snapshot and applies it.
-    ASSERT_TRUE (server.pulse.setDefaultSink ("fake_usb"));
+    ASSERT_TRUE (server.makeDefaultSink ("fake_usb"));
     const auto text = file.loadFileAsString();
     DeviceSwitcher nextStart;
     nextStart.runStartupSafetyNet();
@@ -792,8 +816,7 @@ TEST_F (SwitcherAudioTest, RestoreDefaultDevicesSkipsSavedDevicesThatAreGone)
     EXPECT_EQ (server.defaultSource(), mic);
 
     AppSettings::setSavedDefault ("DefaultPlayCommunications", "zuvvad_music");   // never a card device
-    ASSERT_TRUE (server.pulse.setDefaultSink (speakers));
-    ASSERT_TRUE (waitFor ([&] { return server.defaultSink() == speakers; }));   // PipeWire shows it late
+    ASSERT_TRUE (server.makeDefaultSink (speakers));
     switcher.restoreDefaultDevices();
     EXPECT_EQ (server.defaultSink(), speakers);
 }

@@ -1,5 +1,6 @@
 #include "SystemDevices/VirtualDriverConfig.h"
 #include "SystemDevices/DeviceSwitcher.h"
+#include "Engine/MyASIOManager.h"
 #include "Engine/SaodevHardware.h"
 
 #include <gtest/gtest.h>
@@ -166,4 +167,10 @@ TEST (DeviceSwitcherTexts, EveryBoxSaysWhatToDo)
     }
     EXPECT_TRUE (DeviceSwitcher::messageText (Box::engineOpenFailed, "No such device: x").contains ("No such device: x"));
     EXPECT_TRUE (DeviceSwitcher::messageText (Box::noCapture).contains (juce::String::fromUTF8 ("麦克风")));
+
+    // JACK at another rate: the hint is the rate, not the buffer size.
+    const auto rate = DeviceSwitcher::messageText (Box::engineOpenFailed, juce::String::fromUTF8 (MyASIOManager::rateMismatchText)
+                                                                        + " (JACK: 48000 Hz, engine: 44100 Hz)");
+    EXPECT_TRUE (rate.contains ("48000 Hz") && rate.contains (juce::String::fromUTF8 ("采样率改为"))) << rate;
+    EXPECT_FALSE (rate.contains (juce::String::fromUTF8 ("缓冲区"))) << rate;
 }

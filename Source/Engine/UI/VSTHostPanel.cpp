@@ -11,6 +11,7 @@
 #include "Engine/UI/BothManagers.h"
 #include "Engine/VocalFilter.h"
 #include "Platform/JackProbe.h"
+#include "Platform/Patchbay.h"
 #include "Platform/PulseNames.h"
 
 namespace
@@ -18,6 +19,8 @@ namespace
     const char* const windowsModeTip = "Win接口: 通过桌面的声音服务(PulseAudio/PipeWire)使用所选的声卡,无需额外设置";
     const char* const asioModeTip = "ASIO接口: 通过JACK使用声卡,延迟更低;需要先启动JACK服务";
     const char* const modeLockedTip = "引擎运行时不能切换接口,请先关闭音效引擎";
+    const char* const patchbayTip = "打开JACK的连接面板";
+    const char* const noPatchbayTip = "没有找到JACK的连接面板:请安装qpwgraph或qjackctl,在那里连接JACK的端口、设置采样率和缓冲区";
     const char* const noJackServerText = "未检测到JACK服务";
     const char* const noJackDeviceText = "JACK服务中没有可用的设备";
 
@@ -83,6 +86,14 @@ VSTHostPanel::VSTHostPanel (MyAudioManager* audio, MyASIOManager* asio, juce::Me
 
     // What the two interfaces are on this system.
     setModeChoiceEnabled (true);
+
+    // JACK has no control panel of its own: a patchbay serves as one where
+    // one is installed; without one the button says what to install.
+    patchbay = Patchbay::find();
+    asioPanelButton.setEnabled (patchbay != juce::File());
+    asioPanelButton.setTooltip (patchbay != juce::File()
+                                    ? tr8 (patchbayTip) + " (" + patchbay.getFileName() + ")"
+                                    : tr8 (noPatchbayTip));
 
     for (auto* c : std::initializer_list<juce::Component*> { &inputLabel, &outputLabel, &recordingBox, &playbackBox,
                                                              &windowsIconView, &asioIconView, &windowsToggle, &asioToggle,
@@ -237,11 +248,9 @@ void VSTHostPanel::buttonClicked (juce::Button* button)
     }
     else if (button == &asioPanelButton)
     {
-        auto* device = asioManager != nullptr ? asioManager->getCurrentAudioDevice() : nullptr;
-        if (device == nullptr)
-            juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, AppTexts::get (23), AppTexts::get (61));
-        else if (device->hasControlPanel())
-            device->showControlPanel();
+        if (! Patchbay::open (patchbay))
+            juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, AppTexts::get (23),
+                                                    tr8 (noPatchbayTip));
     }
 }
 

@@ -88,6 +88,7 @@ private:
     juce::Label asioDriverLabel;
     juce::ComboBox asioDriverBox;
     juce::TextButton asioPanelButton;
+    juce::File patchbay;   // the JACK patchbay "ASIO面板" opens, File() where none is installed
 
     // The broadcast's loudness over the effect area's top right corner, and the mixer it opens.
     LoudnessView loudnessView;
