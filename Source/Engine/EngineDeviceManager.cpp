@@ -560,9 +560,10 @@ void EngineDeviceManager::audioDeviceIOCallback (const float* const* inputs, int
         auto levelSegment = recordRamp;
         const GainRamp::Segment noMusic { 0.0, 0.0, 0.0, 0 }, fullLevel { 100.0, 0.0, 100.0, 0 };
 
-        // A level on its ramp goes into the voice bus here, so that the
-        // loudness stage sees the broadcast as it is sent (only while a ramp runs).
-        if (! musicSegment.isSteady() || ! levelSegment.isSteady())
+        // A level on its ramp goes into the voice bus here when the loudness
+        // stage shapes the broadcast, so that it limits the broadcast as it is
+        // sent; otherwise the mix kernels ramp it.
+        if ((! musicSegment.isSteady() || ! levelSegment.isSteady()) && broadcastLoudness.shapesBroadcast())
         {
             for (int k = 0; k < n; ++k)
             {

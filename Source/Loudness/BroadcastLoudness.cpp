@@ -54,7 +54,7 @@ bool BroadcastLoudness::process (float* voiceLeft, float* voiceRight, const floa
                                  float level, int n) noexcept
 {
     const auto gain = targetGain.load (std::memory_order_relaxed);
-    const auto shapes = limiterOn.load (std::memory_order_relaxed) || gain != 1.0f || appliedGain != 1.0f;
+    const auto shapes = shapesBroadcast();
     const auto measure = measuring.load (std::memory_order_relaxed);
     if (! shapes && ! measure)
         return false;

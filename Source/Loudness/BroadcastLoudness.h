@@ -48,6 +48,14 @@ public:
     bool process (float* voiceLeft, float* voiceRight, const float* musicLeft, const float* musicRight,
                   float level, int n) noexcept;
 
+    /** Whether process() will make the voice bus the finished broadcast this
+        block (audio thread): the limiter is on or a gain is applied or ramping. */
+    bool shapesBroadcast() const noexcept
+    {
+        return limiterOn.load (std::memory_order_relaxed) || targetGain.load (std::memory_order_relaxed) != 1.0f
+            || appliedGain != 1.0f;
+    }
+
     void setLimiterEnabled (bool on) noexcept   { limiter.setEnabled (on); limiterOn.store (on); }
     bool isLimiterEnabled() const noexcept      { return limiterOn.load(); }
     void setCeilingDb (float db) noexcept       { limiter.setCeilingDb (db); }
