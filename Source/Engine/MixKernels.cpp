@@ -353,9 +353,10 @@ float MixKernels::scaleMicRamp (const float* source, float* target, int n, GainR
 ZUV_MIX_KERNEL
 void MixKernels::cardToFloatRamp (const std::int32_t* card, float* left, float* right, int n, GainRamp::Segment level) noexcept
 {
+    // The held rest is the fixed-level conversion, which gives the same bits quicker.
     const auto end = rampEnd (level, n);
     cardPart<true> (card, left, right, 0, end, level);
-    cardPart<false> (card, left, right, end, n, level);
+    cardToFloat (card + 2 * end, left + end, right + end, n - end, level.to);
 }
 
 ZUV_MIX_KERNEL
