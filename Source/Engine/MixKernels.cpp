@@ -4,6 +4,7 @@
 #include <cfenv>
 #include <cstdint>
 #include <cstring>
+#include <type_traits>
 
 #if defined (__SSE2__)
  #include <emmintrin.h>
@@ -234,18 +235,112 @@ void MixKernels::broadcast (float* voiceLeft, float* voiceRight, const float* mu
 }
 
 //==============================================================================
-ZUV_MIX_KERNEL
-float MixKernels::scaleMicRamp (const float* __restrict source, float* __restrict target, int n, GainRamp::Segment gain) noexcept
+// The gliding kernels. Segment::at (k) holds a select; the loops here take it
+// apart instead: up to where a ramp ends the gain is from + step * (k + 1),
+// from there its target, so every part is a plain loop that vectorises.
+namespace
 {
-    std::uint32_t peak = 0;
-    for (int k = 0; k < n; ++k)
+    using Segment = GainRamp::Segment;
+
+    ZUV_INLINE int rampEnd (const Segment& g, int n) noexcept { return std::clamp (g.length - 1, 0, n); }
+
+    template <bool ramps>
+    ZUV_INLINE double gainAt (const Segment& g, int k) noexcept
     {
-        const auto v = (float) gain.at (k) * source[k] / 100.0f;
-        target[k] = v;
-        std::uint32_t bits;
-        std::memcpy (&bits, &v, sizeof bits);
-        peak = std::max (peak, bits & 0x7fffffffu);
+        if constexpr (ramps)
+            return g.from + g.step * (double) (k + 1);
+        else
+            return g.to;
     }
+
+    /** Runs body<aRamps, bRamps> (begin, end) over the parts of [0, n) in
+        which each of two segments either ramps or holds. */
+    template <typename Body>
+    ZUV_INLINE void overParts (const Segment& a, const Segment& b, int n, Body&& body) noexcept
+    {
+        const auto endA = rampEnd (a, n), endB = rampEnd (b, n);
+        const auto first = std::min (endA, endB), last = std::max (endA, endB);
+        body (std::true_type{}, std::true_type{}, 0, first);
+        if (endA > endB)
+            body (std::true_type{}, std::false_type{}, first, last);
+        else
+            body (std::false_type{}, std::true_type{}, first, last);
+        body (std::false_type{}, std::false_type{}, last, n);
+    }
+
+    template <bool ramps>
+    ZUV_INLINE std::uint32_t scaleMicPart (const float* __restrict source, float* __restrict target, int begin, int end,
+                                           const Segment& gain) noexcept
+    {
+        std::uint32_t peak = 0;
+        for (int k = begin; k < end; ++k)
+        {
+            const auto v = (float) gainAt<ramps> (gain, k) * source[k] / 100.0f;
+            target[k] = v;
+            std::uint32_t bits;
+            std::memcpy (&bits, &v, sizeof bits);
+            peak = std::max (peak, bits & 0x7fffffffu);
+        }
+        return peak;
+    }
+
+    template <bool ramps>
+    ZUV_INLINE void cardPart (const std::int32_t* __restrict card, float* __restrict left, float* __restrict right,
+                              int begin, int end, const Segment& level) noexcept
+    {
+        for (int k = begin; k < end; ++k)
+        {
+            const auto l = gainAt<ramps> (level, k);
+            left[k] = (float) ((double) card[2 * k] * fromCardScale * l / 100.0);
+            right[k] = (float) ((double) card[2 * k + 1] * fromCardScale * l / 100.0);
+        }
+    }
+
+    template <bool withNotMix, bool voiceRamps, bool levelRamps>
+    ZUV_INLINE void monitorPart (float* __restrict out, const float* __restrict music, const float* __restrict voice,
+                                 const Segment& voiceGain, const float* __restrict notMix, int begin, int end,
+                                 const Segment& level) noexcept
+    {
+        for (int k = begin; k < end; ++k)
+        {
+            auto v = music[k] + (float) gainAt<voiceRamps> (voiceGain, k) * voice[k];
+            if constexpr (withNotMix)
+                v += notMix[k];
+            out[k] = v * (float) gainAt<levelRamps> (level, k) / 100.0f;
+        }
+    }
+
+    template <bool withMusic, bool musicRamps, bool levelRamps>
+    ZUV_INLINE void broadcastPart (float* __restrict voiceLeft, float* __restrict voiceRight,
+                                   const float* __restrict musicLeft, const float* __restrict musicRight,
+                                   const Segment& musicGain, std::int32_t* __restrict card, int begin, int end,
+                                   const Segment& level) noexcept
+    {
+        for (int k = begin; k < end; ++k)
+        {
+            auto l = voiceLeft[k];
+            auto r = voiceRight[k];
+            if constexpr (withMusic)
+            {
+                const auto g = (float) gainAt<musicRamps> (musicGain, k);
+                l += g * musicLeft[k];
+                r += g * musicRight[k];
+                voiceLeft[k] = l;
+                voiceRight[k] = r;
+            }
+            const auto recording = (float) gainAt<levelRamps> (level, k);
+            card[2 * k] = toCard (recording * l / 100.0f);
+            card[2 * k + 1] = toCard (recording * r / 100.0f);
+        }
+    }
+}
+
+ZUV_MIX_KERNEL
+float MixKernels::scaleMicRamp (const float* source, float* target, int n, GainRamp::Segment gain) noexcept
+{
+    const auto end = rampEnd (gain, n);
+    const auto peak = std::max (scaleMicPart<true> (source, target, 0, end, gain),
+                                scaleMicPart<false> (source, target, end, n, gain));
 
     if (peak == 0 || peak > 0x7f800000u)
         return -1.0f;
@@ -256,50 +351,38 @@ float MixKernels::scaleMicRamp (const float* __restrict source, float* __restric
 }
 
 ZUV_MIX_KERNEL
-void MixKernels::cardToFloatRamp (const std::int32_t* __restrict card, float* __restrict left, float* __restrict right,
-                                  int n, GainRamp::Segment level) noexcept
+void MixKernels::cardToFloatRamp (const std::int32_t* card, float* left, float* right, int n, GainRamp::Segment level) noexcept
 {
-    for (int k = 0; k < n; ++k)
-    {
-        const auto l = level.at (k);
-        left[k] = (float) ((double) card[2 * k] * fromCardScale * l / 100.0);
-        right[k] = (float) ((double) card[2 * k + 1] * fromCardScale * l / 100.0);
-    }
+    // The held rest is the fixed-level conversion, which gives the same bits quicker.
+    const auto end = rampEnd (level, n);
+    cardPart<true> (card, left, right, 0, end, level);
+    cardToFloat (card + 2 * end, left + end, right + end, n - end, level.to);
 }
 
 ZUV_MIX_KERNEL
-void MixKernels::monitorRamp (float* __restrict out, const float* __restrict music, const float* __restrict voice,
-                              GainRamp::Segment voiceGain, const float* __restrict notMix, int n, GainRamp::Segment level) noexcept
+void MixKernels::monitorRamp (float* out, const float* music, const float* voice, GainRamp::Segment voiceGain,
+                              const float* notMix, int n, GainRamp::Segment level) noexcept
 {
-    for (int k = 0; k < n; ++k)
+    overParts (voiceGain, level, n, [&] (auto voiceRamps, auto levelRamps, int begin, int end)
     {
-        auto v = music[k] + (float) voiceGain.at (k) * voice[k];
         if (notMix != nullptr)
-            v += notMix[k];
-        out[k] = v * (float) level.at (k) / 100.0f;
-    }
+            monitorPart<true, voiceRamps, levelRamps> (out, music, voice, voiceGain, notMix, begin, end, level);
+        else
+            monitorPart<false, voiceRamps, levelRamps> (out, music, voice, voiceGain, notMix, begin, end, level);
+    });
 }
 
 ZUV_MIX_KERNEL
-void MixKernels::broadcastRamp (float* __restrict voiceLeft, float* __restrict voiceRight,
-                                const float* __restrict musicLeft, const float* __restrict musicRight,
-                                GainRamp::Segment musicGain, std::int32_t* __restrict card, int n, GainRamp::Segment level) noexcept
+void MixKernels::broadcastRamp (float* voiceLeft, float* voiceRight, const float* musicLeft, const float* musicRight,
+                                GainRamp::Segment musicGain, std::int32_t* card, int n, GainRamp::Segment level) noexcept
 {
-    const auto withMusic = musicLeft != nullptr && musicRight != nullptr;
-    for (int k = 0; k < n; ++k)
+    overParts (musicGain, level, n, [&] (auto musicRamps, auto levelRamps, int begin, int end)
     {
-        auto l = voiceLeft[k];
-        auto r = voiceRight[k];
-        if (withMusic)
-        {
-            const auto g = (float) musicGain.at (k);
-            l += g * musicLeft[k];
-            r += g * musicRight[k];
-            voiceLeft[k] = l;
-            voiceRight[k] = r;
-        }
-        const auto recording = (float) level.at (k);
-        card[2 * k] = toCard (recording * l / 100.0f);
-        card[2 * k + 1] = toCard (recording * r / 100.0f);
-    }
+        if (musicLeft != nullptr && musicRight != nullptr)
+            broadcastPart<true, musicRamps, levelRamps> (voiceLeft, voiceRight, musicLeft, musicRight, musicGain, card,
+                                                         begin, end, level);
+        else
+            broadcastPart<false, musicRamps, levelRamps> (voiceLeft, voiceRight, musicLeft, musicRight, musicGain, card,
+                                                          begin, end, level);
+    });
 }

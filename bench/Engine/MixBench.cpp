@@ -110,8 +110,10 @@ BENCHMARK (BM_CopySameBuffers);
 
 /** cardLevel: the music and music-only levels. The card conversion skips its
     exactness check at levels where no card value needs it (70 is one), so the
-    second run shows a level where every block is checked (90). */
-static void mixBenchmark (benchmark::State& state, int cardLevel)
+    second run shows a level where every block is checked (90). gliding: every
+    level and switch changes before every block, so each block glides (the
+    worst case of a slider dragged without pause). */
+static void mixBenchmark (benchmark::State& state, int cardLevel, bool gliding = false)
 {
     MyAudioManager engine (std::make_unique<IdleLink>());
     PassThrough graph;
@@ -138,6 +140,17 @@ static void mixBenchmark (benchmark::State& state, int cardLevel)
     juce::int64 blocks = 0;
     for (auto _ : state)
     {
+        if (gliding)
+        {
+            const auto odd = (blocks & 1) != 0;
+            engine.setMusicVolume (odd ? cardLevel : cardLevel - 10);
+            engine.setNotMixVolume (odd ? cardLevel - 10 : cardLevel);
+            engine.setMicVolume (odd ? 90 : 80);
+            engine.setMonitorVolume (odd ? 80 : 70);
+            engine.setRecordVolume (odd ? 90 : 80);
+            engine.setEarReturn (odd);
+            engine.setStereoMix (! odd);
+        }
         mixBlock (engine, b);
         ++blocks;
     }
@@ -153,6 +166,9 @@ static void BM_MixCallback441 (benchmark::State& state)                 { mixBen
 static void BM_MixCallback441CheckedLevel (benchmark::State& state)     { mixBenchmark (state, 90); }
 BENCHMARK (BM_MixCallback441);
 BENCHMARK (BM_MixCallback441CheckedLevel);
+
+static void BM_MixCallback441Gliding (benchmark::State& state)          { mixBenchmark (state, 90, true); }
+BENCHMARK (BM_MixCallback441Gliding);
 
 //==============================================================================
 // What the broadcast's loudness stage adds to the mix callback: the same

@@ -262,7 +262,7 @@ TEST_F (Mix, LevelChangesGlide)
         c.change (glide);
         const auto ramp = glide.getGainRampSamples();
         ASSERT_GT (ramp, 0);
-        for (int done = 0; done < ramp + frames; done += frames)
+        for (int done = 0; done < ramp + 2 * frames; done += frames)
             during.run (glide, frames);
         settled.run (fresh, frames);
 
@@ -276,8 +276,15 @@ TEST_F (Mix, LevelChangesGlide)
         const auto stepSize = (to - from) / ramp;
         for (int k = 0; k < ramp; ++k)
             EXPECT_NEAR (now[(size_t) k], from + stepSize * (k + 1), 1e-6) << "sample " << k;
-        // Then the steady mix at the new settings, bit for bit.
-        for (size_t k = (size_t) ramp; k < now.size(); ++k)
+        // Then the new value: in the rest of the block the ramp ended in (the
+        // broadcast's loudness stage takes that block's levels into the voice
+        // bus, another rounding), and from the next block on the steady mix at
+        // the new settings, bit for bit.
+        const auto firstSteady = (size_t) ((ramp + frames - 1) / frames * frames);
+        for (size_t k = (size_t) ramp; k < firstSteady; ++k)
+            EXPECT_NEAR (now[k], to, 1e-6) << "sample " << k;
+        ASSERT_LT (firstSteady, now.size());
+        for (size_t k = firstSteady; k < now.size(); ++k)
             ASSERT_EQ (now[k], to) << "sample " << k;
 
         glide.removeAudioCallback (&graphA);
