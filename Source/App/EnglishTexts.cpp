@@ -96,6 +96,8 @@ namespace EnglishTexts
             { "麦克风输入复制(用于艾肯等声卡单声道情况):", "Microphone channel copy (for mono sound cards):" },
             { "人声净化设置", "Voice purification" },
             { "引擎运行状态", "Engine status" },
+            { "声音引擎卡住了（效果或插件在处理声音时不再返回），系统的音频设备已恢复，程序需要重新启动。",
+              "The sound engine is stuck (an effect or plug-in never returned from its audio); the system's audio devices were restored and the program has to be started again." },
             { "缓冲区大小:", "Buffer size:" },
             { "缓冲区只对Win接口有效,ASIO缓冲区在ASIO面板中设置.", "Win mode only; set the ASIO buffer in the ASIO panel." },
             { "采样率:", "Sample rate:" },

@@ -1,6 +1,7 @@
 #include "SystemDevices/EngineRescue.h"
 #include "SystemDevices/DeviceSwitcher.h"
 #include "Engine/EngineDeviceManager.h"
+#include "App/Translation.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <iostream>
@@ -21,7 +22,7 @@ namespace EngineRescue
 
     juce::String stuckText()
     {
-        return juce::String::fromUTF8 ("声音引擎卡住了（效果或插件在处理声音时不再返回），系统的音频设备已恢复，程序需要重新启动。");
+        return tr8 ("声音引擎卡住了（效果或插件在处理声音时不再返回），系统的音频设备已恢复，程序需要重新启动。");
     }
 
     void watch (EngineDeviceManager& manager, std::function<void()> tellUser)
@@ -49,9 +50,9 @@ namespace EngineRescue
             shown->signal();
             juce::AlertWindow::showAsync (juce::MessageBoxOptions()
                                               .withIconType (juce::MessageBoxIconType::WarningIcon)
-                                              .withTitle (juce::String::fromUTF8 ("提示"))
+                                              .withTitle (tr8 ("提示"))
                                               .withMessage (stuckText())
-                                              .withButton (juce::String::fromUTF8 ("确定")),
+                                              .withButton (tr8 ("确定")),
                                           [closed] (int) { closed->signal(); });
         });
         if (shown->wait (1000))
