@@ -18,6 +18,18 @@
 # ZUV_SERVICE_PUBKEY (hex, for the service configuration), ZUV_SERVICE_DATA.
 set -uo pipefail
 
+# Each environment gets a /dev/shm of its own (a private mount namespace, where
+# the system allows one): JACK names a client's socket there after the client
+# alone, not its server, so two environments on one machine whose clients share
+# a name (JUCE's device scan, jack_wait, the engine) took each other's sockets
+# and their JACK tests failed. Whatever the tests leave there goes with it.
+if [ -z "${ZUV_TEST_ENV_PRIVATE_SHM:-}" ] && unshare --mount --propagation private true 2>/dev/null; then
+    export ZUV_TEST_ENV_PRIVATE_SHM=1
+    exec unshare --mount --propagation private /bin/sh -c \
+        'mount -t tmpfs -o mode=1777 zuv-test-shm /dev/shm || echo "test-env: /dev/shm is shared with the machine" >&2
+         exec "$0" "$@"' "$0" "$@"
+fi
+
 work=$(mktemp -d /tmp/zuv-env.XXXXXX)
 pids=()
 
@@ -93,7 +105,7 @@ if command -v jackd >/dev/null; then
     # takes seconds, so the bounds are generous.
     jack_ready=no
     if command -v jack_wait >/dev/null && command -v jack_lsp >/dev/null \
-        && jack_wait -s "$JACK_DEFAULT_SERVER" -w -t 30 >/dev/null 2>&1; then
+        && jack_wait -s "$JACK_DEFAULT_SERVER" -n "zuv-test-env-wait" -w -t 30 >/dev/null 2>&1; then
         for _ in $(seq 300); do
             if jack_lsp -s "$JACK_DEFAULT_SERVER" 2>/dev/null | grep -q '^system:playback_'; then jack_ready=yes; break; fi
             sleep 0.1
