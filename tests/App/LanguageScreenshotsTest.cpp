@@ -1,6 +1,7 @@
 // Every page in Chinese and in English under Xvfb, with the program's look and
 // font: in English no text the program sets is left Chinese, and every text fits
-// the box the layout gives it. Screenshots of each page for review.
+// the box the layout gives it. The same for the dialogs, the message boxes and
+// the download cells. Screenshots of each for review.
 
 #include "App/AppTexts.h"
 #include "App/ArtWork.h"
@@ -13,6 +14,17 @@
 #include "CheerBoard/UI/AssistSoundPanel.h"
 #include "CheerBoard/HotkeyTable.h"
 #include "CheerBoard/KeyCode.h"
+#include "CheerBoard/UI/HotKeyDialog.h"
+#include "CheerBoard/UI/SaveToCategoryDialog.h"
+#include "CheerBoard/UI/add_directory_window.h"
+#include "App/NoticeTexts.h"
+#include "App/UI/AppAlerts.h"
+#include "Downloads/UI/DownloadPanel.h"
+#include "Downloads/UI/SelectCategoryDialog.h"
+#include "Rack/EffectLibrary.h"
+#include "Rack/UI/AddDirectoryWindow.h"
+#include "Rack/UI/save_to_directory_window.h"
+#include "SystemDevices/EngineRescue.h"
 #include "support/MessageLoop.h"
 #include "support/ProgramProcess.h"
 #include "support/TempProgramFolder.h"
@@ -119,6 +131,57 @@ namespace
             inspect (*child, english, problems);
     }
 
+    /** A window's title fits its title bar beside the close button. */
+    void inspectTitle (const juce::Component& window, bool english, juce::StringArray& problems)
+    {
+        const auto title = window.getName();
+        if (english && hasHan (title) && ! isName (title))
+            problems.add ("Chinese title: " + title);
+        int barHeight = 26;
+        if (auto* document = dynamic_cast<const juce::DocumentWindow*> (&window))
+            barHeight = document->getTitleBarHeight();
+        if (textWidth (juce::Font ((float) barHeight * 0.65f), title) > (float) (window.getWidth() - 2 * barHeight))
+            problems.add ("clipped title: " + title + " in " + window.getBounds().toString());
+    }
+
+    void screenshot (const juce::Rectangle<int>& area, const juce::File& file)
+    {
+        runCommand ({ "import", "-window", "root", "-crop",
+                      juce::String (area.getWidth()) + "x" + juce::String (area.getHeight()) + "+"
+                          + juce::String (area.getX()) + "+" + juce::String (area.getY()),
+                      file.getFullPathName() });
+    }
+
+    /** Waits for the message box a call opens (modal or not), inspects and shoots
+        it once it has been on screen for a few ticks, then closes it. */
+    class AlertInspector : private juce::Timer
+    {
+    public:
+        AlertInspector (bool englishToCheck, juce::File shotFile) : english (englishToCheck), file (std::move (shotFile)) { startTimer (50); }
+        ~AlertInspector() override { stopTimer(); }
+
+        bool done = false;
+        juce::StringArray problems;
+
+    private:
+        void timerCallback() override
+        {
+            auto* alert = dynamic_cast<juce::AlertWindow*> (juce::Component::getCurrentlyModalComponent());
+            if (alert == nullptr || ! alert->isShowing() || ++ticksShown < 5)
+                return;
+            stopTimer();
+            inspect (*alert, english, problems);
+            inspectTitle (*alert, english, problems);
+            screenshot (alert->getScreenBounds(), file);
+            done = true;
+            alert->exitModalState (0);
+        }
+
+        bool english;
+        juce::File file;
+        int ticksShown = 0;
+    };
+
     struct LanguageScope
     {
         explicit LanguageScope (L l) { Translation::setCurrent (l); AppTexts::fill(); }
@@ -223,5 +286,143 @@ TEST (Languages, EveryPageShowsItsTextsInTheLanguageAndTheyFit)
             pumpMessages (20);
         }
         juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
+    }
+}
+
+TEST (Languages, DialogsMessageBoxesAndDownloadCellsShowTheirTextsInTheLanguageAndTheyFit)
+{
+    TempProgramFolder home;
+    ArtWork::installMissing (getProgramFile ("images"));
+    juce::ImageCache::releaseUnusedImages();
+    const auto folder = juce::File (ZUV_BINARY_DIR).getChildFile ("screenshots");
+    folder.createDirectory();
+    home.file ("sound/" + juce::String::fromUTF8 ("掌声")).createDirectory();
+    ASSERT_TRUE (EffectLibrary::addCategory (juce::String::fromUTF8 ("掌声")));
+
+    for (const auto language : { L::chinese, L::english })
+    {
+        const bool english = language == L::english;
+        SCOPED_TRACE (english ? "English" : "Chinese");
+        LanguageScope scope (language);
+        AppAlerts::installToolkitTexts();
+        MainWinLook look;
+        juce::LookAndFeel::setDefaultLookAndFeel (&look);
+        const auto shotFile = [&] (const juce::String& name) {
+            return folder.getChildFile (juce::String ("dialog-") + (english ? "en-" : "zh-") + name + ".png");
+        };
+
+        juce::String result;
+        const struct { const char* name; std::function<std::unique_ptr<juce::Component>()> make; } dialogs[] = {
+            { "hotkey",            [] { return std::make_unique<HotKeyDialog>(); } },
+            { "add-sound-category", [&] { return std::make_unique<add_directory_window> (result); } },
+            { "import-category",   [&] { return std::make_unique<SaveToCategoryDialog> (result); } },
+            { "add-effect-category", [&] { return std::make_unique<AddDirectoryWindow> (result, juce::String()); } },
+            { "save-effect",       [&] { return std::make_unique<save_to_directory_window> (result, juce::String()); } },
+            { "download-sound-category", [&] { return std::make_unique<DownSelectCategoryDialog> (result); } },
+            { "download-effect-category", [&] { return std::make_unique<EffectSelectCategoryDialog> (result); } },
+        };
+        for (const auto& d : dialogs)
+        {
+            SCOPED_TRACE (d.name);
+            auto window = d.make();
+            window->setTopLeftPosition (40, 40);
+            window->setVisible (true);
+            ASSERT_TRUE (runMessageLoopUntil ([&] { return window->isShowing(); }));
+            pumpMessages (200);
+            juce::StringArray problems;
+            inspect (*window, english, problems);
+            inspectTitle (*window, english, problems);
+            EXPECT_TRUE (problems.isEmpty()) << problems.joinIntoString ("\n");
+            screenshot (window->getScreenBounds(), shotFile (d.name));
+            window = nullptr;
+            pumpMessages (20);
+        }
+
+        // The program's message boxes, modal and not, with texts they are opened with.
+        const auto utf8 = [] (const char* t) { return tr8 (t); };
+        const struct { const char* name; std::function<void()> open; } alerts[] = {
+            { "delete-category", [&] { AppAlerts::askOkCancel (AppTexts::get (25)); } },
+            { "offer-category",  [&] { AppAlerts::askOkCancel (utf8 ("还没有创建类别, 请到列表界面,创建类别,然后再保存!") + utf8 (NoticeTexts::offerCategory),
+                                                               nullptr, utf8 (NoticeTexts::newCategory), utf8 (NoticeTexts::cancel)); } },
+            { "category-name",   [&] { AppAlerts::askText (utf8 (NoticeTexts::newCategory), utf8 (NoticeTexts::categoryName),
+                                                           utf8 (NoticeTexts::defaultCategory)); } },
+            { "bad-category",    [&] { AppAlerts::showInfo (utf8 (NoticeTexts::badCategoryName)); } },
+            { "engine-stuck",    [&] { AppAlerts::showInfoAsync (EngineRescue::stuckText()); } },
+            { "toolkit-yes-no",  [&] { juce::AlertWindow::showAsync (juce::MessageBoxOptions().withTitle (utf8 ("提示"))
+                                                                       .withMessage (utf8 (NoticeTexts::offerCategory).trim())
+                                                                       .withButton ("Yes").withButton ("No"), nullptr); } },
+        };
+        for (const auto& a : alerts)
+        {
+            SCOPED_TRACE (a.name);
+            AlertInspector inspector (english, shotFile (juce::String ("alert-") + a.name));
+            a.open();
+            ASSERT_TRUE (runMessageLoopUntil ([&] { return inspector.done; }));
+            EXPECT_TRUE (inspector.problems.isEmpty()) << inspector.problems.joinIntoString ("\n");
+            pumpMessages (50);
+        }
+
+        // The downloads page with cells: running (before and with its first bytes) and
+        // failed for every reason a download can give.
+        {
+            auto main = std::make_unique<MainComponent>();
+            main->setBounds (0, 0, 820, 700);
+            main->addToDesktop (0);
+            main->setVisible (true);
+            auto& right = main->getRightPanel();
+            post (&right, msgShowDownloads);
+            ASSERT_TRUE (runMessageLoopUntil ([&] { return right.getDownloadPanel().isVisible(); }));
+
+            auto& cells = right.getDownloadPanel().getCellList();
+            const auto item = [] (int kind, int status, const juce::String& reason, juce::int64 received, juce::int64 total) {
+                auto i = DownloadItem::create (kind, juce::String::fromUTF8 ("掌声/鼓掌.mp3"), {});
+                i.dir = juce::String::fromUTF8 ("掌声");
+                i.status = status;
+                i.reason = reason;
+                i.received = received;
+                i.total = total;
+                return i;
+            };
+            {
+                const juce::ScopedLock sl (cells.getLock());
+                auto& items = cells.getItems();
+                items.add (item (DownloadItem::sound, DownloadItem::downloading, {}, -1, -1));
+                items.add (item (DownloadItem::effect, DownloadItem::downloading, {}, 1536 * 1024, 3 * 1024 * 1024));
+                items.add (item (DownloadItem::sound, DownloadItem::complete, {}, -1, -1));
+                items.add (item (DownloadItem::sound, DownloadItem::incomplete, utf8 (NoticeTexts::reasonCancelled), -1, -1));
+                for (const char* reason : { NoticeTexts::reasonTimeout, NoticeTexts::reasonNoConnection, NoticeTexts::reasonSignIn,
+                                            NoticeTexts::reasonSignature, NoticeTexts::reasonNoKey, NoticeTexts::reasonUnsafeEntries,
+                                            NoticeTexts::reasonBadArchive, NoticeTexts::reasonWrite, NoticeTexts::reasonBadName,
+                                            NoticeTexts::reasonBadPluginList })
+                    items.add (item (DownloadItem::effect, DownloadItem::failed, utf8 (reason), -1, -1));
+                items.add (item (DownloadItem::effect, DownloadItem::failed, utf8 (NoticeTexts::reasonStatus) + "503", -1, -1));
+            }
+            cells.rebuild();
+            right.getDownloadPanel().resized();
+            ASSERT_TRUE (runMessageLoopUntil ([&] { return cells.getCells().size() == 15 && cells.getCells()[0]->isShowing(); }));
+            pumpMessages (200);
+
+            juce::StringArray problems;
+            inspect (*main, english, problems);
+            for (auto* cell : cells.getCells())
+            {
+                // The cell draws its status line in 10 pt on 98 px and cuts it off with dots
+                // (the whole reason is in the tooltip). Two Chinese reasons are longer.
+                const auto line = cell->getStatusLine();
+                if (english && textWidth (juce::Font (10.0f), line) > 98.0f)
+                    problems.add ("clipped status line: " + line);
+                for (const auto& tipLine : juce::StringArray::fromLines (cell->getTooltip()))
+                    if (english && hasHan (tipLine) && ! isName (tipLine))
+                        problems.add ("Chinese tooltip line: " + tipLine);
+                if (english && hasHan (line))
+                    problems.add ("Chinese status line: " + line);
+            }
+            EXPECT_TRUE (problems.isEmpty()) << problems.joinIntoString ("\n");
+            screenshot (main->getScreenBounds(), folder.getChildFile (juce::String ("page-") + (english ? "en-" : "zh-") + "downloads-cells.png"));
+            main = nullptr;
+            pumpMessages (20);
+        }
+        juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
+        juce::LocalisedStrings::setCurrentMappings (nullptr);
     }
 }

@@ -1,10 +1,12 @@
 #include "App/UI/AppAlerts.h"
+#include "App/Translation.h"
 
 namespace
 {
-    juce::String utf8 (const char* text) { return juce::String::fromUTF8 (text); }
+    juce::String utf8 (const char* text) { return tr8 (text); }
 
-    // JUCE's own texts that a user of this program meets, and what they say here.
+    // JUCE's own texts that a user of this program meets, and what they say here
+    // (in the interface's language).
     const std::pair<const char*, const char*> toolkitTexts[] = {
         { "OK",            "确定" },
         { "Cancel",        "取消" },

@@ -3,7 +3,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <optional>
 
-/** The program's message boxes: title "提示", Chinese buttons, opened above
+/** The program's message boxes: title "提示", buttons in the interface's language, opened above
     the window the user works in. Message thread (showInfoAsync: any thread). */
 namespace AppAlerts
 {
@@ -22,9 +22,9 @@ namespace AppAlerts
                                          const juce::String& suggestion, juce::Component* associated = nullptr);
 
     /** JUCE's own English texts (buttons of message boxes, "(no choices)" of
-        an empty combo box, ...) in Chinese; installed once at start. */
+        an empty combo box, ...) in the interface's language; installed once at start. */
     void installToolkitTexts();
 
-    /** The Chinese text for one of JUCE's own English button or widget texts, or the text itself. */
+    /** The interface's text for one of JUCE's own English button or widget texts, or the text itself. */
     juce::String toolkitText (const juce::String& english);
 }
