@@ -1,7 +1,7 @@
 // Every page in Chinese and in English under Xvfb, with the program's look and
 // font: in English no text the program sets is left Chinese, and every text fits
-// the box the layout gives it. The same for the dialogs, the message boxes and
-// the download cells. Screenshots of each for review.
+// the box the layout gives it. The same for the dialogs, the mixer window, the
+// message boxes and the download cells. Screenshots of each for review.
 
 #include "App/AppTexts.h"
 #include "App/ArtWork.h"
@@ -24,6 +24,7 @@
 #include "Rack/EffectLibrary.h"
 #include "Rack/UI/AddDirectoryWindow.h"
 #include "Rack/UI/save_to_directory_window.h"
+#include "Routing/UI/MixerPanel.h"
 #include "SystemDevices/EngineRescue.h"
 #include "support/MessageLoop.h"
 #include "support/ProgramProcess.h"
@@ -312,6 +313,9 @@ TEST (Languages, DialogsMessageBoxesAndDownloadCellsShowTheirTextsInTheLanguageA
         };
 
         juce::String result;
+        RouteMemory memory;
+        memory.remember ("zuvtest-browser", "Browser", ProgramRoute::bypass);   // remembered, not playing
+        StreamRouter router (memory);
         const struct { const char* name; std::function<std::unique_ptr<juce::Component>()> make; } dialogs[] = {
             { "hotkey",            [] { return std::make_unique<HotKeyDialog>(); } },
             { "add-sound-category", [&] { return std::make_unique<add_directory_window> (result); } },
@@ -320,6 +324,7 @@ TEST (Languages, DialogsMessageBoxesAndDownloadCellsShowTheirTextsInTheLanguageA
             { "save-effect",       [&] { return std::make_unique<save_to_directory_window> (result, juce::String()); } },
             { "download-sound-category", [&] { return std::make_unique<DownSelectCategoryDialog> (result); } },
             { "download-effect-category", [&] { return std::make_unique<EffectSelectCategoryDialog> (result); } },
+            { "mixer",             [&] { return std::make_unique<MixerWindow> (router); } },
         };
         for (const auto& d : dialogs)
         {
