@@ -25,6 +25,7 @@
 #include "Rack/UI/AddDirectoryWindow.h"
 #include "Rack/UI/save_to_directory_window.h"
 #include "Routing/UI/MixerPanel.h"
+#include "RecordStudio/UI/StudioAlerts.h"
 #include "SystemDevices/EngineRescue.h"
 #include "support/MessageLoop.h"
 #include "support/ProgramProcess.h"
@@ -353,6 +354,7 @@ TEST (Languages, DialogsMessageBoxesAndDownloadCellsShowTheirTextsInTheLanguageA
                                                            utf8 (NoticeTexts::defaultCategory)); } },
             { "bad-category",    [&] { AppAlerts::showInfo (utf8 (NoticeTexts::badCategoryName)); } },
             { "engine-stuck",    [&] { AppAlerts::showInfoAsync (EngineRescue::stuckText()); } },
+            { "studio-replace",  [&] { StudioAlerts::confirm (StudioAlerts::replaceFileQuestion (juce::File ("/tmp/take-1.wav")), [] (bool) {}); } },
             { "toolkit-yes-no",  [&] { juce::AlertWindow::showAsync (juce::MessageBoxOptions().withTitle (utf8 ("提示"))
                                                                        .withMessage (utf8 (NoticeTexts::offerCategory).trim())
                                                                        .withButton ("Yes").withButton ("No"), nullptr); } },
