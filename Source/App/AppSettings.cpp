@@ -80,6 +80,12 @@ namespace AppSettings
 
     void setSampleRate (const juce::String& v)   { write ("SampleRate", v); }
 
+    int getSampleRate()
+    {
+        const auto stored = readText ("SampleRate", 16).trim();
+        return stored == "48000" ? 48000 : stored == "96000" ? 96000 : 44100;
+    }
+
     int  getMicChannelCopy()         { return readInt ("MicChannelCopy", 0); }
     void setMicChannelCopy (int v)   { writeInt ("MicChannelCopy", v); }
     bool getMicClear()               { return readInt ("MicClear", 1) != 0; }

@@ -40,6 +40,7 @@ namespace AppSettings
     /** The buffer-length choice 1..4 as sample frames: 220, 441, 882, 1764. */
     int  bufferChoiceToFrames (int choice);
     void setSampleRate (const juce::String&);
+    int  getSampleRate();   // "48000" or "96000", anything else (empty, "44100") 44100
     int  getMicChannelCopy();   void setMicChannelCopy (int);   // 0, 1, 2
     bool getMicClear();         void setMicClear (bool);
     int  getMicClearValue();    void setMicClearValue (int);      // 0..25; larger reads 25

@@ -221,6 +221,24 @@ TEST_F (EnginePage, EngineSwitchRunsTheEngineAndTheStatusFollows)
     ASSERT_TRUE (runMessageLoopUntil ([&] { return settings().getStatusTexts()[0] == "----"; }));
 }
 
+TEST_F (EnginePage, TheStoredSampleRateIsShownAfterARestartAndTheEngineRunsAtIt)
+{
+    AppSettings::setSampleRate ("48000");
+    build();
+
+    auto& audio = main->getRightPanel().getAudioManager();
+    auto& asio = main->getRightPanel().getASIOManager();
+    EXPECT_EQ (settings().getSampleRateBox().getText(), "48000");
+    EXPECT_EQ (audio.getSampleRate(), 48000);
+    EXPECT_EQ (asio.getSampleRate(), 48000);
+
+    ModalAnswer::clickAlertButton (utf8 ("不再提示"));
+    ASSERT_TRUE (switchEngine (true)) << "engine did not start at the stored rate";
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return settings().getStatusTexts()[0] != "----"; }));
+    EXPECT_EQ (settings().getStatusTexts()[1], "48000");
+    ASSERT_TRUE (switchEngine (false));
+}
+
 TEST_F (EnginePage, ADeviceChangeWhileRunningRestartsAndKeepsTheSwitchOn)
 {
     const auto module = runCommand ({ "pactl", "load-module", "module-null-sink", "sink_name=second_speakers",

@@ -56,6 +56,26 @@ TEST (Settings, OutOfRangeValuesReadAsTheirFallbacks)
     EXPECT_EQ (AppSettings::getNotMixVol(), 70);    // empty value counts as absent
 }
 
+TEST (Settings, TheStoredSampleRateIsOneTheEngineOffersOr44100)
+{
+    // What the engine settings write ("44100", "48000", "96000", formerly empty) and what a hand may have.
+    const std::pair<const char*, int> cases[] = {
+        { "48000", 48000 }, { "96000", 96000 }, { "44100", 44100 }, { "", 44100 }, { " 48000 ", 48000 },
+        { "22050", 44100 }, { "48000Hz", 44100 }, { "abc", 44100 },
+    };
+    for (auto& [stored, expected] : cases)
+    {
+        TempProgramFolder home;
+        writeSettings (home, (juce::String ("[set]\r\nSampleRate=") + stored + "\r\n").toRawUTF8());
+        EXPECT_EQ (AppSettings::getSampleRate(), expected) << "SampleRate=" << stored;
+    }
+
+    TempProgramFolder home;
+    EXPECT_EQ (AppSettings::getSampleRate(), 44100) << "without a file";
+    AppSettings::setSampleRate ("96000");
+    EXPECT_EQ (AppSettings::getSampleRate(), 96000) << "a write is read back";
+}
+
 TEST (Settings, ProfileIntegerParsing)
 {
     const std::pair<const char*, int> cases[] = {

@@ -51,11 +51,15 @@ VSTSettingPanel::VSTSettingPanel (juce::MessageListener* owner, MyAudioManager* 
     bufferNote.setFont (juce::Font (15.0f));
     setupLabel (sampleRateLabel, "采样率:");
 
-    // 2. Sample rate: the engine runs at the chosen rate; 44100 until the user picks another.
+    // 2. Sample rate: the engine runs at the stored rate; 44100 until the user picks another.
+    const int storedRate = AppSettings::getSampleRate();
     for (int i = 0; i < (int) std::size (sampleRates); ++i)
+    {
         sampleRateBox.addItem (juce::String (sampleRates[i]), i + 1);
-    sampleRateBox.setSelectedId (1, juce::dontSendNotification);
-    setBothSampleRates (44100);
+        if (sampleRates[i] == storedRate)
+            sampleRateBox.setSelectedId (i + 1, juce::dontSendNotification);
+    }
+    setBothSampleRates (storedRate);
 
     // 3. Buffer length.
     bufferBox.addItem (utf8 ("最小"), 1);
