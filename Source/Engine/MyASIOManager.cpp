@@ -32,6 +32,12 @@ juce::String MyASIOManager::openASIO (const juce::String& driverName, int numInp
     return mismatch + " (JACK: " + juce::String (jackRate) + " Hz, " + tr8 ("引擎") + ": " + juce::String (getSampleRate()) + " Hz)";
 }
 
+void MyASIOManager::followServerRate()
+{
+    if (const auto rate = JackProbe::serverSampleRate(); rate > 0)
+        setSampleRate (rate);
+}
+
 void MyASIOManager::createAudioDeviceTypes (juce::OwnedArray<juce::AudioIODeviceType>& types)
 {
     JackProbe::silence();   // before JUCE's type asks libjack anything

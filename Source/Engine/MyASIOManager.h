@@ -28,5 +28,11 @@ public:
         message follows). */
     juce::String openASIO (const juce::String& driverName, int numInputs, int numOutputs);
 
+    /** Takes the running JACK server's rate as sampleRate (JACK runs at its
+        own rate, whatever the settings chose for the other mode); keeps
+        sampleRate without a server. Call before the card is made, which runs
+        at sampleRate too. */
+    void followServerRate();
+
     void createAudioDeviceTypes (juce::OwnedArray<juce::AudioIODeviceType>&) override;
 };

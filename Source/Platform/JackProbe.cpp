@@ -10,6 +10,7 @@ namespace
     using SetErrorFunction = void (*) (ErrorFunction);
     using ClientOpen = void* (*) (const char* clientName, int options, int* status, ...);
     using ClientClose = int (*) (void* client);
+    using GetSampleRate = unsigned int (*) (void* client);
 
     constexpr int jackNoStartServer = 0x01;
 
@@ -20,6 +21,7 @@ namespace
         void* handle = nullptr;
         ClientOpen clientOpen = nullptr;
         ClientClose clientClose = nullptr;
+        GetSampleRate getSampleRate = nullptr;
     };
 
     const Library& library()
@@ -41,8 +43,27 @@ namespace
 
             lib.clientOpen = reinterpret_cast<ClientOpen> (dlsym (lib.handle, "jack_client_open"));
             lib.clientClose = reinterpret_cast<ClientClose> (dlsym (lib.handle, "jack_client_close"));
+            lib.getSampleRate = reinterpret_cast<GetSampleRate> (dlsym (lib.handle, "jack_get_sample_rate"));
         });
         return lib;
+    }
+
+    /** What ask(client) says of a short-lived client of the running server; 0 without a server. */
+    template <typename Ask>
+    int withClient (Ask ask)
+    {
+        const auto& lib = library();
+        if (lib.clientOpen == nullptr || lib.clientClose == nullptr)
+            return 0;
+
+        int status = 0;
+        auto* client = lib.clientOpen ("zuvtone-probe", jackNoStartServer, &status);
+        if (client == nullptr)
+            return 0;
+
+        const int answer = ask (client);
+        lib.clientClose (client);
+        return answer;
     }
 }
 
@@ -55,16 +76,14 @@ namespace JackProbe
 
     bool isServerRunning()
     {
+        return withClient ([] (void*) { return 1; }) != 0;
+    }
+
+    int serverSampleRate()
+    {
         const auto& lib = library();
-        if (lib.clientOpen == nullptr || lib.clientClose == nullptr)
-            return false;
-
-        int status = 0;
-        auto* client = lib.clientOpen ("zuvtone-probe", jackNoStartServer, &status);
-        if (client == nullptr)
-            return false;
-
-        lib.clientClose (client);
-        return true;
+        if (lib.getSampleRate == nullptr)
+            return 0;
+        return withClient ([&lib] (void* client) { return (int) lib.getSampleRate (client); });
     }
 }

@@ -16,4 +16,7 @@ namespace JackProbe
     /** Whether a JACK server (the default one, or $JACK_DEFAULT_SERVER) accepts
         a client now. Never starts a server and prints nothing. */
     bool isServerRunning();
+
+    /** The running server's sample rate in Hz; 0 without a server. */
+    int serverSampleRate();
 }

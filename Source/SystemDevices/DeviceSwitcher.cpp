@@ -494,6 +494,7 @@ int DeviceSwitcher::switchOnWindows (MyAudioManager& engine)
 int DeviceSwitcher::switchOnASIO (MyASIOManager& engine)
 {
     const auto driver = getAsioDriverName();
+    engine.followServerRate();
     return switchOn (engine, false, [&engine, driver] { return engine.openASIO (driver, 2, 2); });
 }
 
@@ -622,6 +623,9 @@ void DeviceSwitcher::reopenASIO (MyASIOManager& engine)
         return;
 
     engine.close();
+    // The card stays as it was made: the engine reopens at its rate, not at a
+    // rate the settings chose meanwhile (a JACK server keeps its rate while it runs).
+    engine.setSampleRate (impl->cardRate);
     juce::Thread::sleep (engineSettleMs);
     engine.openASIO (impl->asioDriverName, 2, 2);
 }

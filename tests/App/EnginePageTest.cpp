@@ -221,8 +221,9 @@ TEST_F (EnginePage, EngineSwitchRunsTheEngineAndTheStatusFollows)
     ASSERT_TRUE (runMessageLoopUntil ([&] { return settings().getStatusTexts()[0] == "----"; }));
 }
 
-TEST_F (EnginePage, TheStoredSampleRateIsShownAfterARestartAndTheEngineRunsAtIt)
+TEST_F (EnginePage, TheStoredSampleRateIsShownAfterARestartAndJackModeRunsAtJacksRate)
 {
+    ASSERT_TRUE (runCommand ({ "jack_wait", "-w", "-t", "10" }).contains ("available")) << "no JACK server";
     AppSettings::setSampleRate ("48000");
     build();
 
@@ -236,6 +237,18 @@ TEST_F (EnginePage, TheStoredSampleRateIsShownAfterARestartAndTheEngineRunsAtIt)
     ASSERT_TRUE (switchEngine (true)) << "engine did not start at the stored rate";
     ASSERT_TRUE (runMessageLoopUntil ([&] { return settings().getStatusTexts()[0] != "----"; }));
     EXPECT_EQ (settings().getStatusTexts()[1], "48000");
+    ASSERT_TRUE (switchEngine (false));
+
+    // JACK runs at its own rate (48000 here): with 44100 chosen the JACK mode follows the server.
+    settings().getSampleRateBox().setText ("44100", juce::sendNotificationSync);
+    EXPECT_EQ (AppSettings::getSampleRate(), 44100);
+    page().getAsioToggle().triggerClick();
+    pumpMessages (100);
+    ASSERT_EQ (page().getMode(), VSTHostPanel::asioMode);
+    ASSERT_TRUE (switchEngine (true)) << "the JACK mode did not follow the server's rate";
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return settings().getStatusTexts()[0] != "----"; }));
+    EXPECT_EQ (settings().getStatusTexts()[1], "48000");
+    EXPECT_EQ (settings().getSampleRateBox().getText(), "44100") << "the stored choice stays the user's";
     ASSERT_TRUE (switchEngine (false));
 }
 

@@ -288,6 +288,52 @@ TEST_F (SwitcherAudioTest, TheAsioModeSwitchesOnAJackServer)
     expectNothingSwitched();
 }
 
+TEST_F (SwitcherAudioTest, TheAsioModeRunsTheEngineAndTheCardAtTheJackServersRate)
+{
+    if (juce::SystemStats::getEnvironmentVariable ("JACK_DEFAULT_SERVER", {}).isEmpty() || findProgram ("jackd").isEmpty())
+        GTEST_SKIP() << "no JACK server in this environment";
+
+    // The environment's server runs at 48000; one of our own at 44100.
+    const auto environmentServer = juce::SystemStats::getEnvironmentVariable ("JACK_DEFAULT_SERVER", {});
+    const std::unique_ptr<void, std::function<void (void*)>> restoreServer (
+        this, [environmentServer] (void*) { ::setenv ("JACK_DEFAULT_SERVER", environmentServer.toRawUTF8(), 1); });
+    const auto ownServer = "zuv-rate-" + juce::String (juce::Time::currentTimeMillis());
+    ProgramProcess jackd ({ findProgram ("jackd"), "-n", ownServer, "-d", "dummy", "-r", "44100", "-p", "512" }, {});
+
+    struct Case { juce::String server; int engineRateBefore, jackRate; };
+    const Case cases[] = { { environmentServer, 44100, 48000 }, { ownServer, 48000, 44100 } };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.server);
+        ::setenv ("JACK_DEFAULT_SERVER", c.server.toRawUTF8(), 1);
+        ASSERT_TRUE (runCommand ({ findProgram ("jack_wait"), "-w", "-t", "10" }, 15000).contains ("available"));
+        // The server takes clients before its ports are there.
+        ASSERT_TRUE (waitFor ([] { return runCommand ({ findProgram ("jack_lsp") }).contains ("system:playback_"); }, 10000));
+
+        MyASIOManager engine;
+        engine.setSampleRate (c.engineRateBefore);
+        auto* type = engine.getAvailableDeviceTypes()[0];
+        type->scanForDevices();
+        ASSERT_FALSE (type->getDeviceNames().isEmpty());
+        switcher.setAsioDriverName (type->getDeviceNames()[0]);
+
+        ASSERT_EQ (switcher.switchOnASIO (engine), 0) << (shown.empty() ? juce::String() : shown[0].text);
+        ASSERT_NE (engine.getCurrentAudioDevice(), nullptr);
+        EXPECT_EQ (juce::roundToInt (engine.getCurrentAudioDevice()->getCurrentSampleRate()), c.jackRate);
+        EXPECT_EQ (engine.getSampleRate(), c.jackRate) << "the mix runs at the device's rate";
+        EXPECT_EQ (VirtualCard::getStatus (server.pulse).sampleRate, c.jackRate) << "the card runs at JACK's rate";
+
+        // A rate chosen in the settings meanwhile does not break a reopen at the card's rate.
+        engine.setSampleRate (c.engineRateBefore);
+        switcher.reopenASIO (engine);
+        ASSERT_NE (engine.getCurrentAudioDevice(), nullptr) << "reopen failed";
+        EXPECT_EQ (engine.getSampleRate(), c.jackRate);
+
+        EXPECT_EQ (switcher.switchOff (engine), 0);
+        expectNothingSwitched();
+    }
+}
+
 TEST_F (SwitcherAudioTest, WithoutAServerThereIsNoCard)
 {
     const ScopedPulseServer nowhere ("unix:" + folder.file ("no-such-socket").getFullPathName());
