@@ -392,8 +392,6 @@ namespace EnglishTexts
             { "否", "No" },
             { "(没有可选的项)", "(no choices)" },
             { "打开", "Open" },
-            { "声音引擎卡住了（效果或插件在处理声音时不再返回），系统的音频设备已恢复，程序需要重新启动。",
-              "The sound engine is stuck (an effect or plug-in stopped returning while processing sound). The system's audio devices have been restored; the program needs to restart." },
         };
         return table;
     }
