@@ -387,7 +387,7 @@ namespace EnglishTexts
             { "关", "Off" },
             { "-14 LUFS 直播平台", "-14 LUFS streaming" },
 
-            // JUCE's own texts in message boxes and combo boxes, the stuck-engine notice
+            // JUCE's own texts in message boxes and combo boxes
             { "是", "Yes" },
             { "否", "No" },
             { "(没有可选的项)", "(no choices)" },
