@@ -78,6 +78,11 @@ namespace AppSettings
         }
     }
 
+    int getSampleRate()
+    {
+        const auto stored = readText ("SampleRate").trim();
+        return stored == "48000" ? 48000 : stored == "96000" ? 96000 : 44100;
+    }
     void setSampleRate (const juce::String& v)   { write ("SampleRate", v); }
 
     int  getMicChannelCopy()         { return readInt ("MicChannelCopy", 0); }

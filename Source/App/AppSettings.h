@@ -39,6 +39,8 @@ namespace AppSettings
     int  getBufferSize();   void setBufferSize (int);   // 1..4, else 2
     /** The buffer-length choice 1..4 as sample frames: 220, 441, 882, 1764. */
     int  bufferChoiceToFrames (int choice);
+    /** The engine's sample rate as last chosen: 48000 or 96000 when stored, else 44100. */
+    int  getSampleRate();
     void setSampleRate (const juce::String&);
     int  getMicChannelCopy();   void setMicChannelCopy (int);   // 0, 1, 2
     bool getMicClear();         void setMicClear (bool);

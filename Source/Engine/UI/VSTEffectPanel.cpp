@@ -1,6 +1,5 @@
 #include "Engine/UI/VSTEffectPanel.h"
 #include "App/Translation.h"
-#include "Loudness/LoudnessSettings.h"
 #include "App/AppSettings.h"
 #include "App/AppTexts.h"
 #include "App/MessageCodes.h"
@@ -107,17 +106,12 @@ VSTEffectPanel::~VSTEffectPanel()
     }
 }
 
-void VSTEffectPanel::applyStoredLevels()
+void VSTEffectPanel::showStoredLevels()
 {
     const int values[] = { AppSettings::getMusicVol(), AppSettings::getNotMixVol(), AppSettings::getMicVol(),
                            AppSettings::getMonitorVol(), AppSettings::getRecVol() };
     for (int i = 0; i < numLevels; ++i)
-    {
         sliders[(size_t) i].setValue (values[i], juce::dontSendNotification);
-        applyLevel ((Level) i, values[i]);
-    }
-
-    forBothManagers (audioManager, asioManager, [] (EngineDeviceManager& m) { LoudnessSettings::applyTo (m); });
 }
 
 void VSTEffectPanel::loadBuiltInEffect()

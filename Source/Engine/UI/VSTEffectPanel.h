@@ -28,8 +28,8 @@ public:
     VSTEffectPanel (MyAudioManager* audioManager, MyASIOManager* asioManager, juce::MessageListener* page);
     ~VSTEffectPanel() override;
 
-    /** Reads the five levels from the settings into the sliders and both managers. */
-    void applyStoredLevels();
+    /** Shows the five stored levels on the sliders; the engine assembly gives them to the managers. */
+    void showStoredLevels();
     /** Loads the built-in default effect into the graph. */
     void loadBuiltInEffect();
 

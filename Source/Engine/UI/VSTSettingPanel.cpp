@@ -51,11 +51,14 @@ VSTSettingPanel::VSTSettingPanel (juce::MessageListener* owner, MyAudioManager* 
     bufferNote.setFont (juce::Font (15.0f));
     setupLabel (sampleRateLabel, "采样率:");
 
-    // 2. Sample rate: the engine runs at the chosen rate; 44100 until the user picks another.
+    // 2. Sample rate: the engine runs at the stored rate (44100 until the user picks another).
+    const int storedRate = AppSettings::getSampleRate();
     for (int i = 0; i < (int) std::size (sampleRates); ++i)
+    {
         sampleRateBox.addItem (juce::String (sampleRates[i]), i + 1);
-    sampleRateBox.setSelectedId (1, juce::dontSendNotification);
-    setBothSampleRates (44100);
+        if (sampleRates[i] == storedRate)
+            sampleRateBox.setSelectedId (i + 1, juce::dontSendNotification);
+    }
 
     // 3. Buffer length.
     bufferBox.addItem (utf8 ("最小"), 1);
@@ -90,12 +93,11 @@ VSTSettingPanel::VSTSettingPanel (juce::MessageListener* owner, MyAudioManager* 
         addAndMakeVisible (b);
     }
 
+    // The stored copy, purification, depth and threshold are the engine's
+    // already: the controls only show them.
     const int copy = AppSettings::getMicChannelCopy();
     if (copy == 1 || copy == 2)
-    {
         (copy == 1 ? copyLeftToRight : copyRightToLeft).setToggleState (true, juce::dontSendNotification);
-        post (ownerListener, msgMicChannelCopy, copy);
-    }
 
     // 6. Depth and threshold.
     setupLabel (depthLabel, "深度:");
@@ -107,18 +109,12 @@ VSTSettingPanel::VSTSettingPanel (juce::MessageListener* owner, MyAudioManager* 
     clearButton.setButtonText (utf8 ("开启"));
     const bool clear = AppSettings::getMicClear();
     clearButton.setToggleState (clear, juce::dontSendNotification);
-    forBothManagers (audioManager, asioManager, [clear] (EngineDeviceManager& m) { m.setMicClear (clear); });
 
     // 8. Depth and threshold values.
     const int depth = AppSettings::getMicClearValue();
     const int threshold = AppSettings::getMicClearThreshold();
     depthSlider.setValue (depth, juce::dontSendNotification);
     thresholdSlider.setValue (threshold, juce::dontSendNotification);
-    forBothManagers (audioManager, asioManager, [=] (EngineDeviceManager& m)
-    {
-        m.setMicClearAmount ((float) depth);
-        m.setMicClearThreshold ((float) threshold);
-    });
 
     static const char* const names[] = { "引擎:", "采样率:", "位深:", "硬件输入:", "硬件输出:" };
     for (size_t i = 0; i < statusNames.size(); ++i)
