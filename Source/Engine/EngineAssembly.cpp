@@ -21,6 +21,13 @@ EngineDeviceManager& EngineAssembly::getManager (Mode mode) noexcept
     return mode == Mode::asio ? static_cast<EngineDeviceManager&> (asioManager) : audioManager;
 }
 
+juce::AudioIODevice* EngineAssembly::getOpenDevice() noexcept
+{
+    if (auto* device = audioManager.getCurrentAudioDevice())
+        return device;
+    return asioManager.getCurrentAudioDevice();
+}
+
 void EngineAssembly::forBoth (const std::function<void (EngineDeviceManager&)>& apply)
 {
     apply (audioManager);

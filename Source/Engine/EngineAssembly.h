@@ -33,6 +33,9 @@ public:
     MyASIOManager& getASIOManager() noexcept   { return asioManager; }
     EngineDeviceManager& getManager (Mode) noexcept;
 
+    /** The device the engine has open in either mode, or nullptr. */
+    juce::AudioIODevice* getOpenDevice() noexcept;
+
     /** Gives a setting to both managers. */
     void forBoth (const std::function<void (EngineDeviceManager&)>& apply);
 

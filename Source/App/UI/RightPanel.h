@@ -48,7 +48,7 @@ private:
     RecordStudioPanel recordStudioPanel;
     NewsPanel newsPanel;
     DownloadPanel downloadPanel;
-    SettingPanel settingPanel { this, &engine.getAudioManager(), &engine.getASIOManager(), vstHostPanel.getSwitcher() };
+    SettingPanel settingPanel { this, &engine, vstHostPanel.getSwitcher() };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (RightPanel)
 };

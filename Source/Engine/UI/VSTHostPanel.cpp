@@ -8,7 +8,6 @@
 #include "App/ProgramFolder.h"
 #include "Engine/MyASIOManager.h"
 #include "Engine/MyAudioManager.h"
-#include "Engine/UI/BothManagers.h"
 #include "Engine/VocalFilter.h"
 #include "Platform/JackProbe.h"
 #include "Platform/Patchbay.h"
@@ -39,7 +38,7 @@ VSTHostPanel::VSTHostPanel (EngineAssembly& engineAssembly, juce::MessageListene
       engine (engineAssembly),
       audioManager (&engineAssembly.getAudioManager()), asioManager (&engineAssembly.getASIOManager()),
       parentListener (parent),
-      effectPanel (audioManager, asioManager, this)
+      effectPanel (&engineAssembly, this)
 {
     // The streamer's vocal removal filter exists from the page's start.
     initVocalFilter (2);
@@ -390,11 +389,11 @@ void VSTHostPanel::handleMessage (const juce::Message& message)
             break;
 
         case msgMicBoost:
-            forBothManagers (audioManager, asioManager, [v = m->getValue()] (EngineDeviceManager& e) { e.setMicBoost (v); });
+            engine.forBoth ([v = m->getValue()] (EngineDeviceManager& e) { e.setMicBoost (v); });
             break;
 
         case msgMicChannelCopy:
-            forBothManagers (audioManager, asioManager, [v = m->getValue()] (EngineDeviceManager& e) { e.setMicChannelCopy (v); });
+            engine.forBoth ([v = m->getValue()] (EngineDeviceManager& e) { e.setMicChannelCopy (v); });
             break;
 
         default:
