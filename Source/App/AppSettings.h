@@ -39,8 +39,9 @@ namespace AppSettings
     int  getBufferSize();   void setBufferSize (int);   // 1..4, else 2
     /** The buffer-length choice 1..4 as sample frames: 220, 441, 882, 1764. */
     int  bufferChoiceToFrames (int choice);
+    /** The engine's sample rate as last chosen: 48000 or 96000 when stored, else 44100. */
+    int  getSampleRate();
     void setSampleRate (const juce::String&);
-    int  getSampleRate();   // "48000" or "96000", anything else (empty, "44100") 44100
     int  getMicChannelCopy();   void setMicChannelCopy (int);   // 0, 1, 2
     bool getMicClear();         void setMicClear (bool);
     int  getMicClearValue();    void setMicClearValue (int);      // 0..25; larger reads 25

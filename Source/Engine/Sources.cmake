@@ -23,7 +23,8 @@ target_sources(zuv_core PRIVATE
     Engine/EngineDeviceManager.cpp
     Engine/MixKernels.cpp
     Engine/MyAudioManager.cpp
-    Engine/MyASIOManager.cpp)
+    Engine/MyASIOManager.cpp
+    Engine/EngineAssembly.cpp)
 
 # The Pulse connection layer in Platform/, shared by the engine, the card and
 # the device switcher.

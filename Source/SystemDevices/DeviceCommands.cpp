@@ -1,12 +1,10 @@
 #include "Tool/ToolCommands.h"
-#include "Loudness/LoudnessSettings.h"
 #include "Rack/FilterGraph.h"
 #include "Rack/FilterGraphPlayer.h"
 #include "Rack/OutsideProcessors.h"
 #include "Rack/RackFormats.h"
 #include "SystemDevices/DeviceSwitcher.h"
-#include "Engine/MyAudioManager.h"
-#include "Engine/MyASIOManager.h"
+#include "Engine/EngineAssembly.h"
 #include "Engine/VocalFilter.h"
 #include "App/AppSettings.h"
 #include "App/ProgramFolder.h"
@@ -223,26 +221,6 @@ namespace
         return true;
     }
 
-    /** What the engine page and the settings page give both managers when they are built. */
-    void applySettings (EngineDeviceManager& m, const EngineOptions& o)
-    {
-        m.setSampleRate (44100);
-        m.setMusicVolume (AppSettings::getMusicVol());
-        m.setNotMixVolume (AppSettings::getNotMixVol());
-        m.setMicVolume (AppSettings::getMicVol());
-        m.setMonitorVolume (AppSettings::getMonitorVol());
-        m.setRecordVolume (AppSettings::getRecVol());
-        m.setMicChannelCopy (AppSettings::getMicChannelCopy());
-        m.setMicClear (AppSettings::getMicClear());
-        m.setMicClearAmount ((float) AppSettings::getMicClearValue());
-        m.setMicClearThreshold ((float) AppSettings::getMicClearThreshold());
-        m.setEarReturn (o.earReturn);
-        m.setStereoMix (o.stereoMix);
-        m.setVocalRemoval (o.vocalRemoval);
-        m.setDucking (o.ducking);
-        LoudnessSettings::applyTo (m);
-    }
-
     /** The ASIO driver as the engine page picks it: the named one, else the stored one, else the first. */
     juce::String chooseAsioDriver (MyASIOManager& asio, const juce::String& requested)
     {
@@ -297,10 +275,16 @@ namespace
             return 1;
         }
 
-        MyAudioManager windowsEngine;
-        MyASIOManager asioEngine;
-        applySettings (windowsEngine, options);
-        applySettings (asioEngine, options);
+        // The engine as the window assembles it, with the stored settings; the
+        // switches the window keeps per run come from the command line.
+        EngineAssembly engineAssembly;
+        engineAssembly.forBoth ([&options] (EngineDeviceManager& m)
+        {
+            m.setEarReturn (options.earReturn);
+            m.setStereoMix (options.stereoMix);
+            m.setVocalRemoval (options.vocalRemoval);
+            m.setDucking (options.ducking);
+        });
 
         DeviceSwitcher switcher;
         switcher.showMessage = [] (DeviceSwitcher::Box, const juce::String& text) { ToolCommands::err (text); };
@@ -311,17 +295,18 @@ namespace
         juce::Array<HardwareDevice> playback, recording;
         switcher.listHardwareDevices (playback, recording);
 
-        EngineDeviceManager& manager = options.asio ? static_cast<EngineDeviceManager&> (asioEngine) : windowsEngine;
+        const auto mode = options.asio ? EngineAssembly::Mode::asio : EngineAssembly::Mode::windows;
+        EngineDeviceManager& manager = engineAssembly.getManager (mode);
         if (options.asio)
-            switcher.setAsioDriverName (chooseAsioDriver (asioEngine, options.asioDevice));
+            switcher.setAsioDriverName (chooseAsioDriver (engineAssembly.getASIOManager(), options.asioDevice));
 
-        manager.addAudioCallback (voice.get());
-        EngineRescue::watch (manager, {});
+        engineAssembly.attachVoice (*voice);
+        engineAssembly.watchForStuckBlocks ({});
 
-        const auto result = options.asio ? switcher.switchOnASIO (asioEngine) : switcher.switchOnWindows (windowsEngine);
+        const auto result = engineAssembly.switchOn (switcher, mode);
         if (result != 0)
         {
-            manager.removeAudioCallback (voice.get());
+            engineAssembly.detachVoice (*voice);
             ToolCommands::err ("zuvtool: the engine did not start (" + juce::String (result) + ")");
             return 1;
         }
@@ -346,8 +331,8 @@ namespace
         if (deviceError.isNotEmpty())
             ToolCommands::err ("zuvtool: " + deviceError);
 
-        switcher.switchOff (manager);
-        manager.removeAudioCallback (voice.get());
+        engineAssembly.switchOff (switcher, mode);
+        engineAssembly.detachVoice (*voice);
         ToolCommands::out ("engine stopped");
         exitCode = deviceError.isEmpty() ? 0 : 1;
         return exitCode;

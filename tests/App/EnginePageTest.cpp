@@ -7,6 +7,7 @@
 #include "App/MyMessage.h"
 #include "App/ProgramFolder.h"
 #include "App/UI/MainComponent.h"
+#include "Platform/PulseNames.h"
 #include "Rack/OutsideProcessors.h"
 #include "support/Screenshot.h"
 #include "support/MessageLoop.h"
@@ -155,6 +156,23 @@ TEST_F (EnginePage, DeviceBoxesOfferTheHardwareButNeverTheCard)
         EXPECT_FALSE (name.containsIgnoreCase ("zuvvad")) << name;
 
     runCommand ({ "sh", "-c", "pactl unload-module $(pactl list short modules | grep zuvvad_stray | cut -f1)" });
+}
+
+TEST_F (EnginePage, TheEngineStartsWithTheStoredSampleRateAndTheSettingsPageShowsIt)
+{
+    AppSettings::setSampleRate ("48000");
+    build();
+    EXPECT_EQ (settings().getSampleRateBox().getText(), "48000");
+
+    ASSERT_TRUE (switchEngine (true));
+    EXPECT_TRUE (runMessageLoopUntil ([&] { return settings().getStatusTexts()[1] == "48000"; }, 5000))
+        << settings().getStatusTexts().joinIntoString (", ");
+    bool cardAt48k = false;
+    for (const auto& line : sinkNames())
+        if (line.contains (PulseNames::mixSink))
+            cardAt48k = line.contains (" 48000Hz");
+    EXPECT_TRUE (cardAt48k) << sinkNames().joinIntoString ("\n");
+    ASSERT_TRUE (switchEngine (false));
 }
 
 TEST_F (EnginePage, DraggingALevelStoresItWhileTheWheelDoesNot)

@@ -141,7 +141,7 @@ TEST (SettingRelay, PassesSettingMessagesUpAndDropsOthers)
     TempProgramFolder home;
     CodeRecorder owner;
     DeviceSwitcher switcher;
-    SettingPanel panel (&owner, nullptr, nullptr, switcher);
+    SettingPanel panel (&owner, nullptr, switcher);
     pumpMessages (50);
     owner.received.clear();   // what the panels announce about themselves when built
 

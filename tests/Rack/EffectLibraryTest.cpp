@@ -247,7 +247,7 @@ TEST (EffectLibrary, SavingIntoTheLibraryFromTheEditor)
     RackUi::LookAndFeelScope look;
     TempProgramFolder folder;
     RackUi::Recorder owner;
-    DiyEffectPanel diy (nullptr, nullptr, &owner);
+    DiyEffectPanel diy (nullptr, &owner);
     RackUi::Window window (diy, 700, 400);
     auto& document = diy.getHostWindow().getGraphDocument();
     auto& graph = diy.getGraph();
@@ -315,7 +315,7 @@ TEST (EffectLibrary, AFirstTimeUserIsToldWhatToDoAndASavedEffectShowsAtOnce)
     RackUi::LookAndFeelScope look;
     TempProgramFolder folder;
     RackUi::Recorder owner;
-    VSTEffectPanel effects (nullptr, nullptr, &owner);
+    VSTEffectPanel effects (nullptr, &owner);
     RackUi::Window window (effects, 980, 560);
     auto& list = effects.getEffectListPanel().getList();
     auto& document = effects.getDiyEffectPanel().getHostWindow().getGraphDocument();

@@ -276,7 +276,7 @@ TEST (GraphEditor, ScreenshotsOfTheEditorAndThePluginWindow)
         juce::Thread::sleep (10);
     }
     RackUi::Recorder owner;
-    VSTEffectPanel effects (nullptr, nullptr, &owner);
+    VSTEffectPanel effects (nullptr, &owner);
     RackUi::Window window (effects, 980, 560);
     auto& diy = effects.getDiyEffectPanel();
     auto& document = diy.getHostWindow().getGraphDocument();

@@ -124,7 +124,7 @@ TEST (RackAudio, EffectsLoadWhileTheDeviceRenders)
 // The whole chain: the engine on the private Pulse server with its virtual
 // card, the effect built in the editor, and what a streaming program records.
 
-#include "Engine/MyAudioManager.h"
+#include "Engine/EngineAssembly.h"
 #include "Platform/PulseContext.h"
 #include "Platform/PulseNames.h"
 #include "SystemDevices/VirtualCard.h"
@@ -167,14 +167,15 @@ TEST (RackAudio, TheEffectBuiltInTheEditorIsWhatTheVirtualMicCarries)
     juce::String error;
     ASSERT_TRUE (VirtualCard::create (pulse, cardRate, error)) << error;
 
-    MyAudioManager engine;
+    EngineAssembly assembly;
+    auto& engine = assembly.getAudioManager();
     engine.setSampleRate (cardRate);
     engine.setMicVolume (50);
     engine.setRecordVolume (80);
     engine.setMusicVolume (0);
 
     juce::MessageListener* noOwner = nullptr;
-    auto diy = std::make_unique<DiyEffectPanel> (&engine, nullptr, noOwner);
+    auto diy = std::make_unique<DiyEffectPanel> (&assembly, noOwner);
     auto& document = diy->getHostWindow().getGraphDocument();
     auto& g = diy->getGraph().getGraph();
     ASSERT_TRUE (runMessageLoopUntil ([&] { return document.getScannedList().getNumTypes() == 1

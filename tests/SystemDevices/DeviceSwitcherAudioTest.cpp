@@ -475,6 +475,42 @@ TEST_F (SwitcherAudioTest, TheHeadlessEngineBroadcastsAndPlaysTheMusicAtTheStore
     expectNothingSwitched();
 }
 
+/** The rate the server gives a sink or source, from `pactl list short` (0 when it is not listed). */
+static int serverRateOf (const char* kind, const juce::String& name)
+{
+    for (const auto& line : juce::StringArray::fromLines (runCommand ({ findProgram ("pactl"), "list", "short", kind })))
+    {
+        // index, name, driver, "format channels rateHz", state
+        const auto fields = juce::StringArray::fromTokens (line, "\t", {});
+        if (fields.size() >= 4 && fields[1] == name)
+            return fields[3].fromLastOccurrenceOf (" ", false, false).retainCharacters ("0123456789").getIntValue();
+    }
+    return 0;
+}
+
+TEST_F (SwitcherAudioTest, TheHeadlessEngineRunsTheCardAtTheStoredSampleRate)
+{
+    struct Case { const char* stored; int rate; };
+    for (const auto c : { Case { "48000", 48000 }, Case { "", 44100 } })
+    {
+        SCOPED_TRACE (c.stored);
+        AppSettings::setSampleRate (c.stored);
+
+        ProgramProcess tool ({ ZUV_TOOL, "engine", "--seconds", "60" }, {});
+        ASSERT_TRUE (waitFor ([&] { return server.defaultSink() == music && server.defaultSource() == cardMic; }, 20000));
+
+        // The card's sinks run at the engine's rate; its microphone is a remap
+        // of the mix sink, which PipeWire reports at the graph's rate whatever it is given.
+        EXPECT_EQ (VirtualCard::getStatus (server.pulse).sampleRate, c.rate);
+        EXPECT_EQ (serverRateOf ("sinks", music), c.rate);
+        EXPECT_EQ (serverRateOf ("sinks", PulseNames::listenSink), c.rate);
+
+        tool.sendSignal (SIGTERM);
+        EXPECT_EQ (tool.waitForExit (10000), 0);
+        expectNothingSwitched();
+    }
+}
+
 TEST_F (SwitcherAudioTest, AfterACrashTheDefaultsOfTheLastSwitchOnWinOverTheSnapshot)
 {
     load ("module-null-sink", usbSinkArguments);

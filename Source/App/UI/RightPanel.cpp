@@ -12,8 +12,7 @@ RightPanel::RightPanel (juce::MessageListener* mainComponent)
     vstHostPanel.setVisible (true);
 
     // A block that never ends puts the system back, says so, and ends the program.
-    EngineRescue::watch (audioManager, EngineRescue::showStuckNotice);
-    EngineRescue::watch (asioManager, EngineRescue::showStuckNotice);
+    engine.watchForStuckBlocks (EngineRescue::showStuckNotice);
 }
 
 RightPanel::~RightPanel() = default;

@@ -5,8 +5,7 @@
 #include "App/UI/SettingPanel.h"
 #include "CheerBoard/UI/AssistSoundPanel.h"
 #include "Downloads/UI/DownloadPanel.h"
-#include "Engine/MyASIOManager.h"
-#include "Engine/MyAudioManager.h"
+#include "Engine/EngineAssembly.h"
 #include "Engine/UI/VSTHostPanel.h"
 #include "RecordStudio/UI/RecordStudioPanel.h"
 #include "Web/UI/NewsPanel.h"
@@ -35,22 +34,21 @@ public:
     NewsPanel& getNewsPanel() noexcept                 { return newsPanel; }
     DownloadPanel& getDownloadPanel() noexcept         { return downloadPanel; }
     SettingPanel& getSettingPanel() noexcept           { return settingPanel; }
-    MyAudioManager& getAudioManager() noexcept         { return audioManager; }
-    MyASIOManager& getASIOManager() noexcept           { return asioManager; }
+    MyAudioManager& getAudioManager() noexcept         { return engine.getAudioManager(); }
+    MyASIOManager& getASIOManager() noexcept           { return engine.getASIOManager(); }
 
 private:
     std::array<juce::Component*, 6> pages() noexcept;
 
-    // The engine managers live as long as the panel and go last, after the pages.
-    MyAudioManager audioManager;
-    MyASIOManager asioManager;
+    // The engine lives as long as the panel and goes last, after the pages.
+    EngineAssembly engine;
 
-    VSTHostPanel vstHostPanel { &audioManager, &asioManager, this };
+    VSTHostPanel vstHostPanel { engine, this };
     AssistSoundPanel assistSoundPanel;
     RecordStudioPanel recordStudioPanel;
     NewsPanel newsPanel;
     DownloadPanel downloadPanel;
-    SettingPanel settingPanel { this, &audioManager, &asioManager, vstHostPanel.getSwitcher() };
+    SettingPanel settingPanel { this, &engine, vstHostPanel.getSwitcher() };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (RightPanel)
 };

@@ -7,9 +7,9 @@
 #include "App/UI/SettingLayout.h"
 #include "CheerBoard/HotkeyRoute.h"
 
-SettingContent::SettingContent (juce::MessageListener* owner, MyAudioManager* audio, MyASIOManager* asio,
+SettingContent::SettingContent (juce::MessageListener* owner, EngineAssembly* engine,
                                 DeviceSwitcher& switcher)
-    : ownerListener (owner), soundSettingPanel (this), vstSettingPanel (this, audio, asio, switcher)
+    : ownerListener (owner), soundSettingPanel (this), vstSettingPanel (this, engine, switcher)
 {
     addAndMakeVisible (soundSettingPanel);
     addAndMakeVisible (vstSettingPanel);

@@ -5,8 +5,7 @@
 #include "CheerBoard/UI/SoundSettingPanel.h"
 #include "Engine/UI/VSTSettingPanel.h"
 
-class MyAudioManager;
-class MyASIOManager;
+class EngineAssembly;
 class DeviceSwitcher;
 
 /** The settings page's scrolled content: the cheer-sound settings above the
@@ -18,7 +17,7 @@ class SettingContent : public juce::Component,
                        public juce::MessageListener
 {
 public:
-    SettingContent (juce::MessageListener* owner, MyAudioManager*, MyASIOManager*, DeviceSwitcher&);
+    SettingContent (juce::MessageListener* owner, EngineAssembly*, DeviceSwitcher&);
 
     void resized() override;
     void handleMessage (const juce::Message&) override;

@@ -1,9 +1,9 @@
 #include "App/UI/SettingPanel.h"
 #include "App/UI/SettingRelay.h"
 
-SettingPanel::SettingPanel (juce::MessageListener* owner, MyAudioManager* audio, MyASIOManager* asio,
+SettingPanel::SettingPanel (juce::MessageListener* owner, EngineAssembly* engine,
                             DeviceSwitcher& switcher)
-    : ownerListener (owner), content (this, audio, asio, switcher)
+    : ownerListener (owner), content (this, engine, switcher)
 {
     viewport.setViewedComponent (&content, false);
     viewport.setScrollBarsShown (true, false);

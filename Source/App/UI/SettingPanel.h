@@ -7,7 +7,7 @@ class SettingPanel : public juce::Component,
                      public juce::MessageListener
 {
 public:
-    SettingPanel (juce::MessageListener* owner, MyAudioManager*, MyASIOManager*, DeviceSwitcher&);
+    SettingPanel (juce::MessageListener* owner, EngineAssembly*, DeviceSwitcher&);
 
     void paint (juce::Graphics&) override;
     void resized() override;

@@ -1,14 +1,11 @@
 #include "Engine/UI/VSTEffectPanel.h"
 #include "App/Translation.h"
-#include "Loudness/LoudnessSettings.h"
 #include "App/AppSettings.h"
 #include "App/AppTexts.h"
 #include "App/MessageCodes.h"
 #include "App/MyMessage.h"
 #include "App/UI/ZuvLookAndFeel.h"
-#include "Engine/MyASIOManager.h"
-#include "Engine/MyAudioManager.h"
-#include "Engine/UI/BothManagers.h"
+#include "Engine/EngineAssembly.h"
 
 namespace
 {
@@ -52,10 +49,10 @@ juce::String VSTEffectPanel::effectLabelPrefix()
     return tr8 ("音效: ");   // four characters
 }
 
-VSTEffectPanel::VSTEffectPanel (MyAudioManager* audio, MyASIOManager* asio, juce::MessageListener* page)
-    : audioManager (audio), asioManager (asio), pageListener (page),
+VSTEffectPanel::VSTEffectPanel (EngineAssembly* engineAssembly, juce::MessageListener* page)
+    : engine (engineAssembly), pageListener (page),
       engineSwitch (AppTexts::get (30)),
-      diyEffectPanel (audio, asio, this),
+      diyEffectPanel (engineAssembly, this),
       effectListPanel (this),
       sliderLook (std::make_unique<SliderLook>()),
       switches { MyToggle (AppTexts::get (62)), MyToggle (AppTexts::get (63)),
@@ -107,17 +104,12 @@ VSTEffectPanel::~VSTEffectPanel()
     }
 }
 
-void VSTEffectPanel::applyStoredLevels()
+void VSTEffectPanel::showStoredLevels()
 {
     const int values[] = { AppSettings::getMusicVol(), AppSettings::getNotMixVol(), AppSettings::getMicVol(),
                            AppSettings::getMonitorVol(), AppSettings::getRecVol() };
     for (int i = 0; i < numLevels; ++i)
-    {
         sliders[(size_t) i].setValue (values[i], juce::dontSendNotification);
-        applyLevel ((Level) i, values[i]);
-    }
-
-    forBothManagers (audioManager, asioManager, [] (EngineDeviceManager& m) { LoudnessSettings::applyTo (m); });
 }
 
 void VSTEffectPanel::loadBuiltInEffect()
@@ -127,7 +119,9 @@ void VSTEffectPanel::loadBuiltInEffect()
 
 void VSTEffectPanel::applyLevel (Level level, int value)
 {
-    forBothManagers (audioManager, asioManager, [level, value] (EngineDeviceManager& m)
+    if (engine == nullptr)
+        return;
+    engine->forBoth ([level, value] (EngineDeviceManager& m)
     {
         switch (level)
         {
@@ -186,17 +180,18 @@ void VSTEffectPanel::buttonClicked (juce::Button* button)
         if (button == &switches[(size_t) i])
         {
             const bool on = button->getToggleState();
-            forBothManagers (audioManager, asioManager, [i, on] (EngineDeviceManager& m)
-            {
-                switch (i)
+            if (engine != nullptr)
+                engine->forBoth ([i, on] (EngineDeviceManager& m)
                 {
-                    case earReturn:    m.setEarReturn (on); break;
-                    case stereoMix:    m.setStereoMix (on); break;
-                    case vocalRemoval: m.setVocalRemoval (on); break;
-                    case ducking:      m.setDucking (on); break;
-                    default: break;
-                }
-            });
+                    switch (i)
+                    {
+                        case earReturn:    m.setEarReturn (on); break;
+                        case stereoMix:    m.setStereoMix (on); break;
+                        case vocalRemoval: m.setVocalRemoval (on); break;
+                        case ducking:      m.setDucking (on); break;
+                        default: break;
+                    }
+                });
         }
 }
 

@@ -10,8 +10,7 @@
 #include "Rack/UI/DiyEffectPanel.h"
 #include "Rack/UI/EFFECT_LIST_PANEL.h"
 
-class MyAudioManager;
-class MyASIOManager;
+class EngineAssembly;
 
 /** The engine page's lower part: the engine switch, the microphone meter, the
     five levels, the four mix switches, the current effect's name, the effect
@@ -25,11 +24,11 @@ public:
     enum Level { music, notMix, mic, monitor, record, numLevels };
     enum Switch { earReturn, stereoMix, vocalRemoval, ducking, numSwitches };
 
-    VSTEffectPanel (MyAudioManager* audioManager, MyASIOManager* asioManager, juce::MessageListener* page);
+    VSTEffectPanel (EngineAssembly* engine, juce::MessageListener* page);
     ~VSTEffectPanel() override;
 
-    /** Reads the five levels from the settings into the sliders and both managers. */
-    void applyStoredLevels();
+    /** Shows the five stored levels on the sliders; the engine assembly gives them to the managers. */
+    void showStoredLevels();
     /** Loads the built-in default effect into the graph. */
     void loadBuiltInEffect();
 
@@ -55,8 +54,7 @@ private:
     class SliderLook;
     void applyLevel (Level, int value);
 
-    MyAudioManager* audioManager;
-    MyASIOManager* asioManager;
+    EngineAssembly* engine;
     juce::MessageListener* pageListener;
 
     EngineToggle engineSwitch;

@@ -8,7 +8,6 @@
 #include "App/ProgramFolder.h"
 #include "Engine/MyASIOManager.h"
 #include "Engine/MyAudioManager.h"
-#include "Engine/UI/BothManagers.h"
 #include "Engine/VocalFilter.h"
 #include "Platform/JackProbe.h"
 #include "Platform/Patchbay.h"
@@ -34,10 +33,12 @@ namespace
     }
 }
 
-VSTHostPanel::VSTHostPanel (MyAudioManager* audio, MyASIOManager* asio, juce::MessageListener* parent)
+VSTHostPanel::VSTHostPanel (EngineAssembly& engineAssembly, juce::MessageListener* parent)
     : juce::Thread ("engine worker"),
-      audioManager (audio), asioManager (asio), parentListener (parent),
-      effectPanel (audio, asio, this)
+      engine (engineAssembly),
+      audioManager (&engineAssembly.getAudioManager()), asioManager (&engineAssembly.getASIOManager()),
+      parentListener (parent),
+      effectPanel (&engineAssembly, this)
 {
     // The streamer's vocal removal filter exists from the page's start.
     initVocalFilter (2);
@@ -67,12 +68,11 @@ VSTHostPanel::VSTHostPanel (MyAudioManager* audio, MyASIOManager* asio, juce::Me
     // 4. Hardware boxes; the card's own devices are never offered.
     fillDeviceBoxes();
 
-    // 5. Levels from the settings, to the sliders and both managers.
-    effectPanel.applyStoredLevels();
+    // 5. Levels from the settings on the sliders (the engine has them already).
+    effectPanel.showStoredLevels();
 
     // 6. The interface mode.
-    const auto type = AppSettings::getDefaultInternalDeviceType();
-    if (type == "2")
+    if (EngineAssembly::storedMode() == EngineAssembly::Mode::asio)
     {
         asioToggle.setToggleState (true, juce::dontSendNotification);
         showMode (asioMode);
@@ -133,16 +133,19 @@ VSTHostPanel::~VSTHostPanel()
     // The system's devices must be back before the program ends, also when a
     // start finished but its message has not been handled yet.
     if (switcher.isSwitched())
-        if (auto* manager = currentManager())
-            switcher.switchOff (*manager);
+        engine.switchOff (switcher, engineMode());
 
     releaseVocalFilter();
 }
 
+EngineAssembly::Mode VSTHostPanel::engineMode() const noexcept
+{
+    return mode == asioMode ? EngineAssembly::Mode::asio : EngineAssembly::Mode::windows;
+}
+
 EngineDeviceManager* VSTHostPanel::currentManager() const
 {
-    return mode == asioMode ? static_cast<EngineDeviceManager*> (asioManager)
-                            : static_cast<EngineDeviceManager*> (audioManager);
+    return &engine.getManager (engineMode());
 }
 
 void VSTHostPanel::fillAsioDriverBox()
@@ -386,11 +389,11 @@ void VSTHostPanel::handleMessage (const juce::Message& message)
             break;
 
         case msgMicBoost:
-            forBothManagers (audioManager, asioManager, [v = m->getValue()] (EngineDeviceManager& e) { e.setMicBoost (v); });
+            engine.forBoth ([v = m->getValue()] (EngineDeviceManager& e) { e.setMicBoost (v); });
             break;
 
         case msgMicChannelCopy:
-            forBothManagers (audioManager, asioManager, [v = m->getValue()] (EngineDeviceManager& e) { e.setMicChannelCopy (v); });
+            engine.forBoth ([v = m->getValue()] (EngineDeviceManager& e) { e.setMicChannelCopy (v); });
             break;
 
         default:
@@ -405,23 +408,18 @@ void VSTHostPanel::run()
         case startAction:
         {
             wait (500);
-            const int result = mode == asioMode ? switcher.switchOnASIO (*asioManager)
-                                                : switcher.switchOnWindows (*audioManager);
+            const int result = engine.switchOn (switcher, engineMode());
             post (this, msgEngineStartStopDone, result == 0 ? 1 : 0);
             break;
         }
 
         case stopAction:
-            if (auto* manager = currentManager())
-                switcher.switchOff (*manager);
+            engine.switchOff (switcher, engineMode());
             post (this, msgEngineStartStopDone, 0);
             break;
 
         case restartAction:
-            if (mode == asioMode)
-                switcher.reopenASIO (*asioManager);
-            else
-                switcher.reopenWindows (*audioManager);
+            engine.reopen (switcher, engineMode());
             post (this, msgEngineRestartDone, 0);
             break;
 
@@ -480,7 +478,7 @@ void VSTHostPanel::openMixer()
         mixerWindow = std::make_unique<MixerWindow> (switcher.getRouter());
         mixerWindow->getPanel().loudnessChanged = [this]
         {
-            forBothManagers (audioManager, asioManager, [] (EngineDeviceManager& m) { LoudnessSettings::applyTo (m); });
+            engine.forBoth ([] (EngineDeviceManager& m) { LoudnessSettings::applyTo (m); });
         };
         mixerWindow->centreAroundComponent (this, mixerWindow->getWidth(), mixerWindow->getHeight());
     }

@@ -2,11 +2,13 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "Engine/EngineAssembly.h"
 #include "Engine/UI/VSTEffectPanel.h"
 #include "Loudness/UI/LoudnessView.h"
 #include "Routing/UI/MixerPanel.h"
 #include "SystemDevices/DeviceSwitcher.h"
 
+class EngineAssembly;
 class MyAudioManager;
 class MyASIOManager;
 
@@ -25,7 +27,7 @@ public:
     enum Mode { windowsMode = 1, asioMode = 2 };
     enum Action { startAction = 1, stopAction = 2, restartAction = 3 };
 
-    VSTHostPanel (MyAudioManager* audioManager, MyASIOManager* asioManager, juce::MessageListener* parent);
+    VSTHostPanel (EngineAssembly& engine, juce::MessageListener* parent);
     ~VSTHostPanel() override;
 
     void paint (juce::Graphics&) override;
@@ -69,7 +71,9 @@ private:
     /** Once a run after a start, unless "不再提示" was chosen ("DeviceNoticeOff" = 1). */
     void showDeviceNotice();
     EngineDeviceManager* currentManager() const;
+    EngineAssembly::Mode engineMode() const noexcept;
 
+    EngineAssembly& engine;
     MyAudioManager* audioManager;
     MyASIOManager* asioManager;
     juce::MessageListener* parentListener;

@@ -5,9 +5,7 @@
 #include "App/AppTexts.h"
 #include "App/MessageCodes.h"
 #include "App/MyMessage.h"
-#include "Engine/MyASIOManager.h"
-#include "Engine/MyAudioManager.h"
-#include "Engine/UI/BothManagers.h"
+#include "Engine/EngineAssembly.h"
 #include "SystemDevices/DeviceSwitcher.h"
 
 namespace
@@ -30,9 +28,9 @@ int VSTSettingPanel::sampleRateForId (int id)
     return (id >= 1 && id <= (int) std::size (sampleRates)) ? sampleRates[id - 1] : sampleRates[0];
 }
 
-VSTSettingPanel::VSTSettingPanel (juce::MessageListener* owner, MyAudioManager* audio, MyASIOManager* asio,
+VSTSettingPanel::VSTSettingPanel (juce::MessageListener* owner, EngineAssembly* engineAssembly,
                                   DeviceSwitcher& deviceSwitcher)
-    : ownerListener (owner), audioManager (audio), asioManager (asio), switcher (deviceSwitcher)
+    : ownerListener (owner), engine (engineAssembly), switcher (deviceSwitcher)
 {
     // 1. Components, each group's contents inside its frame.
     bufferGroup.setText (utf8 ("缓冲区设置"));
@@ -94,12 +92,11 @@ VSTSettingPanel::VSTSettingPanel (juce::MessageListener* owner, MyAudioManager* 
         addAndMakeVisible (b);
     }
 
+    // The stored copy, purification, depth and threshold are the engine's
+    // already: the controls only show them.
     const int copy = AppSettings::getMicChannelCopy();
     if (copy == 1 || copy == 2)
-    {
         (copy == 1 ? copyLeftToRight : copyRightToLeft).setToggleState (true, juce::dontSendNotification);
-        post (ownerListener, msgMicChannelCopy, copy);
-    }
 
     // 6. Depth and threshold.
     setupLabel (depthLabel, "深度:");
@@ -111,18 +108,12 @@ VSTSettingPanel::VSTSettingPanel (juce::MessageListener* owner, MyAudioManager* 
     clearButton.setButtonText (utf8 ("开启"));
     const bool clear = AppSettings::getMicClear();
     clearButton.setToggleState (clear, juce::dontSendNotification);
-    forBothManagers (audioManager, asioManager, [clear] (EngineDeviceManager& m) { m.setMicClear (clear); });
 
     // 8. Depth and threshold values.
     const int depth = AppSettings::getMicClearValue();
     const int threshold = AppSettings::getMicClearThreshold();
     depthSlider.setValue (depth, juce::dontSendNotification);
     thresholdSlider.setValue (threshold, juce::dontSendNotification);
-    forBothManagers (audioManager, asioManager, [=] (EngineDeviceManager& m)
-    {
-        m.setMicClearAmount ((float) depth);
-        m.setMicClearThreshold ((float) threshold);
-    });
 
     static const char* const names[] = { "引擎:", "采样率:", "位深:", "硬件输入:", "硬件输出:" };
     for (size_t i = 0; i < statusNames.size(); ++i)
@@ -169,12 +160,13 @@ void VSTSettingPanel::setupSlider (juce::Slider& slider, double low, double high
 
 void VSTSettingPanel::setBothSampleRates (int rate)
 {
-    forBothManagers (audioManager, asioManager, [rate] (EngineDeviceManager& m) { m.setSampleRate (rate); });
+    if (engine != nullptr)
+        engine->forBoth ([rate] (EngineDeviceManager& m) { m.setSampleRate (rate); });
 }
 
 bool VSTSettingPanel::engineHasOpenDevice() const
 {
-    return audioManager != nullptr && audioManager->getCurrentAudioDevice() != nullptr;
+    return engine != nullptr && engine->getOpenDevice() != nullptr;
 }
 
 void VSTSettingPanel::resized()
@@ -249,7 +241,8 @@ void VSTSettingPanel::buttonClicked (juce::Button* button)
     else if (button == &clearButton)
     {
         const bool on = clearButton.getToggleState();
-        forBothManagers (audioManager, asioManager, [on] (EngineDeviceManager& m) { m.setMicClear (on); });
+        if (engine != nullptr)
+            engine->forBoth ([on] (EngineDeviceManager& m) { m.setMicClear (on); });
         AppSettings::setMicClear (on);
     }
 }
@@ -267,7 +260,7 @@ void VSTSettingPanel::comboBoxChanged (juce::ComboBox* box)
     else
         return;
 
-    if (engineHasOpenDevice() || (asioManager != nullptr && asioManager->getCurrentAudioDevice() != nullptr))
+    if (engineHasOpenDevice())
     {
         setFormatEnabled (false);
         post (ownerListener, msgRestartEngine);
@@ -281,13 +274,16 @@ void VSTSettingPanel::sliderValueChanged (juce::Slider* slider)
     if (slider == &boostSlider)
         post (ownerListener, msgMicBoost, (int) slider->getValue());
     else if (slider == &depthSlider || slider == &thresholdSlider)
-        forBothManagers (audioManager, asioManager, [&] (EngineDeviceManager& m)
-        {
-            if (slider == &depthSlider)
-                m.setMicClearAmount (value);
-            else
-                m.setMicClearThreshold (value);
-        });
+    {
+        if (engine != nullptr)
+            engine->forBoth ([&] (EngineDeviceManager& m)
+            {
+                if (slider == &depthSlider)
+                    m.setMicClearAmount (value);
+                else
+                    m.setMicClearThreshold (value);
+            });
+    }
 }
 
 void VSTSettingPanel::sliderDragEnded (juce::Slider* slider)
@@ -314,9 +310,7 @@ void VSTSettingPanel::setFormatEnabled (bool enabled)
 
 void VSTSettingPanel::refreshStatus()
 {
-    juce::AudioIODevice* device = audioManager != nullptr ? audioManager->getCurrentAudioDevice() : nullptr;
-    if (device == nullptr && asioManager != nullptr)
-        device = asioManager->getCurrentAudioDevice();
+    auto* device = engine != nullptr ? engine->getOpenDevice() : nullptr;
 
     juce::StringArray values { "----", "----", "----", "----", "----" };
     if (device != nullptr)

@@ -4,8 +4,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-class MyAudioManager;
-class MyASIOManager;
+class EngineAssembly;
 class DeviceSwitcher;
 
 /** The engine settings on the settings page: buffer length and sample rate,
@@ -21,7 +20,7 @@ class VSTSettingPanel : public juce::Component,
 {
 public:
     /** switcher: used for the start-up safety net and the emergency restore. */
-    VSTSettingPanel (juce::MessageListener* owner, MyAudioManager* audioManager, MyASIOManager* asioManager,
+    VSTSettingPanel (juce::MessageListener* owner, EngineAssembly* engine,
                      DeviceSwitcher& switcher);
     ~VSTSettingPanel() override;
 
@@ -65,8 +64,7 @@ private:
     bool engineHasOpenDevice() const;
 
     juce::MessageListener* ownerListener;
-    MyAudioManager* audioManager;
-    MyASIOManager* asioManager;
+    EngineAssembly* engine;
     DeviceSwitcher& switcher;
 
     juce::GroupComponent bufferGroup, restoreGroup, boostGroup, copyGroup, clearGroup, statusGroup, pluginGroup;

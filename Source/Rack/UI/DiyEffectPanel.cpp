@@ -4,7 +4,7 @@
 #include "Rack/OutsideProcessors.h"
 #include "Rack/RackFormats.h"
 
-DiyEffectPanel::DiyEffectPanel (MyAudioManager* audio, MyASIOManager* asio, juce::MessageListener* ownerListener)
+DiyEffectPanel::DiyEffectPanel (EngineAssembly* engine, juce::MessageListener* ownerListener)
     : owner (ownerListener)
 {
     // Before any effect can hold a wrapper node. The instances keep their
@@ -15,7 +15,7 @@ DiyEffectPanel::DiyEffectPanel (MyAudioManager* audio, MyASIOManager* asio, juce
         loadOutsideProcessors (formats);
     }
 
-    hostWindow = std::make_unique<MainHostWindow> (audio, asio, this);
+    hostWindow = std::make_unique<MainHostWindow> (engine, this);
     addAndMakeVisible (*hostWindow);
 }
 

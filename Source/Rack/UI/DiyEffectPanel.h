@@ -3,8 +3,7 @@
 #include "Rack/UI/MainHostWindow.h"
 #include <juce_gui_basics/juce_gui_basics.h>
 
-class MyAudioManager;
-class MyASIOManager;
+class EngineAssembly;
 
 /** The engine page's effect area: it loads the outside processors once and
     embeds the host window (graph editor, plug-in list, new/save buttons),
@@ -16,7 +15,7 @@ class DiyEffectPanel : public juce::Component,
                        public juce::MessageListener
 {
 public:
-    DiyEffectPanel (MyAudioManager* audioManager, MyASIOManager* asioManager, juce::MessageListener* owner);
+    DiyEffectPanel (EngineAssembly* engine, juce::MessageListener* owner);
     ~DiyEffectPanel() override;
 
     void resized() override;

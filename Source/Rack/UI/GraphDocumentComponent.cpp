@@ -8,7 +8,7 @@
 #include "Rack/RackUserSettings.h"
 #include "App/MessageCodes.h"
 #include "App/MyMessage.h"
-#include "Engine/UI/BothManagers.h"
+#include "Engine/EngineAssembly.h"
 
 namespace
 {
@@ -17,11 +17,11 @@ namespace
 
 GraphDocumentComponent::GraphDocumentComponent (juce::AudioPluginFormatManager& formatManager,
                                                 const juce::Array<juce::PluginDescription>& internalTypes,
-                                                MyAudioManager* audio, MyASIOManager* asio,
+                                                EngineAssembly* engineAssembly,
                                                 juce::MessageListener* ownerListener)
     : graph (std::make_unique<FilterGraph> (formatManager)),
       owner (ownerListener),
-      audioManager (audio), asioManager (asio)
+      engine (engineAssembly)
 {
     // The scanned list as the last scan left it; a missing file makes the panel scan.
     PluginListFile::read (scannedList, PluginListFile::listFile());
@@ -48,12 +48,11 @@ GraphDocumentComponent::GraphDocumentComponent (juce::AudioPluginFormatManager& 
     });
     graph->addChangeListener (this);
 
-    // The player is the managers' first callback: it turns the mic bus into the voice.
-    forBothManagers (audioManager, asioManager, [this] (EngineDeviceManager& m)
+    if (engine != nullptr)
     {
-        m.addChangeListener (graphPanel.get());
-        m.addAudioCallback (graphPlayer.get());
-    });
+        engine->forBoth ([this] (EngineDeviceManager& m) { m.addChangeListener (graphPanel.get()); });
+        engine->attachVoice (*graphPlayer);
+    }
 }
 
 GraphDocumentComponent::~GraphDocumentComponent()
@@ -64,12 +63,11 @@ GraphDocumentComponent::~GraphDocumentComponent()
 void GraphDocumentComponent::releaseGraph()
 {
     // Order matters: the engines stop calling the player before the graph goes.
-    if (graphPlayer != nullptr)
-        forBothManagers (audioManager, asioManager, [this] (EngineDeviceManager& m)
-        {
-            m.removeAudioCallback (graphPlayer.get());
-            m.removeChangeListener (graphPanel.get());
-        });
+    if (graphPlayer != nullptr && engine != nullptr)
+    {
+        engine->detachVoice (*graphPlayer);
+        engine->forBoth ([this] (EngineDeviceManager& m) { m.removeChangeListener (graphPanel.get()); });
+    }
 
     if (graph != nullptr)
         graph->removeChangeListener (this);

@@ -5,8 +5,7 @@
 #include "Rack/UI/GraphEditorPanel.h"
 #include "Rack/UI/plugin_list.h"
 
-class MyAudioManager;
-class MyASIOManager;
+class EngineAssembly;
 
 /** The host window's content: the graph editor, the plug-in list and the
     buttons "新建效果", "保存" and "保存给他人使用". It owns the running effect:
@@ -21,7 +20,7 @@ class GraphDocumentComponent : public juce::Component,
 public:
     GraphDocumentComponent (juce::AudioPluginFormatManager& formatManager,
                             const juce::Array<juce::PluginDescription>& internalTypes,
-                            MyAudioManager* audioManager, MyASIOManager* asioManager,
+                            EngineAssembly* engine,
                             juce::MessageListener* owner);
     ~GraphDocumentComponent() override;
 
@@ -65,8 +64,7 @@ private:
     juce::MessageListener* owner;
     std::unique_ptr<plugin_list> pluginList;
     std::unique_ptr<juce::TextButton> newButton, saveButton, saveForOthersButton, defaultButton;
-    MyAudioManager* audioManager;
-    MyASIOManager* asioManager;
+    EngineAssembly* engine;
     std::unique_ptr<FilterGraphPlayer> graphPlayer;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (GraphDocumentComponent)

@@ -17,12 +17,12 @@ namespace
     }
 }
 
-MainHostWindow::MainHostWindow (MyAudioManager* audio, MyASIOManager* asio, juce::MessageListener* ownerListener)
+MainHostWindow::MainHostWindow (EngineAssembly* engineAssembly, juce::MessageListener* ownerListener)
     : juce::DocumentWindow (juce::JUCEApplicationBase::getInstance() != nullptr
                                 ? juce::JUCEApplicationBase::getInstance()->getApplicationName() : juce::String ("Zuvtone"),
                             juce::LookAndFeel::getDefaultLookAndFeel().findColour (juce::ResizableWindow::backgroundColourId),
                             0, false),
-      audioManager (audio), asioManager (asio), owner (ownerListener)
+      engine (engineAssembly), owner (ownerListener)
 {
     // Embedded in the DIY panel: no title bar, no frame, no menu bar.
     setUsingNativeTitleBar (false);
@@ -37,7 +37,7 @@ MainHostWindow::MainHostWindow (MyAudioManager* audio, MyASIOManager* asio, juce
     for (auto* d : offered)
         internalTypes.add (*d);
 
-    graphHolder = std::make_unique<GraphDocumentComponent> (formatManager, internalTypes, audioManager, asioManager, this);
+    graphHolder = std::make_unique<GraphDocumentComponent> (formatManager, internalTypes, engine, this);
     setContentNonOwned (graphHolder.get(), false);
     setVisible (true);
 

@@ -31,7 +31,7 @@ public:
         allWindowsForward       = 0x30400
     };
 
-    MainHostWindow (MyAudioManager* audioManager, MyASIOManager* asioManager, juce::MessageListener* owner);
+    MainHostWindow (EngineAssembly* engine, juce::MessageListener* owner);
     ~MainHostWindow() override;
 
     void handleMessage (const juce::Message&) override;
@@ -72,8 +72,7 @@ private:
     juce::AudioPluginFormatManager formatManager;
     juce::Array<juce::PluginDescription> internalTypes;
     std::unique_ptr<GraphDocumentComponent> graphHolder;
-    MyAudioManager* audioManager;
-    MyASIOManager* asioManager;
+    EngineAssembly* engine;
     juce::MessageListener* owner;
     juce::KnownPluginList knownPluginList;
     std::unique_ptr<PluginListWindow> pluginListWindow;
