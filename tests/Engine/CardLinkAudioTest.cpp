@@ -109,10 +109,6 @@ TEST_F (CardLinkAudio, ASinkThatDoesNotKeepUpGetsNoBacklog)
 
 TEST_F (CardLinkAudio, AFetchAfterABacklogKeepsOnlyTheNewestCushion)
 {
-    WakeSignal arrived;
-    link.close();
-    link.setArrivalEvent (&arrived);
-    ASSERT_TRUE (link.open (rate)) << link.getLastError();
     ASSERT_TRUE (waitForMusic()) << "the music sink's monitor delivers nothing";
 
     // 200 ms not fetched, twice the stall limit: the monitor's backlog
@@ -136,10 +132,6 @@ TEST_F (CardLinkAudio, AFetchAfterABacklogKeepsOnlyTheNewestCushion)
 
 TEST_F (CardLinkAudio, ArrivingMusicWakesTheStreamerAndWhatWaitsCanGo)
 {
-    WakeSignal arrived;
-    link.close();
-    link.setArrivalEvent (&arrived);
-    ASSERT_TRUE (link.open (rate)) << link.getLastError();
     ASSERT_TRUE (waitForMusic()) << "the music sink's monitor delivers nothing";
 
     // On PulseAudio the music comes at the null sink's clock, apart from the
@@ -163,7 +155,6 @@ TEST_F (CardLinkAudio, ArrivingMusicWakesTheStreamerAndWhatWaitsCanGo)
     EXPECT_EQ (link.discardMusic (pending), pending);
     EXPECT_LT (link.getPendingMusic(), pending);
     EXPECT_EQ (link.getStats().droppedFetches, 0) << "a discard on the streamer's word is not the link's own cut";
-    link.close();   // before the event goes
 }
 
 TEST_F (CardLinkAudio, NoCardMeansNoLink)
