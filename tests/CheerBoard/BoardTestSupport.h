@@ -76,11 +76,15 @@ namespace BoardTest
         player.setExecutePermission (true);
     }
 
-    /** The argument files the stand-in players wrote. */
+    /** The argument files the stand-in players wrote for playing a clip. A
+        clip's first play also has it measured for its loudness, by decoding it
+        with the player (-q -s: quietly to standard output); those runs are left out. */
     inline juce::Array<juce::File> playerRecords (const TempProgramFolder& home)
     {
         auto files = home.folder().findChildFiles (juce::File::findFiles, false, "args-*");
-        files.removeIf ([] (const juce::File& f) { return f.getFileExtension() == ".tmp"; });
+        files.removeIf ([] (const juce::File& f) {
+            return f.getFileExtension() == ".tmp" || f.loadFileAsString().startsWith ("-q\n-s\n");
+        });
         return files;
     }
 
