@@ -237,7 +237,7 @@ juce::String DeviceSwitcher::messageText (Box box, const juce::String& engineErr
                          "同一时间只能运行一个音效引擎:请先关闭正在运行的那个,然后再打开音效引擎开关。");
         case Box::settingsNotSaved:
             return utf8 ("无法保存设置文件(set.ini)和恢复文件(restore-devices.xml),磁盘可能已满。\n"
-                         "为了能够恢复系统的默认音频设备,音效引擎没有启动,系统的默认设备没有改变。"
+                         "为了能够恢复系统的默认音频设备,音效引擎没有启动,系统的默认设备没有改变。\n"
                          "请清理磁盘空间,然后再打开音效引擎开关。");
     }
     return {};
