@@ -98,5 +98,5 @@ namespace AppSettings
     void setPluginsInProcess (bool on) { writeInt ("PluginsInProcess", on ? 1 : 0); }
 
     juce::String getSavedDefault (const juce::String& key)                 { return readText (key, 512); }
-    void setSavedDefault (const juce::String& key, const juce::String& v)  { write (key, v); }
+    bool setSavedDefault (const juce::String& key, const juce::String& v)  { return write (key, v); }
 }

@@ -51,7 +51,7 @@ namespace AppSettings
 
     // Saved system default devices (one pair of keys per direction and role)
     juce::String getSavedDefault (const juce::String& key);   // e.g. "DefaultPlayMultimedia", up to 511
-    void setSavedDefault (const juce::String& key, const juce::String& value);
+    bool setSavedDefault (const juce::String& key, const juce::String& value);   // false: not written
 
     /** Raw access for keys that have no typed accessor. */
     juce::String readText (const juce::String& key, int bufferSize = 512);

@@ -334,6 +334,14 @@ namespace EnglishTexts
             { "另一个音效引擎正在运行(另一个Zuvtone窗口,或命令 zuvtool engine),这里的音效引擎没有启动。\n同一时间只能运行一个音效引擎:请先关闭正在运行的那个,然后再打开音效引擎开关。",
               "Another engine is running (another Zuvtone window, or the command zuvtool engine); this one was not started.\nOnly one engine can run at a time: stop the running one first, then switch the engine on again." },
 
+            // Starting the engine: the user's defaults cannot be saved
+            { "无法保存设置文件(set.ini)和恢复文件(restore-devices.xml),磁盘可能已满。\n为了能够恢复系统的默认音频设备,音效引擎没有启动,系统的默认设备没有改变。\n请清理磁盘空间,然后再打开音效引擎开关。",
+              "The settings (set.ini) and the restore file (restore-devices.xml) could not be saved: the disk may be full.\nSo that the system's default audio devices can be restored, the engine was not started and the defaults were not changed.\nFree some disk space, then switch the engine on again." },
+
+            // The engine lost the sound server while it ran
+            { "与音频服务的连接中断,音效引擎已经关闭。\n音频服务(PulseAudio/PipeWire)恢复后,系统的默认音频设备会自动恢复原样。\n请确认音频服务正在运行(可以注销后重新登录),然后再打开音效引擎开关。",
+              "The connection to the sound service was lost; the engine was switched off.\nWhen the sound service (PulseAudio/PipeWire) is back, the system's default audio devices are restored.\nMake sure the sound service runs (log out and in again if need be), then switch the engine on again." },
+
             // The settings page: where third-party plug-ins run
             { "插件运行方式", "Plug-ins" },
             { "在程序进程内运行第三方插件", "Run third-party plug-ins inside the program" },

@@ -45,6 +45,7 @@ enum MessageCode : int
     msgMicChannelCopy           = 50,  // value = 0, 1, 2
     msgSessionEnded             = 51,  // the service refused the session (401): signed out here too
     msgDownloadProgress         = 52,  // text = item id, number = bytes received, value = length in bytes (-1: not known)
+    msgEngineLost               = 53,  // the running engine's device failed (the sound server went away)
 };
 
 /** The value of a message 12 from a tile's play button: a clip that is

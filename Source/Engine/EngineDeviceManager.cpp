@@ -252,6 +252,16 @@ void EngineDeviceManager::deviceError (const juce::String& message)
     const auto callbacks = voiceCallbacks.snapshot();
     for (int i = 0; i < callbacks.size; ++i)
         callbacks[i]->audioDeviceError (message);
+
+    const juce::ScopedLock sl (errorListenerLock);
+    if (errorListener)
+        errorListener (message);
+}
+
+void EngineDeviceManager::setDeviceErrorListener (std::function<void (const juce::String&)> listener)
+{
+    const juce::ScopedLock sl (errorListenerLock);
+    errorListener = std::move (listener);
 }
 
 //==============================================================================

@@ -9,6 +9,7 @@
 #include <juce_audio_devices/juce_audio_devices.h>
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <atomic>
+#include <functional>
 #include <memory>
 
 /** What the two engine managers share: a JUCE AudioDeviceManager that owns
@@ -123,6 +124,11 @@ public:
     /** The broadcast's last stage: loudness target, true-peak limiter, meter. */
     BroadcastLoudness& getBroadcastLoudness() noexcept { return broadcastLoudness; }
 
+    /** Told when the running device fails (the sound server went away), on
+        the device's thread, after the voice callbacks; never inside a block.
+        Empty: nobody is told. Any thread sets it. */
+    void setDeviceErrorListener (std::function<void (const juce::String& message)>);
+
     /** The real-time mix of one block (audio thread). Public for the device
         callback and for tests, which feed it blocks directly. */
     void audioDeviceIOCallback (const float* const* inputs, int numInputs,
@@ -211,6 +217,9 @@ private:
     VoiceCallbackList voiceCallbacks;
     EngineWatchdog watchdog;
     std::unique_ptr<MixCallback> mixCallback;
+
+    juce::CriticalSection errorListenerLock;   // never taken by the mix
+    std::function<void (const juce::String&)> errorListener;
 
     JUCE_DECLARE_NON_COPYABLE (EngineDeviceManager)
 };

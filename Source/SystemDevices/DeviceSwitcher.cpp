@@ -235,6 +235,10 @@ juce::String DeviceSwitcher::messageText (Box box, const juce::String& engineErr
         case Box::engineRunsElsewhere:
             return utf8 ("另一个音效引擎正在运行(另一个Zuvtone窗口,或命令 zuvtool engine),这里的音效引擎没有启动。\n"
                          "同一时间只能运行一个音效引擎:请先关闭正在运行的那个,然后再打开音效引擎开关。");
+        case Box::settingsNotSaved:
+            return utf8 ("无法保存设置文件(set.ini)和恢复文件(restore-devices.xml),磁盘可能已满。\n"
+                         "为了能够恢复系统的默认音频设备,音效引擎没有启动,系统的默认设备没有改变。\n"
+                         "请清理磁盘空间,然后再打开音效引擎开关。");
     }
     return {};
 }
@@ -264,16 +268,16 @@ bool DeviceSwitcher::showVirtualEndpoints (int sampleRate)
     return p != nullptr && VirtualCard::create (*p, impl->cardRate, error);
 }
 
-void DeviceSwitcher::saveDefaultDevices()
+bool DeviceSwitcher::saveDefaultDevices()
 {
     const juce::ScopedLock sl (impl->lock);
     auto* p = impl->connection();
     if (p == nullptr)
-        return;
+        return true;   // nothing to save
 
     const auto info = p->getServerInfo();
     if (! info.has_value())
-        return;
+        return true;
 
     // A default that is the card's (a card left behind) is never saved: the
     // keys must keep naming the user's own devices.
@@ -281,18 +285,21 @@ void DeviceSwitcher::saveDefaultDevices()
                     const char* multimediaKey, const char* communicationsKey)
     {
         if (! isUsableDefault (devices, name))
-            return;
+            return true;
 
         const auto description = findByName (devices, name)->description;
+        bool written = true;
         for (auto* key : { multimediaKey, communicationsKey })
         {
-            AppSettings::setSavedDefault (key, name);
-            AppSettings::setSavedDefault (juce::String (key) + nameSuffix, description);
+            written = AppSettings::setSavedDefault (key, name) && written;
+            written = AppSettings::setSavedDefault (juce::String (key) + nameSuffix, description) && written;
         }
+        return written;
     };
 
-    save (p->listSinks(), info->defaultSink, playMultimediaKey, playCommunicationsKey);
-    save (p->listSources(), info->defaultSource, recordMultimediaKey, recordCommunicationsKey);
+    const auto sinkSaved = save (p->listSinks(), info->defaultSink, playMultimediaKey, playCommunicationsKey);
+    const auto sourceSaved = save (p->listSources(), info->defaultSource, recordMultimediaKey, recordCommunicationsKey);
+    return sinkSaved && sourceSaved;
 }
 
 void DeviceSwitcher::restoreDefaultDevices()
@@ -545,7 +552,17 @@ int DeviceSwitcher::switchOn (EngineDeviceManager& engine, bool windowsInterface
     if (leftOver)
         restoreDefaultDevices();
 
-    saveDefaultDevices();
+    // Without the user's defaults on disk a crash would leave them switched
+    // with nothing to restore from: nothing is switched unless both are there.
+    // The snapshot keeps the first run's defaults; it is taken when missing.
+    const auto defaultsSaved = saveDefaultDevices();
+    const auto snapshotSaved = RestoreDevicesFile::getDefaultFile().existsAsFile() || writeRestoreFile();
+    if (! defaultsSaved || ! snapshotSaved)
+    {
+        show (Box::settingsNotSaved);
+        return failed (-5);
+    }
+
     if (! showVirtualEndpoints (engine.getSampleRate()))
     {
         // The server would not host the card: there is nothing to switch to.
@@ -649,6 +666,22 @@ void DeviceSwitcher::runStartupSafetyNet()
     // switched the defaults saved by that switch-on are the user's latest.
     if (leftOver)
         restoreDefaultDevices();
+}
+
+bool DeviceSwitcher::restoreAfterLostServer()
+{
+    const juce::ScopedLock sl (impl->lock);
+    if (impl->switched.load() || impl->engineLock.isHeldByAnother())
+        return true;   // the defaults are a running engine's
+    if (impl->connection() == nullptr)
+        return false;
+
+    // A server that came back without the card (a restart) has nothing left
+    // over; one that kept its modules still has the card and its defaults.
+    hideVirtualEndpoints();
+    restoreFromFile();
+    restoreDefaultDevices();
+    return true;
 }
 
 DeviceSwitcher::CrashRestore DeviceSwitcher::restoreAfterCrash (bool onlyWithACardLeft)

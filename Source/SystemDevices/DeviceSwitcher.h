@@ -41,7 +41,7 @@ public:
     DeviceSwitcher();
     ~DeviceSwitcher();
 
-    enum class Box { noCard, noCapture, noPlayback, noHardware, engineOpenFailed, engineRunsElsewhere };
+    enum class Box { noCard, noCapture, noPlayback, noHardware, engineOpenFailed, engineRunsElsewhere, settingsNotSaved };
 
     /** How the switcher shows message boxes A to E; by default an asynchronous
         "提示" alert on the message thread. Tests replace it. Any thread calls it. */
@@ -57,8 +57,9 @@ public:
         first 44100); false when the server refused. */
     bool showVirtualEndpoints (int sampleRate = 0);
     /** Stores the default sink and source under both roles' keys (with their
-        descriptions); a default that is missing or the card's is not stored. */
-    void saveDefaultDevices();
+        descriptions); a default that is missing or the card's is not stored.
+        False when the settings file could not be written (a full disk). */
+    bool saveDefaultDevices();
     /** Makes the saved devices the defaults again (multimedia key, else the
         communications key); a saved device that is gone is skipped. */
     void restoreDefaultDevices();
@@ -78,7 +79,9 @@ public:
     void configureVirtualDriver();
 
     /** Engine start: 0 running (or already switched), -1 no card, -2 no hardware, -3 open failed,
-        -4 another engine of this user runs (another window's, or "zuvtool engine"): nothing is touched.
+        -4 another engine of this user runs (another window's, or "zuvtool engine"): nothing is touched,
+        -5 the user's defaults could not be saved (set.ini, or the snapshot when it is still missing;
+        a full disk): nothing is switched.
         A running engine holds the user's EngineLock until switchOff. */
     int switchOnWindows (MyAudioManager&);
     int switchOnASIO (MyASIOManager&);
@@ -91,6 +94,11 @@ public:
         defaults saved by that switch-on are restored last (they are newer).
         Does nothing while another engine runs: the card is then that engine's. */
     void runStartupSafetyNet();
+    /** After the server was lost under a running engine (switched off since):
+        once the server answers again, applies the snapshot and then the
+        defaults the switch-on saved, as after a crash. False while there is
+        no server (nothing done); never while switched. */
+    bool restoreAfterLostServer();
     /** What restoreAfterCrash() did. */
     struct CrashRestore
     {

@@ -8,11 +8,13 @@
 #include "App/ProgramFolder.h"
 #include "App/UI/MainComponent.h"
 #include "Platform/PulseNames.h"
+#include "App/UI/ZuvLookAndFeel.h"
 #include "Rack/OutsideProcessors.h"
 #include "support/Screenshot.h"
 #include "support/MessageLoop.h"
 #include "support/ModalDialogs.h"
 #include "support/ProgramProcess.h"
+#include "support/PulseTestServer.h"
 #include "support/TempProgramFolder.h"
 
 #include <gtest/gtest.h>
@@ -268,6 +270,71 @@ TEST_F (EnginePage, TheStoredSampleRateIsShownAfterARestartAndJackModeRunsAtJack
     EXPECT_EQ (settings().getStatusTexts()[1], "48000");
     EXPECT_EQ (settings().getSampleRateBox().getText(), "44100") << "the stored choice stays the user's";
     ASSERT_TRUE (switchEngine (false));
+}
+
+// The sound server goes away under the running engine (it is stopped by PID)
+// and a new one comes up later where the old one was not: the switch shows
+// off, one notice says what happened, the new server gets the user's defaults
+// from the snapshot, and the engine starts on it.
+TEST_F (EnginePage, ALostSoundServerSwitchesTheEngineOffAndTheDefaultsComeBackWithTheServer)
+{
+    auto serverWithDefault = [] (const juce::String& sink)
+    {
+        juce::StringArray lines {
+            "load-module module-null-sink sink_name=lost_speakers sink_properties=device.description=Speakers",
+            "load-module module-null-sink sink_name=lost_other sink_properties=device.description=Other",
+            "load-module module-null-sink sink_name=lost_mic_feed sink_properties=device.description=Feed",
+            "load-module module-remap-source source_name=lost_mic master=lost_mic_feed.monitor source_properties=device.description=Microphone",
+            "set-default-source lost_mic",
+        };
+        lines.add ("set-default-sink " + sink);
+        return std::make_unique<PulseTestServer> (lines);
+    };
+    auto first = serverWithDefault ("lost_speakers");
+    ASSERT_TRUE (first->isReady());
+    auto address = std::make_unique<ScopedPulseServer> (first->getAddress());
+
+    AppSettings::write ("DeviceNoticeOff", "1");
+    // The program's look, so the notice's picture shows it as users see it.
+    ZuvLookAndFeel look;
+    juce::LookAndFeel::setDefaultLookAndFeel (&look);
+    struct LookBack { ~LookBack() { juce::LookAndFeel::setDefaultLookAndFeel (nullptr); } } lookBack;
+    build();
+    ASSERT_TRUE (switchEngine (true)) << "engine did not start";
+    ASSERT_EQ (defaultSink(), "zuvvad_music");
+
+    juce::String notice;
+    int notices = 0;
+    ModalAnswer::next ([&] (juce::Component& modal) {
+        ++notices;
+        notice = modal.getDescription();
+        saveScreenshot (modal, "engine-lost-server");
+        if (auto* alert = dynamic_cast<juce::AlertWindow*> (&modal))
+            alert->exitModalState (0);
+    }, 30000);
+    first.reset();   // the server process ends under the engine
+
+    auto& engineSwitch = effects().getEngineSwitch();
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return notice.isNotEmpty(); }, 20000)) << "no notice";
+    EXPECT_TRUE (notice.contains (utf8 ("与音频服务的连接中断"))) << notice;
+    EXPECT_TRUE (notice.contains (utf8 ("请"))) << notice;   // says what to do
+    EXPECT_TRUE (runMessageLoopUntil ([&] { return engineSwitch.isEnabled(); }, 20000));
+    EXPECT_FALSE (engineSwitch.getToggleState());
+    EXPECT_FALSE (page().isEngineRunning());
+    EXPECT_EQ (main->getRightPanel().getAudioManager().getCurrentAudioDevice(), nullptr);
+
+    // The new server starts with another default; the snapshot's comes back.
+    const auto second = serverWithDefault ("lost_other");
+    ASSERT_TRUE (second->isReady());
+    address.reset();   // the one before gives the variable back first
+    address = std::make_unique<ScopedPulseServer> (second->getAddress());
+    EXPECT_TRUE (runMessageLoopUntil ([&] { return defaultSink() == "lost_speakers"; }, 20000)) << defaultSink();
+
+    ASSERT_TRUE (switchEngine (true)) << "engine did not start again";
+    EXPECT_EQ (defaultSink(), "zuvvad_music");
+    ASSERT_TRUE (switchEngine (false));
+    EXPECT_EQ (defaultSink(), "lost_speakers");
+    EXPECT_EQ (notices, 1);
 }
 
 TEST_F (EnginePage, ADeviceChangeWhileRunningRestartsAndKeepsTheSwitchOn)

@@ -260,6 +260,83 @@ TEST_F (SwitcherAudioTest, AFailingEngineOpenUndoesEverything)
     expectNothingSwitched();
 }
 
+namespace
+{
+    /** A tmpfs of a few kilobytes mounted over a folder while it lives, then
+        filled up: every write there fails as on a full disk (needs root). */
+    class FullDisk
+    {
+    public:
+        explicit FullDisk (const juce::File& folder) : where (folder)
+        {
+            where.createDirectory();
+            juce::ChildProcess mount;
+            mounted = mount.start (juce::StringArray { "mount", "-t", "tmpfs", "-o", "size=16k", "tmpfs", where.getFullPathName() })
+                   && mount.waitForProcessToFinish (10000) && mount.getExitCode() == 0;
+            if (! mounted)
+                return;
+            juce::FileOutputStream filler (where.getChildFile ("filler"));
+            const juce::MemoryBlock block (4096, true);
+            while (filler.write (block.getData(), block.getSize()) && filler.getPosition() < 1 << 20)
+                filler.flush();
+        }
+
+        ~FullDisk()
+        {
+            if (mounted)
+                runCommand ({ "umount", where.getFullPathName() });
+        }
+
+        bool isMounted() const noexcept { return mounted; }
+
+    private:
+        juce::File where;
+        bool mounted = false;
+    };
+}
+
+// The user's defaults go to set.ini and the snapshot before anything is
+// switched; when either cannot be written the engine does not start.
+TEST_F (SwitcherAudioTest, DefaultsThatCannotBeSavedStopTheSwitchOnBeforeAnythingChanges)
+{
+    struct Case { const char* name; bool fullDisk; };
+    for (const auto& c : { Case { "full disk", true }, Case { "snapshot path taken by a folder", false } })
+    {
+        SCOPED_TRACE (c.name);
+        shown.clear();
+        std::unique_ptr<FullDisk> disk;
+        if (c.fullDisk)
+        {
+            disk = std::make_unique<FullDisk> (folder.file ("setting"));
+            if (! disk->isMounted())
+            {
+                ADD_FAILURE() << "could not mount a tmpfs (the tests run as root)";
+                continue;
+            }
+        }
+        else
+            ASSERT_TRUE (RestoreDevicesFile::getDefaultFile().deleteFile() && RestoreDevicesFile::getDefaultFile().createDirectory()
+                         && RestoreDevicesFile::getDefaultFile().isDirectory()) << RestoreDevicesFile::getDefaultFile().getFullPathName();
+
+        MyAudioManager engine;
+        EXPECT_EQ (switcher.switchOnWindows (engine), -5);
+        ASSERT_EQ (shown.size(), 1u);
+        EXPECT_EQ (shown[0].box, Box::settingsNotSaved);
+        EXPECT_TRUE (shown[0].text.contains ("set.ini") && shown[0].text.contains ("restore-devices.xml")) << shown[0].text;
+        EXPECT_EQ (engine.getCurrentAudioDevice(), nullptr);
+        expectNothingSwitched();
+
+        disk.reset();
+        RestoreDevicesFile::getDefaultFile().deleteRecursively();
+
+        // With room again the engine starts, and another engine may too (the lock was given back).
+        EXPECT_EQ (switcher.switchOnWindows (engine), 0);
+        EXPECT_TRUE (RestoreDevicesFile::getDefaultFile().existsAsFile());
+        EXPECT_EQ (switcher.switchOff (engine), 0);
+        expectNothingSwitched();
+    }
+}
+
 TEST_F (SwitcherAudioTest, TheAsioModeSwitchesOnAJackServer)
 {
     if (juce::SystemStats::getEnvironmentVariable ("JACK_DEFAULT_SERVER", {}).isEmpty() || findProgram ("jack_wait").isEmpty())

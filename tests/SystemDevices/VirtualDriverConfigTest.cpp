@@ -160,7 +160,8 @@ TEST (VirtualDriverConfig, ABlockIsWrittenOncePerHardwareAndAgainForTheChosenDev
 TEST (DeviceSwitcherTexts, EveryBoxSaysWhatToDo)
 {
     using Box = DeviceSwitcher::Box;
-    for (auto box : { Box::noCard, Box::noCapture, Box::noPlayback, Box::noHardware, Box::engineOpenFailed, Box::engineRunsElsewhere })
+    for (auto box : { Box::noCard, Box::noCapture, Box::noPlayback, Box::noHardware, Box::engineOpenFailed, Box::engineRunsElsewhere,
+                      Box::settingsNotSaved })
     {
         const auto text = DeviceSwitcher::messageText (box, "----");
         EXPECT_TRUE (text.contains (juce::String::fromUTF8 ("请"))) << text;   // an instruction to the user

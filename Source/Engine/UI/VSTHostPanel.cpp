@@ -27,6 +27,12 @@ namespace
     const char* const noticeOkText = "知道了";
     const char* const noticeNeverText = "不再提示";
 
+    const char* const engineLostText = "与音频服务的连接中断,音效引擎已经关闭。\n"
+                                       "音频服务(PulseAudio/PipeWire)恢复后,系统的默认音频设备会自动恢复原样。\n"
+                                       "请确认音频服务正在运行(可以注销后重新登录),然后再打开音效引擎开关。";
+    // How often the page asks whether a lost server is back.
+    constexpr int serverRetryMs = 250;
+
     bool isCardDevice (const HardwareDevice& device)
     {
         return device.friendlyName.containsIgnoreCase ("ZUVVAD") || device.devicePath.containsIgnoreCase ("ZUVVAD");
@@ -120,11 +126,19 @@ VSTHostPanel::VSTHostPanel (EngineAssembly& engineAssembly, juce::MessageListene
     loudnessView.onOpenMixer = [this] { openMixer(); };
     addAndMakeVisible (loudnessView);
 
+    // A device failure comes on the device's thread: the page hears of it as a message.
+    engine.forBoth ([this] (EngineDeviceManager& e) {
+        e.setDeviceErrorListener ([this] (const juce::String&) { post (this, msgEngineLost); });
+    });
+
     startTimer (100);
 }
 
 VSTHostPanel::~VSTHostPanel()
 {
+    // The managers outlive the page.
+    engine.forBoth ([] (EngineDeviceManager& e) { e.setDeviceErrorListener ({}); });
+
     delete deviceNotice.getComponent();   // a notice still open goes with the page
     mixerWindow.reset();                  // it listens to the switcher's router
     stopTimer();
@@ -322,7 +336,13 @@ void VSTHostPanel::handleMessage (const juce::Message& message)
 
     switch (m->getType())
     {
+        case msgEngineLost:
+            engineLost();
+            break;
+
         case msgEngineOn:
+            if (action.load() == lostAction)
+                signalThreadShouldExit();   // the start takes over the wait for the server
             waitForThreadToExit (2000);   // the last action's thread is at most finishing its post
             setModeChoiceEnabled (false);
             asioDriverBox.setEnabled (false);
@@ -360,6 +380,12 @@ void VSTHostPanel::handleMessage (const juce::Message& message)
             asioDriverBox.setEnabled (true);
             post (parentListener, msgEnableBufferChoices, 1);
             post (parentListener, msgRefreshEngineStatus);
+            // A start that failed while the server was away: keep waiting for it.
+            if (! engineRunning && restorePending.load() && ! isThreadRunning())
+            {
+                action = lostAction;
+                startThread();
+            }
             break;
 
         case msgRestartEngine:
@@ -408,6 +434,8 @@ void VSTHostPanel::run()
         case startAction:
         {
             wait (500);
+            if (restorePending.load() && switcher.restoreAfterLostServer())
+                restorePending = false;
             const int result = engine.switchOn (switcher, engineMode());
             post (this, msgEngineStartStopDone, result == 0 ? 1 : 0);
             break;
@@ -416,6 +444,22 @@ void VSTHostPanel::run()
         case stopAction:
             engine.switchOff (switcher, engineMode());
             post (this, msgEngineStartStopDone, 0);
+            break;
+
+        case lostAction:
+            // The engine is switched off at once; the defaults need the server.
+            if (switcher.isSwitched())
+            {
+                engine.switchOff (switcher, engineMode());
+                post (this, msgEngineStartStopDone, 0);
+            }
+            while (restorePending.load() && ! threadShouldExit())
+            {
+                if (switcher.restoreAfterLostServer())
+                    restorePending = false;
+                else
+                    wait (serverRetryMs);
+            }
             break;
 
         case restartAction:
@@ -450,6 +494,27 @@ void VSTHostPanel::showDeviceNotice()
                                      AppSettings::write (deviceNoticeOffKey, "1");
                              }), true);
     deviceNotice = notice;
+}
+
+void VSTHostPanel::engineLost()
+{
+    if (! engineRunning)
+        return;   // one notice for one loss: the engine is off already
+
+    auto& engineSwitch = effectPanel.getEngineSwitch();
+    engineRunning = false;
+    engineSwitch.setToggleState (false, juce::dontSendNotification);
+    engineSwitch.setEnabled (false);
+    setDeviceBoxesEnabled (false);
+    delete deviceNotice.getComponent();
+
+    juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, AppTexts::get (23),
+                                            tr8 (engineLostText), {}, this);
+
+    waitForThreadToExit (2000);
+    restorePending = true;
+    action = lostAction;
+    startThread();
 }
 
 void VSTHostPanel::timerCallback()

@@ -15,7 +15,9 @@ class MyASIOManager;
 /** The engine page: chooses the engine's interface and devices, starts, stops
     and restarts the engine on a worker thread, and drives the microphone meter.
     Message thread, apart from run(), which performs one engine action and
-    reports by message 40 or 42. */
+    reports by message 40 or 42. When the running engine loses the sound
+    server the page switches it off, says so, and gives the system its
+    defaults back once the server answers again. */
 class VSTHostPanel : public juce::Component,
                      public juce::Button::Listener,
                      public juce::MessageListener,
@@ -25,7 +27,7 @@ class VSTHostPanel : public juce::Component,
 {
 public:
     enum Mode { windowsMode = 1, asioMode = 2 };
-    enum Action { startAction = 1, stopAction = 2, restartAction = 3 };
+    enum Action { startAction = 1, stopAction = 2, restartAction = 3, lostAction = 4 };
 
     VSTHostPanel (EngineAssembly& engine, juce::MessageListener* parent);
     ~VSTHostPanel() override;
@@ -70,6 +72,8 @@ private:
     void setDeviceBoxesEnabled (bool);
     /** Once a run after a start, unless "不再提示" was chosen ("DeviceNoticeOff" = 1). */
     void showDeviceNotice();
+    /** Message thread: the engine's device failed while it ran. */
+    void engineLost();
     EngineDeviceManager* currentManager() const;
     EngineAssembly::Mode engineMode() const noexcept;
 
@@ -100,6 +104,9 @@ private:
 
     bool engineRunning = false;
     bool deviceNoticeShown = false;
+    // Set when the server went away under the engine: the defaults come back
+    // when it answers again (the worker thread waits for it).
+    std::atomic<bool> restorePending { false };
     juce::Component::SafePointer<juce::AlertWindow> deviceNotice;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VSTHostPanel)
