@@ -170,8 +170,8 @@ struct SinkInputWatcher::Impl
         if (stream.sinkName.isEmpty())
             return;
 
-        const pa_sample_spec spec { PA_SAMPLE_FLOAT32LE, (juce::uint32) peakRate, 1 };
-        auto* s = pa_stream_new (pulse.getContext(), "peak", &spec, nullptr);
+        const pa_sample_spec peakFormat { PA_SAMPLE_FLOAT32LE, (juce::uint32) peakRate, 1 };
+        auto* s = pa_stream_new (pulse.getContext(), "peak", &peakFormat, nullptr);
         if (s == nullptr)
             return;
 
