@@ -13,6 +13,7 @@
 #include "Platform/PulseNames.h"
 #include "SystemDevices/VirtualCard.h"
 #include "support/AudioSignals.h"
+#include "support/PlainTestProcessor.h"
 #include "support/ProgramProcess.h"
 #include "support/TempProgramFolder.h"
 
@@ -27,31 +28,14 @@ namespace
     constexpr double music = 440.0, voice = 1000.0;
 
     /** The effect graph's stand-in: a processor that passes the voice, scaled. */
-    class GainProcessor : public juce::AudioProcessor
+    class GainProcessor : public PlainTestProcessor
     {
     public:
-        explicit GainProcessor (float g = 1.0f)
-            : AudioProcessor (BusesProperties().withInput ("In", juce::AudioChannelSet::stereo())
-                                               .withOutput ("Out", juce::AudioChannelSet::stereo())),
-              gain (g) {}
+        explicit GainProcessor (float g = 1.0f) : gain (g) {}
 
         const juce::String getName() const override { return "gain"; }
         void prepareToPlay (double, int blockSize) override { preparedBlock = blockSize; }
-        void releaseResources() override {}
         void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&) override { buffer.applyGain (gain); ++blocks; }
-        double getTailLengthSeconds() const override { return 0; }
-        bool acceptsMidi() const override { return false; }
-        bool producesMidi() const override { return false; }
-        juce::AudioProcessorEditor* createEditor() override { return nullptr; }
-        bool hasEditor() const override { return false; }
-        int getNumPrograms() override { return 1; }
-        int getCurrentProgram() override { return 0; }
-        void setCurrentProgram (int) override {}
-        const juce::String getProgramName (int) override { return {}; }
-        void changeProgramName (int, const juce::String&) override {}
-        void getStateInformation (juce::MemoryBlock&) override {}
-        void setStateInformation (const void*, int) override {}
-        bool isBusesLayoutSupported (const BusesLayout&) const override { return true; }
 
         float gain;
         std::atomic<int> preparedBlock { 0 }, blocks { 0 };

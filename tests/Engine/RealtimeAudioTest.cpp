@@ -12,6 +12,7 @@
 #include "SystemDevices/VirtualCard.h"
 #include "RealtimeCounter.h"
 #include "support/AudioSignals.h"
+#include "support/PlainTestProcessor.h"
 #include "support/ProgramProcess.h"
 #include "support/TempProgramFolder.h"
 
@@ -23,13 +24,10 @@ namespace
     constexpr double seconds = 10.0;
 
     /** The effect graph's stand-in around a real plug-in: counts the blocks. */
-    class CountingEffect : public juce::AudioProcessor
+    class CountingEffect : public PlainTestProcessor
     {
     public:
-        explicit CountingEffect (std::unique_ptr<juce::AudioProcessor> p)
-            : AudioProcessor (BusesProperties().withInput ("In", juce::AudioChannelSet::stereo())
-                                               .withOutput ("Out", juce::AudioChannelSet::stereo())),
-              inner (std::move (p)) {}
+        explicit CountingEffect (std::unique_ptr<juce::AudioProcessor> p) : inner (std::move (p)) {}
 
         const juce::String getName() const override { return "counting"; }
         void prepareToPlay (double r, int b) override { inner->setRateAndBufferSizeDetails (r, b); inner->prepareToPlay (r, b); }
@@ -39,19 +37,6 @@ namespace
             inner->processBlock (buffer, midi);
             blocks.fetch_add (1);
         }
-        double getTailLengthSeconds() const override { return 0; }
-        bool acceptsMidi() const override { return false; }
-        bool producesMidi() const override { return false; }
-        juce::AudioProcessorEditor* createEditor() override { return nullptr; }
-        bool hasEditor() const override { return false; }
-        int getNumPrograms() override { return 1; }
-        int getCurrentProgram() override { return 0; }
-        void setCurrentProgram (int) override {}
-        const juce::String getProgramName (int) override { return {}; }
-        void changeProgramName (int, const juce::String&) override {}
-        void getStateInformation (juce::MemoryBlock&) override {}
-        void setStateInformation (const void*, int) override {}
-        bool isBusesLayoutSupported (const BusesLayout&) const override { return true; }
 
         std::unique_ptr<juce::AudioProcessor> inner;
         std::atomic<int> blocks { 0 };
